@@ -1,0 +1,116 @@
+#include "client/config/config_directory.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "core/files.h"
+#include "core/log.h"
+#include "core/string_buffer.h"
+
+namespace {
+
+krel_string_buffer& directory_path() {
+  static krel_string_buffer path;
+  return path;
+}
+
+const char* non_empty_env(const char* name) {
+  const char* value = std::getenv(name);
+  return (value && *value) ? value : nullptr;
+}
+
+// Where the folder goes: APPDATA first, as on the desktop this client started on; then its
+// USERPROFILE fallback; then the XDG configuration home of a Linux desktop.
+bool choose_path(const char* base_name, krel_string_buffer& path) {
+  if (const char* appdata = non_empty_env("APPDATA")) {
+    path.append(appdata).append("/").append(base_name);
+    return true;
+  }
+  if (const char* profile = non_empty_env("USERPROFILE")) {
+    library_code_notify(
+        "Warning in krel_client_set_up_config_directory(), no %APPDATA% environment variable, attempting to "
+        "use %USERPROFILE% instead.",
+        4, 801);
+    path.append(profile).append("/AppData/Roaming/").append(base_name);
+    return true;
+  }
+  if (const char* xdg = non_empty_env("XDG_CONFIG_HOME")) {
+    path.append(xdg).append("/").append(base_name);
+    return true;
+  }
+  if (const char* home = non_empty_env("HOME")) {
+    path.append(home).append("/.config/").append(base_name);
+    return true;
+  }
+  library_code_notify(
+      "Error in krel_client_set_up_config_directory(), no %APPDATA% or %USERPROFILE% environment variables, "
+      "cannot continue.",
+      4, 801);
+  return false;
+}
+
+}  // namespace
+
+int krel_client_set_up_config_directory(const char* base_name) {
+  if (!base_name) return 0;
+  auto& current = directory_path();
+  if (!current.empty()) {
+    library_code_notify(
+        "Error in krel_client_set_up_config_directory(), attempt to change config directory path after initial "
+        "configuration.",
+        4, 801);
+    krel_string_buffer detail("Old path '");
+    detail.append(current.text()).append("', new base name '").append(base_name).append("'");
+    library_code_notify(detail.text(), 256, 801);
+  }
+  krel_string_buffer path;
+  if (!choose_path(base_name, path)) return 0;
+  bool ok = krel_create_and_check_writeable_directory(path.text(), 0700, nullptr) != 0;
+  krel_string_buffer checking("Checking config directory: ");
+  checking.append(path.text());
+  if (!ok) checking.append(" [FAIL]");
+  library_code_notify(checking.text(), 256, 801);
+  if (!ok) {
+    krel_string_buffer warning("Warning in krel_client_set_up_config_directory(), unable to create '");
+    warning.append(base_name).append("' directory?");
+    library_code_notify(warning.text(), 16, 801);
+    return 0;
+  }
+  current = path;
+  krel_string_buffer final_notice("krel_client_set_up_config_directory() - got final config directory '");
+  final_notice.append(path.text()).append("'");
+  library_code_notify(final_notice.text(), 256, 801);
+  return 1;
+}
+
+int krel_client_cd_to_config_directory(const char* base_name, krel_string_buffer* reason) {
+  if (!krel_client_set_up_config_directory(base_name)) {
+    if (reason) reason->append("unable to get at system config directory");
+    return 0;
+  }
+  if (::chdir(directory_path().text()) == 0) return 1;
+  switch (errno) {
+    case EACCES:
+      library_code_notify("Error in krel_client_cd_to_config_directory(), failed due to access permissions.", 4, 801);
+      break;
+    case ENOTDIR:
+      library_code_notify("Error in krel_client_cd_to_config_directory(), target path is not a directory.", 4, 801);
+      break;
+    case ENOENT:
+      library_code_notify("Error in krel_client_cd_to_config_directory(), target path does not exist.", 4, 801);
+      break;
+    default:
+      break;
+  }
+  if (reason) reason->append("unable to access / cd to config working directory");
+  return 0;
+}
+
+const char* krel_client_config_directory() {
+  const auto& path = directory_path();
+  return path.empty() ? nullptr : path.text();
+}
+
+void krel_client_reset_config_directory_for_test() { directory_path().reset(); }

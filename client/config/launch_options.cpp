@@ -1,0 +1,82 @@
+#include "client/config/launch_options.h"
+
+#include <cstdlib>
+
+#include "core/log.h"
+#include "core/text_utils.h"
+
+namespace {
+
+bool parse_port(const std::string& text, int* port) {
+  int value = 0;
+  if (!parse_int(text.c_str(), &value) || value < 1 || value > 65535) return false;
+  for (char c : text) {
+    if ((c < '0' || c > '9') && c != '+') return false;
+  }
+  *port = value;
+  return true;
+}
+
+}  // namespace
+
+krel_launch_options parse_launch_options(const std::vector<std::string>& arguments) {
+  krel_launch_options options;
+  auto log_unknown = [&](const std::string& arg) {
+    options.unknown.push_back(arg);
+    if (debug_level > 1) log_printf("DEBUG - Unknown command line arg:      %s\n", arg.c_str());
+  };
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& arg = arguments[i];
+    const char* a = arg.c_str();
+    bool has_value = i + 1 < arguments.size();
+    if (word_equal(a, "-l")) {
+      if (debug_level > 1) log_printf("DEBUG - Command line launcher flag:    %s\n", a);
+      if (has_value) {
+        options.launcher_version = arguments[++i].substr(0, 256);
+        if (debug_level > 1) log_printf("DEBUG - Command line launcher version: %s\n", arguments[i].c_str());
+      }
+      continue;
+    }
+    if (word_equal(a, "-n")) {
+      if (debug_level > 1) log_printf("DEBUG - Command line old launcher:     %s\n", a);
+      options.launcher_version = "(old style launcher)";
+      continue;
+    }
+    if (arg == "--no-connect") {
+      options.no_connect = true;
+      if (debug_level > 1) log_printf("DEBUG - Command line option:           %s\n", a);
+      continue;
+    }
+    std::optional<std::string>* text_option = nullptr;
+    std::optional<int>* port_option = nullptr;
+    if (arg == "--host") text_option = &options.host;
+    else if (arg == "--ca-file") text_option = &options.ca_file;
+    else if (arg == "--root-key") text_option = &options.root_key_file;
+    else if (arg == "--client-key") text_option = &options.client_key_file;
+    else if (arg == "--client-key-passphrase-file") text_option = &options.client_key_passphrase_file;
+    else if (arg == "--rpc-port") port_option = &options.rpc_port;
+    else if (arg == "--text-port") port_option = &options.text_port;
+    if ((text_option || port_option) && has_value) {
+      const std::string& value = arguments[i + 1];
+      int port = 0;
+      if (text_option && !value.empty()) {
+        *text_option = value;
+      } else if (port_option && parse_port(value, &port)) {
+        *port_option = port;
+      } else {
+        log_unknown(arg);
+        continue;
+      }
+      ++i;
+      if (debug_level > 1) log_printf("DEBUG - Command line option:           %s %s\n", a, value.c_str());
+      continue;
+    }
+    log_unknown(arg);
+  }
+  return options;
+}
+
+krel_launch_options& launch_options() {
+  static krel_launch_options options;
+  return options;
+}

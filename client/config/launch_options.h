@@ -1,0 +1,27 @@
+// Connection choices given on the command line for this run; they override the system
+// configuration's values without being saved.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct krel_launch_options {
+  std::optional<std::string> host;
+  std::optional<int> rpc_port;
+  std::optional<int> text_port;
+  std::optional<std::string> ca_file;
+  std::optional<std::string> root_key_file;
+  std::optional<std::string> client_key_file;
+  std::optional<std::string> client_key_passphrase_file;
+  bool no_connect = false;
+
+  std::string launcher_version;  // "-l VERSION", or "(old style launcher)" for "-n"
+  std::vector<std::string> unknown;
+};
+
+// Reads the arguments after the executable name. Unknown ones are collected (and logged by the
+// caller), never fatal; an option that lacks its value or has a bad port is unknown too.
+krel_launch_options parse_launch_options(const std::vector<std::string>& arguments);
+
+krel_launch_options& launch_options();

@@ -1,0 +1,74 @@
+#include "client/shell/app.h"
+
+#include <wx/image.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "client/config/config_directory.h"
+#include "client/config/launch_options.h"
+#include "client/shell/boot_steps.h"
+#include "client/shell/main_window.h"
+#include "core/log.h"
+#include "core/string_buffer.h"
+#include "core/text_utils.h"
+#include "net/main_loop.h"
+
+char launcher_version[257];
+
+bool krel_gui_app::OnInit() {
+  krel_string_buffer reason;
+  if (!krel_client_cd_to_config_directory("Brindlemark", &reason)) {
+    std::printf("Sorry, unable to set up or get access to the configuration/data directory.\n");
+    std::printf("Reason:  %s\n", reason.text());
+    std::fflush(stdout);
+    std::exit(1);
+  }
+  open_logfile("tavik_log.txt");
+  if (!boot_load_system_config()) {
+    std::printf("Unable to load initial config.  Starting from scratch.\n");
+    std::fflush(stdout);
+  }
+  if (debug_level > 1) log_printf("--------------------------- BOOT START --------------------------\n");
+  if (!boot_init_tls()) {
+    if (debug_level > 0) log_printf("Boot failed, SSL startup is broken.\n");
+  }
+  main_loop_set_tls_startup(boot_init_tls);
+  wxImage::AddHandler(new wxPNGHandler);
+  boot_decode_builtin_images();
+  boot_select_character_config();
+
+  std::vector<std::string> arguments;
+  for (int i = 0; i < argc; ++i) {
+    // Arguments become game text; the toolkit gives them as wide text.
+    std::string arg = argv[i].ToStdString(wxConvUTF8);
+    if (i == 0) {
+      if (debug_level > 1) log_printf("DEBUG - Command line executable name:  %s\n", arg.c_str());
+      continue;
+    }
+    arguments.push_back(arg);
+  }
+  launch_options() = parse_launch_options(arguments);
+  safe_strcpy(launcher_version, launch_options().launcher_version.c_str(), sizeof launcher_version);
+
+  std::remove("bootname.txt");
+  if (!main_loop_startup()) {
+    if (debug_level > 0) log_printf("Unable to start main server loop.  Exiting.\n");
+    std::exit(1);
+  }
+  boot_apply_color_themes();
+  auto* frame = new krel_mw("Brindlemark", wxDefaultPosition, wxSize(984, 728));
+  frame->Show(true);
+  SetTopWindow(frame);
+  boot_start_soundpack_updater();
+  return true;
+}
+
+int krel_gui_app::OnExit() {
+  if (debug_level > 1) log_printf("--------------------------- PROGRAM EXIT --------------------------\n");
+  return 0;
+}
+
+wxIMPLEMENT_APP(krel_gui_app);

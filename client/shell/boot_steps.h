@@ -1,0 +1,15 @@
+// Boot steps that belong to other subsystems, in the order the application runs them.
+#pragma once
+
+// Step 3: loads "brindlemark.cfg"; 1 on success.
+int boot_load_system_config();
+// Step 5: initialises the TLS library once per process; 1 on success.
+int boot_init_tls();
+// Step 7: decodes the built-in pictures.
+void boot_decode_builtin_images();
+// Step 8: selects the character configuration that was current last.
+void boot_select_character_config();
+// Step 12: applies the colour themes of the character configuration.
+void boot_apply_color_themes();
+// Step 14: starts the soundpack updater thread.
+void boot_start_soundpack_updater();

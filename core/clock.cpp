@@ -1,0 +1,67 @@
+#include "core/clock.h"
+
+#include <ctime>
+
+namespace {
+
+int64_t system_calendar_seconds() { return static_cast<int64_t>(std::time(nullptr)); }
+
+uint32_t system_tick_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+  return static_cast<uint32_t>(ms);
+}
+
+krel_clock_sources sources{system_calendar_seconds, system_tick_ms};
+
+struct clock_state {
+  bool started = false;
+  int64_t offset = 0;
+  uint32_t last_tick = 0;
+  int64_t last_value = 0;
+} state;
+
+}  // namespace
+
+krel_loop_clock loop_clock;
+
+void clock_set_sources(const krel_clock_sources& replacement) {
+  sources = replacement;
+  state = clock_state{};
+}
+
+void clock_reset_for_test() { clock_set_sources({system_calendar_seconds, system_tick_ms}); }
+
+int64_t now_ms() {
+  int64_t calendar = sources.calendar_seconds();
+  uint32_t tick = sources.tick_ms();
+  if (!state.started) {
+    state.started = true;
+    state.offset = calendar * 1000 - static_cast<int64_t>(tick) + 500;
+    state.last_tick = tick;
+  }
+  if (tick < 2000000000u && state.last_tick > 2000000000u) state.offset += int64_t{1} << 32;
+  state.last_tick = tick;
+  int64_t value = static_cast<int64_t>(tick) + state.offset;
+  // Pull toward calendar time by at most 5 ms per call, so a clock change is followed gently.
+  if (value / 1000 < calendar) {
+    state.offset += 5;
+    value += 5;
+  } else if (value / 1000 > calendar) {
+    state.offset -= 5;
+    value -= 5;
+  }
+  if (value < state.last_value) return state.last_value;
+  state.last_value = value;
+  return value;
+}
+
+int64_t now_seconds() { return now_ms() / 1000; }
+int64_t now_us() { return now_ms() * 1000; }
+
+void update_loop_clock() {
+  int64_t ms = now_ms();
+  loop_clock.seconds = ms / 1000;
+  loop_clock.microseconds = ms * 1000;
+}

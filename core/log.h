@@ -1,0 +1,64 @@
+// The debug log: level-gated messages, timestamped lines and library notices, all written
+// through one signal-safe writer (one write call per piece of text, no buffering, no locks).
+#pragma once
+
+#include <cstdint>
+
+extern int debug_level;
+
+int log_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+int log_write(const char* text);
+int log_line(const char* text);
+int open_logfile(const char* name);  // null name: standard output
+int close_logfile();
+int logfile_is_open();
+const char* logfile_name();
+
+// Library notice entry point: text, category mask (bits below), subsystem code.
+void library_code_notify(const char* text, int categories, int subsystem);
+void notice_level_gate(const char* prefix, const char* text, int categories);
+const char* notice_subsystem_name(int subsystem);
+
+enum krel_notice_category {
+  krel_notice_hardfail = 1,
+  krel_notice_softfail = 2,
+  krel_notice_sanity = 4,
+  krel_notice_perf = 8,
+  krel_notice_ferr = 16,
+  krel_notice_fwarn = 32,
+  krel_notice_perr = 64,
+  krel_notice_pwarn = 128,
+  krel_notice_info = 256,
+  krel_notice_debug = 512,
+};
+
+// The lowest layer: an OS file handle, written with one write() per text.
+class krel_signal_safe_logfile {
+ public:
+  static constexpr int recursion_limit = 25;
+
+  int open(const char* name);
+  int open_stdout();
+  int write(const char* text);
+  void close();
+  bool is_open() const { return handle_ >= 0; }
+  bool is_stdout() const { return is_stdout_; }
+  int depth() const { return depth_; }
+
+ private:
+  int handle_ = -1;
+  int depth_ = 0;
+  bool write_failure_reported_ = false;
+  bool is_stdout_ = false;
+};
+
+// The bulk allocator's notices are printed later from the main loop, because it may run where
+// printing is unsafe. The event queue installs the poster; without one the notice prints at once.
+using krel_deferred_notice_poster = void (*)(const char* text, int categories, int subsystem);
+void set_deferred_notice_poster(krel_deferred_notice_poster poster);
+// Prints a notice as the deferred event does (sets the reentry flag while printing).
+void print_deferred_notice(const char* text, int categories, int subsystem);
+
+// Test seams: where "standard output" goes (a descriptor, or -1 for none), and the auto-open name.
+void log_set_stdout_descriptor(int fd);
+void log_set_auto_open_name(const char* name);

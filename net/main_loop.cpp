@@ -1,0 +1,80 @@
+#include "net/main_loop.h"
+
+#include <cstdio>
+
+#include "core/clock.h"
+#include "core/event_queue.h"
+#include "core/log.h"
+#include "net/socket_registry.h"
+
+const char* main_loop_section = "";
+int64_t last_loop_second = 0;
+
+namespace {
+
+double previous_iteration_start = 0.0;
+krel_tls_startup tls_startup = nullptr;
+
+double loop_clock_as_seconds() { return static_cast<double>(loop_clock.microseconds) / 1000000.0; }
+
+}  // namespace
+
+void main_loop_set_tls_startup(krel_tls_startup startup) { tls_startup = startup; }
+
+void reset_main_loop_stall_detector() { previous_iteration_start = loop_clock_as_seconds(); }
+
+void check_main_loop_stall() {
+  double t = loop_clock_as_seconds();
+  double d = t - previous_iteration_start;
+  if (d > 1.0 || d < -1.0) {
+    char text[1024];
+    std::snprintf(text, sizeof text, "Main loop stall detected - %.3f seconds.\n", d);
+    log_write(text);
+  }
+  previous_iteration_start = t;
+}
+
+int main_loop_startup() {
+  update_loop_clock();
+  main_loop_section = "server_main_pre_startup";
+  if (tls_startup && !tls_startup()) {
+    library_code_notify("Boot failed, SSL startup is broken.", 1, 300);
+    return 0;
+  }
+  main_loop_section = "server_main_startup";
+  update_loop_clock();
+  reset_main_loop_stall_detector();
+  library_code_notify("Boot complete.  Entering main loop.", 256, 300);
+  last_loop_second = loop_clock.seconds;
+  return 1;
+}
+
+void main_loop_iteration() {
+  main_loop_section = "update server timestamp";
+  update_loop_clock();
+  main_loop_section = "main loop get time";
+  check_main_loop_stall();
+  main_loop_section = "main loop start";
+  main_loop_section = "read sockets";
+  read_sockets();
+  main_loop_section = "player command parsing";
+  process_socket_input();
+  if (loop_clock.seconds != last_loop_second) {
+    tick_sockets();
+    int64_t old_second = last_loop_second;
+    ++last_loop_second;
+    if (last_loop_second != loop_clock.seconds) {
+      // A jump (suspend, clock change) is reported once and not caught up.
+      char text[1024];
+      std::snprintf(text, sizeof text, "Server main loop lag detect - time skip of %d seconds.",
+                    static_cast<int>(loop_clock.seconds - old_second));
+      library_code_notify(text, 256, 300);
+      last_loop_second = loop_clock.seconds;
+    }
+  }
+  run_events();
+  main_loop_section = "write sockets";
+  write_sockets();
+  main_loop_section = "stall select";
+  main_loop_section = "server reap children";
+}

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test: unit, integration, GUI (under
+# Xvfb), and the fuzz targets for a short while in a clang/libFuzzer build.
+#   scripts/test.sh             normal build + fuzz build
+#   scripts/test.sh --sanitize  also runs the whole suite again under ASan+UBSan
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+sanitize=0
+for arg in "$@"; do
+  case "$arg" in
+    --sanitize) sanitize=1 ;;
+    *) echo "unknown option: $arg" >&2; exit 2 ;;
+  esac
+done
+
+scripts/install-deps.sh
+jobs=$(nproc)
+
+cmake -S . -B build -G Ninja
+cmake --build build -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
+
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DBRINDLEMARK_FUZZ=ON
+cmake --build build-fuzz -j "$jobs"
+ctest --test-dir build-fuzz --output-on-failure -j "$jobs" --timeout 900
+
+if [ "$sanitize" = 1 ]; then
+  cmake -S . -B build-asan -G Ninja -DBRINDLEMARK_SANITIZE=ON -DBRINDLEMARK_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+  cmake --build build-asan -j "$jobs"
+  ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900
+fi
