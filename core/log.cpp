@@ -148,8 +148,8 @@ int krel_signal_safe_logfile::write(const char* text) {
   }
   if (!text) text = "(null)";
   size_t length = std::strlen(text);
-  ssize_t written = ::write(handle_, text, length);
-  if (written == static_cast<ssize_t>(length)) {
+  long written = os_write(text, length);
+  if (written == static_cast<long>(length)) {
     write_failure_reported_ = false;
     --depth_;
     return 1;
@@ -160,6 +160,10 @@ int krel_signal_safe_logfile::write(const char* text) {
   }
   --depth_;
   return 0;
+}
+
+long krel_signal_safe_logfile::os_write(const char* text, unsigned long length) {
+  return static_cast<long>(::write(handle_, text, length));
 }
 
 int log_write(const char* text) {

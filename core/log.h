@@ -35,6 +35,7 @@ enum krel_notice_category {
 // The lowest layer: an OS file handle, written with one write() per text.
 class krel_signal_safe_logfile {
  public:
+  virtual ~krel_signal_safe_logfile() = default;
   static constexpr int recursion_limit = 25;
 
   int open(const char* name);
@@ -44,6 +45,10 @@ class krel_signal_safe_logfile {
   bool is_open() const { return handle_ >= 0; }
   bool is_stdout() const { return is_stdout_; }
   int depth() const { return depth_; }
+
+ protected:
+  // The one operating-system write per text; a seam for tests that nest writes.
+  virtual long os_write(const char* text, unsigned long length);
 
  private:
   int handle_ = -1;

@@ -8,7 +8,7 @@ packages=(
   libwxgtk3.2-dev libssl-dev openssl protobuf-compiler libprotobuf-dev zlib1g-dev
   libvorbis-dev portaudio19-dev libasound2-plugins
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-utils xclip
+  xvfb xauth xdotool x11-utils xclip libx11-dev
 )
 
 missing=()
