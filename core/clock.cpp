@@ -1,6 +1,10 @@
 #include "core/clock.h"
 
+#include <cerrno>
+#include <cstring>
 #include <ctime>
+
+#include "core/string_buffer.h"
 
 namespace {
 
@@ -55,6 +59,34 @@ int64_t now_ms() {
   if (value < state.last_value) return state.last_value;
   state.last_value = value;
   return value;
+}
+
+uint32_t clock_tick_ms() { return sources.tick_ms(); }
+
+void sleep_ms(int64_t milliseconds) {
+  if (milliseconds <= 0) return;
+  timespec wait{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
+  // A signal cuts the sleep short; carry on with what is left.
+  while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+  }
+}
+
+void sleep_seconds(int64_t seconds) { sleep_ms(seconds * 1000); }
+
+void format_ctime(int64_t seconds, krel_string_buffer& buffer) {
+  time_t value = static_cast<time_t>(seconds);
+  char text[64];
+  struct tm local {};
+  // ctime_r writes up to 26 bytes for four-digit years but has no bound beyond that, so convert
+  // first and refuse years it cannot print.
+  if (!localtime_r(&value, &local) || local.tm_year < -1900 || local.tm_year > 9999 - 1900 ||
+      !asctime_r(&local, text)) {
+    buffer.append("ctime_s() failed");
+    return;
+  }
+  size_t length = std::strlen(text);
+  if (length > 0 && text[length - 1] == '\n') text[--length] = 0;
+  buffer.append(text, length);
 }
 
 int64_t now_seconds() { return now_ms() / 1000; }
