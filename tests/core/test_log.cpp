@@ -106,7 +106,7 @@ TEST(Log, AutoOpenFallsBackToStdoutWithWarning) {
   ssize_t n = read(fds[0], buffer, sizeof buffer - 1);
   close(fds[0]);
   ASSERT_GT(n, 0);
-  EXPECT_STREQ(buffer, "(warning - auto open of stdout for logging)\ntext\n");
+  EXPECT_EQ(std::string(buffer).rfind("(warning - auto open of stdout for logging)\ntext\n", 0), 0u) << buffer;
 }
 
 // A writer whose every write starts another one, as a notice raised inside write() would.

@@ -61,8 +61,10 @@ TEST(TextUtils, WordComparisons) {
   EXPECT_FALSE(word_equal("\xc4", "\xe4"));  // only A-Z fold
   EXPECT_TRUE(word_in_list("post /x", "PUT POST"));
   EXPECT_FALSE(word_in_list("GET", "PUT POST"));
-  EXPECT_TRUE(prefix_match("HTTP/1.1 200 OK", "HTTP/"));
-  EXPECT_FALSE(prefix_match("HTTX/1.1", "HTTP/"));
+  EXPECT_TRUE(prefix_match("HTTP/", "HTTP/1.1 200 OK"));
+  EXPECT_TRUE(prefix_match("http/ trailing words", "HTTP/1.1"));
+  EXPECT_FALSE(prefix_match("HTTP/", "HTTX/1.1"));
+  EXPECT_FALSE(prefix_match("HTTP/1.1 200", "HTTP/"));
 }
 
 TEST(TextUtils, AbbreviationMinimums) {
@@ -99,7 +101,9 @@ TEST(TextUtils, ParseIntAcceptsSignThenDigit) {
   for (const auto& r : rows) {
     int value = 99;
     EXPECT_EQ(parse_int(r.text, &value), r.ok) << r.text;
-    if (r.ok) EXPECT_EQ(value, r.value) << r.text;
+    if (r.ok) {
+      EXPECT_EQ(value, r.value) << r.text;
+    }
   }
 }
 
