@@ -8,6 +8,7 @@
 #include "client/shell/shell_hooks.h"
 #include "core/files.h"
 #include "core/log.h"
+#include "core/timers.h"
 #include "core/text_utils.h"
 #include "net/main_loop.h"
 
@@ -96,7 +97,7 @@ void krel_mw::OnTimer(wxTimerEvent&) {
     focus_to_input_pending = false;
   }
   main_loop_iteration();
-  shell_hooks().run_animation_timers(20);
+  timers_run(20);
   if (play_state == 2 && status_report_pending) shell_hooks().send_status_report(*this);
   if (pending_url_set) {
     pending_url_set = false;

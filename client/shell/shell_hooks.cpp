@@ -26,7 +26,6 @@ krel_shell_hooks make_defaults() {
   };
   h.show_newbie_quit_dialog = not_yet<krel_mw&>("show_newbie_quit_dialog");
   h.show_logoff_warning_dialog = not_yet<krel_mw&>("show_logoff_warning_dialog");
-  h.run_animation_timers = [](int) {};
   h.send_status_report = not_yet<krel_mw&>("send_status_report");
   h.pass_held_prompt = [](krel_mw&) {};
   h.layout_widgets = not_yet<krel_mw&>("layout_widgets");

@@ -19,7 +19,6 @@ struct krel_shell_hooks {
   std::function<void(krel_mw&, const char* text, bool echo)> send_command;
   std::function<void(krel_mw&)> show_newbie_quit_dialog;
   std::function<void(krel_mw&)> show_logoff_warning_dialog;
-  std::function<void(int units)> run_animation_timers;
   std::function<void(krel_mw&)> send_status_report;
   std::function<void(krel_mw&)> pass_held_prompt;
   std::function<void(krel_mw&)> layout_widgets;
