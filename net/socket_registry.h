@@ -1,7 +1,12 @@
-// The registry of non-blocking sockets, polled once per main-loop iteration.
+// The registry of non-blocking sockets, polled once per main-loop iteration in this order:
+// read, input, per-second (only when the loop-clock second changed), write.
 #pragma once
 
 void read_sockets();
 void process_socket_input();
 void tick_sockets();
 void write_sockets();
+// Destroys the removed sockets whose reference count has dropped to 0.
+void run_destruct_chain();
+// How many times a pass asked the operating system for readiness (for tests and diagnostics).
+long socket_poll_call_count();
