@@ -6,5 +6,6 @@ brindlemark_add_test(core_runtime_tests
     ${CMAKE_CURRENT_LIST_DIR}/test_pool_allocate.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_events_queue.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_timers_run.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/test_sealed_blob.cpp
   LIBS krel_core
 )
