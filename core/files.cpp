@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <random>
 
 #include "core/log.h"
+#include "core/random.h"
 #include "core/string_buffer.h"
 #include "core/text_utils.h"
 
@@ -85,10 +85,8 @@ int krel_create_and_check_writeable_directory(const char* path, int mode, krel_s
     if (!krel_recursive_mkdir(folder.text(), mode, error_text)) return 0;
     probe.append(path).append("/");
   }
-  static const char symbols[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  thread_local std::minstd_rand generator{std::random_device{}()};
   probe.append("xx");
-  for (int i = 0; i < 6; ++i) probe.append_char(symbols[generator() % 36]);
+  random_name_chars(probe, 6);
   probe.append(".qqq");
   int fd = ::open(probe.text(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) {
@@ -152,4 +150,135 @@ int krel_http_fork(const char* url) {
     ::waitpid(child, &status, 0);
   }
   return 1;
+}
+
+krel_lock_handle take_lock_file(const char* path) {
+  if (!path) {
+    library_code_notify("Error in take_lock_file(), NULL path.", 4, 100);
+    return krel_invalid_lock_handle;
+  }
+  int fd = ::open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return krel_invalid_lock_handle;
+  // An open-file-description lock conflicts with every other open of the file, in this process
+  // too, where a plain fcntl lock would be granted again to the same process.
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 256;
+  lock.l_pid = 0;
+  if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+    ::close(fd);
+    return krel_invalid_lock_handle;
+  }
+  // Emptied only once held, so a refused taker never touches the holder's file.
+  if (::ftruncate(fd, 0) != 0) {
+    ::close(fd);
+    return krel_invalid_lock_handle;
+  }
+  return fd;
+}
+
+void release_lock_file(krel_lock_handle handle) {
+  if (handle < 0) return;
+  struct flock lock {};
+  lock.l_type = F_UNLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 256;
+  lock.l_pid = 0;
+  ::fcntl(handle, F_OFD_SETLK, &lock);
+  ::close(handle);
+}
+
+namespace {
+krel_fopen_hook fopen_hook = nullptr;
+krel_fclose_hook fclose_hook = nullptr;
+}  // namespace
+
+void krel_set_file_hooks(krel_fopen_hook open_hook, krel_fclose_hook close_hook) {
+  fopen_hook = open_hook;
+  fclose_hook = close_hook;
+}
+
+FILE* krel_fopen(const char* path, const char* mode) {
+  if (!path || !mode) return nullptr;
+  return fopen_hook ? fopen_hook(path, mode) : std::fopen(path, mode);
+}
+
+int krel_fclose(FILE* file) {
+  if (!file) return EOF;
+  return fclose_hook ? fclose_hook(file) : std::fclose(file);
+}
+
+int krel_chdir(const char* path) { return path && ::chdir(path) == 0 ? 1 : 0; }
+
+int krel_getcwd(char* buffer, int size) {
+  if (!buffer || size < 1) return 0;
+  return ::getcwd(buffer, static_cast<size_t>(size)) ? 1 : 0;
+}
+
+int krel_remove(const char* path) { return path && std::remove(path) == 0 ? 1 : 0; }
+
+namespace {
+
+// Makes a rename durable: the folder's entry is synced as well as the file's data.
+void sync_parent_folder(const char* path) {
+  char folder[4096];
+  safe_strcpy(folder, path, sizeof folder);
+  char* slash = std::strrchr(folder, '/');
+  if (slash == folder) slash[1] = 0;
+  else if (slash) *slash = 0;
+  else std::strcpy(folder, ".");
+  int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+krel_atomic_file_writer::krel_atomic_file_writer(const char* final_path) {
+  final_path_[0] = 0;
+  temp_path_[0] = 0;
+  if (!final_path) return;
+  std::snprintf(final_path_, sizeof final_path_, "%s", final_path);
+  // One temporary name per process, so two clients saving the same file never share one.
+  std::snprintf(temp_path_, sizeof temp_path_, "%s.%ld.tmp", final_path_, static_cast<long>(::getpid()));
+}
+
+krel_atomic_file_writer::~krel_atomic_file_writer() { abandon(); }
+
+const char* krel_atomic_file_writer::final_path() const { return final_path_; }
+const char* krel_atomic_file_writer::temp_path() const { return temp_path_; }
+
+FILE* krel_atomic_file_writer::open() {
+  if (file_) return file_;
+  if (!final_path_[0]) return nullptr;
+  file_ = krel_fopen(temp_path_, "wb");
+  return file_;
+}
+
+int krel_atomic_file_writer::commit() {
+  if (!file_) return 0;
+  FILE* file = file_;
+  file_ = nullptr;
+  bool ok = std::fflush(file) == 0 && !std::ferror(file);
+  int fd = ::fileno(file);
+  if (ok && fd >= 0) ok = ::fsync(fd) == 0;
+  if (krel_fclose(file) != 0) ok = false;
+  if (ok) ok = std::rename(temp_path_, final_path_) == 0;
+  if (!ok) {
+    std::remove(temp_path_);
+    return 0;
+  }
+  sync_parent_folder(final_path_);
+  return 1;
+}
+
+void krel_atomic_file_writer::abandon() {
+  if (!file_) return;
+  krel_fclose(file_);
+  file_ = nullptr;
+  std::remove(temp_path_);
 }

@@ -67,12 +67,7 @@ int krel_client_set_up_config_directory(const char* base_name) {
   }
   krel_string_buffer path;
   if (!choose_path(base_name, path)) return 0;
-  bool ok = krel_create_and_check_writeable_directory(path.text(), 0700, nullptr) != 0;
-  krel_string_buffer checking("Checking config directory: ");
-  checking.append(path.text());
-  if (!ok) checking.append(" [FAIL]");
-  library_code_notify(checking.text(), 256, 801);
-  if (!ok) {
+  if (!krel_client_check_config_directory(path.text())) {
     krel_string_buffer warning("Warning in krel_client_set_up_config_directory(), unable to create '");
     warning.append(base_name).append("' directory?");
     library_code_notify(warning.text(), 16, 801);
@@ -83,6 +78,15 @@ int krel_client_set_up_config_directory(const char* base_name) {
   final_notice.append(path.text()).append("'");
   library_code_notify(final_notice.text(), 256, 801);
   return 1;
+}
+
+int krel_client_check_config_directory(const char* path) {
+  bool ok = krel_create_and_check_writeable_directory(path, 0700, nullptr) != 0;
+  krel_string_buffer checking("Checking config directory: ");
+  checking.append(path);
+  if (!ok) checking.append(" [FAIL]");
+  library_code_notify(checking.text(), 256, 801);
+  return ok ? 1 : 0;
 }
 
 int krel_client_cd_to_config_directory(const char* base_name, krel_string_buffer* reason) {

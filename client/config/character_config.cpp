@@ -1,0 +1,89 @@
+#include "client/config/character_config.h"
+
+#include <cstring>
+
+#include "core/log.h"
+
+void character_config::reset_settings() {
+  for (int i = 0; i < character_config_key_count; ++i) {
+    const auto& info = config_key_info(static_cast<character_config_key>(i));
+    if (info.key == character_config_key::font_size || info.key == character_config_key::button_font_lsize) continue;
+    this->*info.field = info.default_value;
+  }
+  if (debug_level > 2 && !name.empty()) log_printf("character_config::load_defaults %s\n", name.c_str());
+}
+
+void character_config::load_defaults(const krel_font_choice* text_font, const krel_font_choice* button_font_in_use) {
+  name.clear();
+  popups.clear();
+  font = text_font ? text_font->description : std::string();
+  font_size = text_font ? text_font->point_size : config_key_info(character_config_key::font_size).default_value;
+  button_font = button_font_in_use ? button_font_in_use->description : std::string();
+  button_font_lsize = button_font_in_use ? button_font_in_use->point_size
+                                         : config_key_info(character_config_key::button_font_lsize).default_value;
+  reset_settings();
+}
+
+void character_config::sanity_check_system_config() {
+  if (debug_level > 2) log_printf("character_config::sanity_check_system_config %s\n", name.c_str());
+  for (int i = 0; i < character_config_key_count; ++i) {
+    const auto& info = config_key_info(static_cast<character_config_key>(i));
+    int& value = this->*info.field;
+    switch (info.sanity) {
+      case config_sanity::none:
+        break;
+      case config_sanity::low_bit:
+        value &= 1;
+        break;
+      case config_sanity::replace_outside:
+        if (value < info.low || value > info.high) value = info.replacement;
+        break;
+      case config_sanity::clamp:
+        if (value < info.low) value = info.low;
+        else if (value > info.high) value = info.high;
+        break;
+    }
+  }
+}
+
+void character_config::copyfrom(const character_config& source) {
+  if (this == &source) return;
+  if (debug_level > 2) log_printf("character_config copyfrom %s = %s\n", name.c_str(), source.name.c_str());
+  std::string own_name = std::move(name);
+  std::list<popup_geometry> copied;
+  for (const auto& entry : source.popups) copied.push_front(entry);
+  *this = source;
+  name = std::move(own_name);
+  popups = std::move(copied);
+}
+
+int character_config::get(character_config_key key) const { return this->*config_key_info(key).field; }
+
+void character_config::set(character_config_key key, int value) { this->*config_key_info(key).field = value; }
+
+void character_config::record_popup_geometry(const popup_geometry& entry) {
+  std::string key = entry.name.substr(0, popup_geometry::max_name_chars);
+  for (auto& stored : popups) {
+    if (stored.name == key) {
+      stored.x = entry.x;
+      stored.y = entry.y;
+      stored.width = entry.width;
+      stored.height = entry.height;
+      return;
+    }
+  }
+  popup_geometry copy = entry;
+  copy.name = std::move(key);
+  popups.push_front(std::move(copy));
+}
+
+popup_geometry character_config::find_popup_geometry(const char* wanted) const {
+  if (wanted) {
+    for (const auto& stored : popups) {
+      if (stored.name == wanted) return stored;
+    }
+  }
+  popup_geometry defaults;
+  if (wanted) defaults.name = std::string(wanted, strnlen(wanted, popup_geometry::max_name_chars));
+  return defaults;
+}

@@ -1,0 +1,90 @@
+// character_config: one character's display settings (fonts, layout, shown widgets, themes, map
+// and channel window settings, popup window positions, command line behaviours). The fields are
+// plain values; the key table (character_config_keys.h) gives each its file element, default,
+// sanity rule and what changing it asks of the windows.
+#pragma once
+
+#include <list>
+#include <string>
+
+#include "client/config/character_config_keys.h"
+
+struct popup_geometry {
+  static constexpr int max_name_chars = 99;
+  std::string name;
+  int x = 48;
+  int y = 48;
+  int width = 0;
+  int height = 0;
+};
+
+// A font as the toolkit describes it: its native description text and point size.
+struct krel_font_choice {
+  std::string description;
+  int point_size = 10;
+};
+
+class character_config {
+ public:
+  std::string name;  // the character; empty in the default configuration
+  std::string font;
+  int font_size = 10;
+  std::string button_font;
+  int button_font_lsize = 10;
+
+  int keypad_walking = 1;
+  int url_hotlinking = 1;
+  int compact_mode = 0;
+  int local_echo = 1;
+  int cmd_separator = 1;
+  int cmd_pushthrough = 0;
+  int hint_button_enable = 1;
+  int direction_button_enable = 0;
+  int fkey_button_display = 1;
+  int button_tooltips = 1;
+  int status_bar = 1;
+  int sky_bar = 1;
+  int exp_display = 1;
+  int hpbar_enable = 1;
+  int enemy_hpbar_enable = 1;
+  int group_status_display = 1;
+  int group_status_inverted_bars = 1;
+  int popup_display = 1;
+  int locking_scrollback_enable = 0;
+  int mw_scrollbar_enable = 1;
+  int current_layout = 2;
+  int current_theme = 1;
+  int current_background_theme = 2;
+  int font_colors_setting = 0;
+  int theme_bg_setting = 3;
+  int automap_docked = 1;
+  int automap_display = 1;
+  int automap_size = 9;
+  int input_height = 48;
+  int channel_window_enable = 0;
+  int channel_window_height = 25;
+  int channel_window_dupe = 1;
+  int colorflash_enable = 1;
+
+  // Newest first.
+  std::list<popup_geometry> popups;
+
+  // A new configuration: every setting from the table, fonts from those in use (when known),
+  // no popup positions, no name.
+  void load_defaults(const krel_font_choice* text_font, const krel_font_choice* button_font_in_use);
+  // The table's settings only; name, fonts and popup positions stay.
+  void reset_settings();
+  // Forces every value into its range, as after each load.
+  void sanity_check_system_config();
+  // Everything but the name; popup entries are pushed at the head one by one, so the copy's list
+  // runs the other way.
+  void copyfrom(const character_config& source);
+
+  int get(character_config_key key) const;
+  void set(character_config_key key, int value);
+
+  // Stores the position and size under the entry's name (a new entry goes to the head).
+  void record_popup_geometry(const popup_geometry& entry);
+  // The stored geometry, or the defaults (48, 48, 0, 0) for a name without entry.
+  popup_geometry find_popup_geometry(const char* name) const;
+};

@@ -1,0 +1,221 @@
+#include "client/config/character_config_file.h"
+
+#include <cstring>
+
+#include "client/config/config_directory.h"
+#include "core/files.h"
+#include "core/log.h"
+#include "core/string_buffer.h"
+#include "core/text_utils.h"
+#include "core/xml_reader.h"
+#include "core/xml_writer.h"
+
+namespace {
+
+constexpr int top_level_tag_capacity = 10001;
+constexpr int tag_capacity = 1001;
+constexpr int text_capacity = 1001;
+
+bool equal(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+
+void read_popup_entry(krel_xml_reader& reader, popup_geometry& entry) {
+  const int depth = reader.depth();
+  char tag[tag_capacity];
+  while (reader.read_child_tag(tag, sizeof tag, depth)) {
+    if (equal(tag, "name")) {
+      char text[popup_geometry::max_name_chars + 1];
+      if (reader.read_data(text, sizeof text)) entry.name = text;
+    } else if (equal(tag, "x")) {
+      reader.read_data(&entry.x);
+    } else if (equal(tag, "y")) {
+      reader.read_data(&entry.y);
+    } else if (equal(tag, "width")) {
+      reader.read_data(&entry.width);
+    } else if (equal(tag, "height")) {
+      reader.read_data(&entry.height);
+    } else {
+      reader.skip_data();
+    }
+  }
+}
+
+void read_popup_list(krel_xml_reader& reader, character_config& config) {
+  const int depth = reader.depth();
+  char tag[tag_capacity];
+  while (reader.read_child_tag(tag, sizeof tag, depth)) {
+    if (!equal(tag, "single_popup_window")) {
+      reader.skip_data();
+      continue;
+    }
+    popup_geometry entry;
+    read_popup_entry(reader, entry);
+    config.popups.push_front(std::move(entry));
+  }
+}
+
+// Element names of older versions, mapped onto today's fields.
+bool read_older_element(krel_xml_reader& reader, const char* tag, character_config& config) {
+  int value = 0;
+  if (equal(tag, "button_font_size")) {
+    if (reader.read_data(&value)) config.button_font_lsize = value + 2;
+    return true;
+  }
+  if (equal(tag, "use_new_layout")) {
+    if (reader.read_data(&value)) config.current_layout = value & 1;
+    return true;
+  }
+  static const char* const colour_modes[] = {"bright_color_display", "zmud_color_display", "gmud_color_display"};
+  for (int mode = 0; mode < 3; ++mode) {
+    if (!equal(tag, colour_modes[mode])) continue;
+    if (reader.read_data(&value) && value != 0) config.font_colors_setting = mode + 1;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool character_name_is_safe_for_file(const char* name) {
+  if (!name || !*name || *name == '.') return false;
+  size_t length = strnlen(name, max_character_name_bytes + 1);
+  if (length > static_cast<size_t>(max_character_name_bytes)) return false;
+  for (const char* p = name; *p; ++p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c < 32 || c > 126 || c == '/' || c == '\\') return false;
+  }
+  return std::strstr(name, "..") == nullptr;
+}
+
+bool character_config_path(const char* name, krel_string_buffer& path) {
+  const char* directory = krel_client_config_directory();
+  if (!directory || !character_name_is_safe_for_file(name)) return false;
+  path.append(directory).append("/char_configs/").append(name).append(".cfg");
+  return true;
+}
+
+int load_config_file(const char* name, character_config& config) {
+  if (debug_level > 1) log_printf("FIXME::FIXME_temporary_load_function() - trying load of config '%s'.\n", name ? name : "(null)");
+  krel_string_buffer path;
+  if (!character_config_path(name, path)) {
+    if (debug_level > 0) log_printf("Error in FIXME::FIXME_temporary_load_function(), refusing config name unfit for a file name.\n");
+    return 0;
+  }
+  FILE* file = krel_fopen(path.text(), "rb");
+  if (!file) {
+    if (debug_level > 1) log_printf("FIXME::FIXME_temporary_load_function() - no config file for '%s'.\n", path.text());
+    return 0;
+  }
+  char line[1001];
+  fget_line(file, line, sizeof line);
+  if (!krel_xml_reader::check_xml_header_string(line)) {
+    if (debug_level > 0) log_printf("Error in FIXME::FIXME_temporary_load_function(), bad XML header in '%s'.\n", path.text());
+    krel_fclose(file);
+    return 0;
+  }
+  krel_xml_file_reader reader(file);
+  char tag[top_level_tag_capacity];
+  int found = 0;
+  while (!found && reader.read_child_tag(tag, sizeof tag, 0)) {
+    if (!equal(tag, "single_config")) {
+      reader.skip_data();
+      continue;
+    }
+    load_config_xml(reader, config);
+    if (config.name.empty()) {
+      if (debug_level > 0) log_printf("Error in FIXME::fixme_temporary_extract_function(), missing name for loaded config.  Ignoring.\n");
+    } else if (config.name == name) {
+      found = 1;
+    } else if (debug_level > 0) {
+      log_printf("Error in FIXME::fixme_temporary_extract_function(), got bad name '%s' for loaded config '%s'.\n",
+                 config.name.c_str(), name);
+    }
+  }
+  krel_fclose(file);
+  if (found && debug_level > 2) {
+    log_printf("FIXME::fixme_temporary_extract_function() - Font size %d, '%s'.\n", config.font_size, config.font.c_str());
+    log_printf("FIXME::fixme_temporary_extract_function() - Button font size %d, '%s'.\n", config.button_font_lsize,
+               config.button_font.c_str());
+  }
+  return found;
+}
+
+void load_config_xml(krel_xml_reader& reader, character_config& config) {
+  const int depth = reader.depth();
+  char tag[tag_capacity];
+  while (reader.read_child_tag(tag, sizeof tag, depth)) {
+    std::string* text_field = equal(tag, "name")          ? &config.name
+                              : equal(tag, "font")        ? &config.font
+                              : equal(tag, "button_font") ? &config.button_font
+                                                          : nullptr;
+    if (text_field) {
+      char text[text_capacity];
+      if (reader.read_data(text, sizeof text)) *text_field = text;
+    } else if (const auto* info = config_key_by_element(tag)) {
+      reader.read_data(&(config.*info->field));
+    } else if (equal(tag, "popup_window_list")) {
+      read_popup_list(reader, config);
+    } else if (!read_older_element(reader, tag, config)) {
+      reader.skip_data();
+    }
+  }
+  if (debug_level > 2) log_printf("character_config::load_config_xml got %s\n", config.name.c_str());
+  config.sanity_check_system_config();
+}
+
+namespace {
+
+void write_config(krel_xml_writer& writer, const character_config& config) {
+  writer.write_header();
+  writer.write_tag("single_config", true);
+  writer.write_leaf("name", config.name.c_str());
+  writer.write_leaf("font", config.font.c_str());
+  writer.write_leaf("font_size", config.font_size);
+  writer.write_leaf("button_font", config.button_font.c_str());
+  writer.write_leaf("button_font_lsize", config.button_font_lsize);
+  for (int i = 0; i < character_config_key_count; ++i) {
+    auto key = static_cast<character_config_key>(i);
+    if (key == character_config_key::font_size || key == character_config_key::button_font_lsize) continue;
+    writer.write_leaf(config_key_info(key).element, config.get(key));
+  }
+  writer.write_tag("popup_window_list", true);
+  for (const auto& entry : config.popups) {
+    writer.write_tag("single_popup_window", true);
+    writer.write_leaf("name", entry.name.c_str());
+    writer.write_leaf("x", entry.x);
+    writer.write_leaf("y", entry.y);
+    writer.write_leaf("width", entry.width);
+    writer.write_leaf("height", entry.height);
+    writer.end_tag("single_popup_window", true);
+  }
+  writer.end_tag("popup_window_list", true);
+  writer.end_tag("single_config", true);
+}
+
+}  // namespace
+
+int save_config_xml(const character_config& config) {
+  if (debug_level > 2) log_printf("character_config::save_config_xml %s\n", config.name.c_str());
+  krel_string_buffer path;
+  if (!character_config_path(config.name.c_str(), path)) {
+    if (debug_level > 0) log_printf("Error in character_config::save_config_xml(), refusing config name unfit for a file name.\n");
+    return 0;
+  }
+  krel_string_buffer folder(krel_client_config_directory());
+  folder.append("/char_configs");
+  if (!krel_client_check_config_directory(folder.text())) {
+    if (debug_level > 1) log_printf("Unable to create directory for config file '%s'.\n", path.text());
+    return 0;
+  }
+  krel_atomic_file_writer output(path.text());
+  FILE* file = output.open();
+  if (!file) {
+    if (debug_level > 0) log_printf("Unable to save config file '%s'.\n", path.text());
+    return 0;
+  }
+  krel_xml_file_writer writer(file);
+  write_config(writer, config);
+  int ok = !writer.failed() && output.commit();
+  std::fflush(nullptr);
+  if (!ok && debug_level > 0) log_printf("Unable to save config file '%s'.\n", path.text());
+  return ok;
+}

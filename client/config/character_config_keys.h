@@ -1,0 +1,77 @@
+// The integer settings of a character configuration: file element, default, sanity rule, and
+// what a change asks of the windows. Files list the elements in this order.
+#pragma once
+
+class character_config;
+
+enum class character_config_key {
+  font_size,
+  button_font_lsize,
+  keypad_walking,
+  url_hotlinking,
+  compact_mode,
+  local_echo,
+  cmd_separator,
+  cmd_pushthrough,
+  hint_button_enable,
+  direction_button_enable,
+  fkey_button_display,
+  button_tooltips,
+  status_bar,
+  sky_bar,
+  exp_display,
+  hpbar_enable,
+  enemy_hpbar_enable,
+  group_status_display,
+  group_status_inverted_bars,
+  popup_display,
+  locking_scrollback_enable,
+  mw_scrollbar_enable,
+  current_layout,
+  current_theme,
+  current_background_theme,
+  font_colors_setting,
+  theme_bg_setting,
+  automap_docked,
+  automap_display,
+  automap_size,
+  input_height,
+  channel_window_enable,
+  channel_window_height,
+  channel_window_dupe,
+  colorflash_enable,
+  count
+};
+
+inline constexpr int character_config_key_count = static_cast<int>(character_config_key::count);
+
+enum class config_sanity {
+  none,
+  low_bit,          // 0/1 switches keep their lowest bit
+  replace_outside,  // outside [low, high] becomes the replacement
+  clamp,            // below low becomes low, above high becomes high
+};
+
+// What a setter does after storing the value.
+enum config_effect : unsigned {
+  effect_none = 0,
+  effect_if_changed = 1,     // nothing at all when the value is already stored
+  effect_layout = 2,         // request a layout
+  effect_status_report = 4,  // request a status report
+};
+
+struct character_config_key_info {
+  character_config_key key;
+  const char* element;
+  int character_config::*field;
+  int default_value;
+  config_sanity sanity;
+  int low;
+  int high;
+  int replacement;
+  unsigned effects;
+};
+
+const character_config_key_info& config_key_info(character_config_key key);
+// The key stored under a file element name, or null.
+const character_config_key_info* config_key_by_element(const char* element);

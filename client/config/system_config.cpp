@@ -1,0 +1,272 @@
+#include "client/config/system_config.h"
+
+#include <cstring>
+
+#include "client/config/config_directory.h"
+#include "client/config/launch_options.h"
+#include "core/clock.h"
+#include "core/files.h"
+#include "core/log.h"
+#include "core/random.h"
+#include "core/string_buffer.h"
+#include "core/text_utils.h"
+#include "core/xml_reader.h"
+#include "core/xml_writer.h"
+
+namespace {
+
+constexpr int subsystem = 801;
+constexpr int tag_capacity = 1001;
+
+void notify(const char* head, const char* middle, const char* tail, int category) {
+  krel_string_buffer text(head);
+  text.append(middle ? middle : "(null)").append(tail);
+  library_code_notify(text.text(), category, subsystem);
+}
+
+std::string cut(const char* text, int limit) { return std::string(text, strnlen(text, static_cast<size_t>(limit))); }
+
+}  // namespace
+
+krel_client_system_config& krel_system_config() {
+  static krel_client_system_config config;
+  return config;
+}
+
+int krel_client_system_config::load_system_config_file(const char* file_name) {
+  const char* directory = krel_client_config_directory();
+  if (!directory) {
+    library_code_notify("Error in krel_client_system_config::load_system_config_file(), no config file directory set.",
+                        4, subsystem);
+    return 0;
+  }
+  if (!file_name || !*file_name) {
+    library_code_notify("Error in krel_client_system_config::load_system_config_file(), no config filename specified.",
+                        4, subsystem);
+    return 0;
+  }
+  file_name_ = file_name;
+  krel_string_buffer path(directory);
+  path.append("/").append(file_name);
+  FILE* file = krel_fopen(path.text(), "rb");
+  if (!file) {
+    notify("Warning in krel_client_system_config::load_system_config_file() - unable to open config file '",
+           path.text(), "'", 32);
+    return 0;
+  }
+  notify("krel_client_system_config::load_system_config_file() - got config file '", path.text(), "'", 256);
+  char line[1001];
+  fget_line(file, line, sizeof line);
+  if (!krel_xml_reader::check_xml_header_string(line)) {
+    notify("Error in krel_client_system_config::load_system_config_file() - bad XML header for config file '",
+           path.text(), "'", 16);
+    krel_fclose(file);
+    return 0;
+  }
+  krel_xml_file_reader reader(file);
+  char name[tag_capacity];
+  while (reader.read_child_tag(name, sizeof name, 0)) {
+    if (std::strcmp(name, "system_config_list") == 0) {
+      load_xml_system_config(reader);
+    } else {
+      krel_string_buffer warning("Warning in krel_client_system_config::load_system_config_file() - got unknown xml tag '");
+      warning.append(name).append("' in file '").append(path.text()).append("'");
+      library_code_notify(warning.text(), 32, subsystem);
+      reader.skip_data();
+    }
+  }
+  krel_fclose(file);
+  if (uuid_.empty()) {
+    notify("Error in krel_client_system_config::load_system_config_file() - file '", path.text(), "' had empty uuid?",
+           16);
+    create_default_uuid();
+  }
+  return 1;
+}
+
+void krel_client_system_config::load_xml_system_config(krel_xml_reader& reader) {
+  const int depth = reader.depth();
+  char name[tag_capacity];
+  while (reader.read_child_tag(name, sizeof name, depth)) {
+    if (std::strcmp(name, "curr_config") == 0) {
+      char text[max_session_name_chars + 1];
+      if (reader.read_data(text, sizeof text)) session_name_ = text;
+    } else if (std::strcmp(name, "system_audio_enable") == 0) {
+      reader.read_data(&system_audio_enable_);
+    } else if (std::strcmp(name, "uuid_create_time") == 0) {
+      reader.read_data(&uuid_create_time_);
+    } else if (std::strcmp(name, "uuid") == 0) {
+      char text[max_uuid_chars + 1];
+      if (reader.read_data(text, sizeof text)) uuid_ = text;
+      notify("krel_client_system_config::load_xml_system_config() - loaded uuid '", uuid_.c_str(), "'", 256);
+    } else if (!load_connection_setting(reader, name)) {
+      notify("Warning in krel_client_system_config::load_xml_system_config() - got unknown xml tag '", name, "'", 32);
+      reader.skip_data();
+    }
+  }
+}
+
+// The connection settings: written only when they differ from the built-in values, so a later
+// change of those values reaches every installation that never chose its own.
+bool krel_client_system_config::load_connection_setting(krel_xml_reader& reader, const char* name) {
+  struct text_setting {
+    const char* element;
+    std::string krel_client_system_config::*field;
+  };
+  static const text_setting texts[] = {
+      {"game_host", &krel_client_system_config::game_host_},
+      {"ca_file", &krel_client_system_config::ca_file_},
+      {"root_key_file", &krel_client_system_config::root_key_file_},
+      {"client_key_file", &krel_client_system_config::client_key_file_},
+      {"client_key_passphrase_file", &krel_client_system_config::client_key_passphrase_file_},
+      {"web_host", &krel_client_system_config::web_host_},
+  };
+  for (const auto& setting : texts) {
+    if (std::strcmp(name, setting.element) != 0) continue;
+    char text[1001];
+    if (reader.read_data(text, sizeof text)) this->*setting.field = text;
+    return true;
+  }
+  if (std::strcmp(name, "rpc_port") == 0 || std::strcmp(name, "text_port") == 0) {
+    int value = 0;
+    if (reader.read_data(&value)) {
+      if (value >= 1 && value <= 65535) {
+        (name[0] == 'r' ? rpc_port_ : text_port_) = value;
+      } else {
+        notify("Warning in krel_client_system_config::load_xml_system_config() - port out of range in '", name,
+               "', keeping the default.", 32);
+      }
+    }
+    return true;
+  }
+  if (std::strcmp(name, "verify_certificates") == 0) {
+    int value = 1;
+    if (reader.read_data(&value)) verify_certificates_ = value ? 1 : 0;
+    return true;
+  }
+  return false;
+}
+
+void krel_client_system_config::write_connection_settings(krel_xml_writer& writer) const {
+  if (game_host_ != default_game_host) writer.write_leaf("game_host", game_host_.c_str());
+  if (rpc_port_ != default_rpc_port) writer.write_leaf("rpc_port", rpc_port_);
+  if (text_port_ != default_text_port) writer.write_leaf("text_port", text_port_);
+  if (!ca_file_.empty()) writer.write_leaf("ca_file", ca_file_.c_str());
+  if (!root_key_file_.empty()) writer.write_leaf("root_key_file", root_key_file_.c_str());
+  if (!client_key_file_.empty()) writer.write_leaf("client_key_file", client_key_file_.c_str());
+  if (!client_key_passphrase_file_.empty()) {
+    writer.write_leaf("client_key_passphrase_file", client_key_passphrase_file_.c_str());
+  }
+  if (!verify_certificates_) writer.write_leaf("verify_certificates", verify_certificates_);
+  if (web_host_ != default_web_host) writer.write_leaf("web_host", web_host_.c_str());
+}
+
+int krel_client_system_config::save_system_config_file() {
+  const char* directory = krel_client_config_directory();
+  if (!directory) {
+    library_code_notify("Error in krel_client_system_config::save_system_config_file(), no config file directory set.",
+                        4, subsystem);
+    return 0;
+  }
+  krel_string_buffer path(directory);
+  path.append("/").append(file_name_.c_str());
+  krel_atomic_file_writer output(path.text());
+  FILE* file = output.open();
+  if (!file) {
+    notify("Error in krel_client_system_config::save_system_config_file() - unable to open config file '",
+           path.text(), "'", 16);
+    return 0;
+  }
+  krel_xml_file_writer writer(file);
+  if (!writer.write_header()) {
+    notify("Error in krel_client_system_config::save_system_config_file() - unable to write to config file '",
+           path.text(), "'", 16);
+    return 0;  // the writer's destructor drops the partial file
+  }
+  notify("krel_client_system_config::save_system_config_file() - writing config file '", path.text(), "'", 256);
+  writer.write_tag("system_config_list", true);
+  writer.write_leaf("uuid", uuid_.c_str());
+  writer.write_leaf("uuid_create_time", uuid_create_time_);
+  if (!session_name_.empty()) writer.write_leaf("curr_config", session_name_.c_str());
+  writer.write_leaf("system_audio_enable", system_audio_enable_);
+  write_connection_settings(writer);
+  writer.end_tag("system_config_list", true);
+  if (writer.failed() || !output.commit()) {
+    notify("Error in krel_client_system_config::save_system_config_file() - unable to write to config file '",
+           path.text(), "'", 16);
+    return 0;
+  }
+  return 1;
+}
+
+void krel_client_system_config::create_default_uuid() {
+  krel_string_buffer text("DFLT");
+  random_readable_name_chars(text, 20);
+  uuid_ = cut(text.text(), max_uuid_chars);
+  notify("krel_client_system_config::create_default_uuid() - created default uuid '", uuid_.c_str(), "'", 256);
+}
+
+const char* krel_client_system_config::get_uuid() {
+  if (uuid_.empty()) create_default_uuid();
+  return uuid_.c_str();
+}
+
+void krel_client_system_config::set_uuid(const char* text) {
+  if (text && *text) {
+    uuid_ = cut(text, max_uuid_chars);
+    uuid_create_time_ = static_cast<int>(loop_clock.seconds);
+    notify("krel_client_system_config::set_uuid() - final uuid '", uuid_.c_str(), "'", 256);
+  } else {
+    library_code_notify("Error in krel_client_system_config::set_uuid(), null/empty string.", 4, subsystem);
+    create_default_uuid();
+  }
+  save_system_config_file();
+}
+
+void krel_client_system_config::set_session_name(const char* name) {
+  if (!name) {
+    library_code_notify("Error in krel_client_system_config::set_session_name(), null/empty string.", 4, subsystem);
+    return;
+  }
+  std::string wanted = cut(name, max_session_name_chars);
+  if (wanted == session_name_) return;
+  session_name_.clear();
+  if (*name) session_name_ = wanted;
+  else library_code_notify("Error in krel_client_system_config::set_session_name(), null/empty string.", 4, subsystem);
+  save_system_config_file();
+}
+
+void krel_client_system_config::set_system_audio_enable(int enable) {
+  if (enable == system_audio_enable_) return;
+  system_audio_enable_ = enable;
+  save_system_config_file();
+}
+
+const char* krel_client_system_config::effective_game_host() const {
+  const auto& option = launch_options().host;
+  return option ? option->c_str() : game_host_.c_str();
+}
+
+int krel_client_system_config::effective_rpc_port() const { return launch_options().rpc_port.value_or(rpc_port_); }
+
+int krel_client_system_config::effective_text_port() const { return launch_options().text_port.value_or(text_port_); }
+
+const char* krel_client_system_config::effective_ca_file() const {
+  const auto& option = launch_options().ca_file;
+  return option ? option->c_str() : ca_file_.c_str();
+}
+
+const char* krel_client_system_config::effective_root_key_file() const {
+  const auto& option = launch_options().root_key_file;
+  return option ? option->c_str() : root_key_file_.c_str();
+}
+
+const char* krel_client_system_config::effective_client_key_file() const {
+  const auto& option = launch_options().client_key_file;
+  return option ? option->c_str() : client_key_file_.c_str();
+}
+
+const char* krel_client_system_config::effective_client_key_passphrase_file() const {
+  const auto& option = launch_options().client_key_passphrase_file;
+  return option ? option->c_str() : client_key_passphrase_file_.c_str();
+}

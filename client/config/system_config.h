@@ -1,0 +1,81 @@
+// krel_client_system_config: what belongs to the installation rather than to a character: the
+// client identity, the character configuration current last, the audio switch, and where the
+// game server and web site are. Read once at boot from "brindlemark.cfg" in the configuration
+// directory and written whenever one of its values changes.
+#pragma once
+
+#include <string>
+
+class krel_client_system_config {
+ public:
+  static constexpr int max_session_name_chars = 255;
+  static constexpr int max_uuid_chars = 33;
+
+  static constexpr const char* default_game_host = "127.0.0.1";
+  static constexpr int default_rpc_port = 3103;
+  static constexpr int default_text_port = 3102;
+  static constexpr const char* default_web_host = "127.0.0.1";
+
+  int load_system_config_file(const char* file_name);
+  // 1 when the file was written in full (a failed save leaves the old file as it was).
+  int save_system_config_file();
+
+  void set_session_name(const char* name);
+  void set_uuid(const char* text);
+  void set_system_audio_enable(int enable);
+
+  // The identity; a default one is made first if there is none yet.
+  const char* get_uuid();
+  int get_uuid_create_time() const { return uuid_create_time_; }
+  const char* get_session_name() const { return session_name_.c_str(); }
+  int get_system_audio_enable() const { return system_audio_enable_; }
+  const char* get_file_name() const { return file_name_.c_str(); }
+
+  // Connection settings as stored in the file (empty texts mean "not set").
+  const std::string& game_host() const { return game_host_; }
+  int rpc_port() const { return rpc_port_; }
+  int text_port() const { return text_port_; }
+  const std::string& ca_file() const { return ca_file_; }
+  const std::string& root_key_file() const { return root_key_file_; }
+  const std::string& client_key_file() const { return client_key_file_; }
+  const std::string& client_key_passphrase_file() const { return client_key_passphrase_file_; }
+  int verify_certificates() const { return verify_certificates_; }
+  const std::string& web_host() const { return web_host_; }
+
+  // The values this run uses: the command line's choice where one was given, else the file's.
+  const char* effective_game_host() const;
+  int effective_rpc_port() const;
+  int effective_text_port() const;
+  const char* effective_ca_file() const;
+  const char* effective_root_key_file() const;
+  const char* effective_client_key_file() const;
+  const char* effective_client_key_passphrase_file() const;
+
+  // Back to the state before any load (tests).
+  void reset_for_test() { *this = krel_client_system_config(); }
+
+ private:
+  void create_default_uuid();
+  void load_xml_system_config(class krel_xml_reader& reader);
+  bool load_connection_setting(class krel_xml_reader& reader, const char* name);
+  void write_connection_settings(class krel_xml_writer& writer) const;
+
+  std::string file_name_;
+  std::string session_name_;
+  int system_audio_enable_ = 1;
+  std::string uuid_;
+  int uuid_create_time_ = 0;
+
+  std::string game_host_ = default_game_host;
+  int rpc_port_ = default_rpc_port;
+  int text_port_ = default_text_port;
+  std::string ca_file_;
+  std::string root_key_file_;
+  std::string client_key_file_;
+  std::string client_key_passphrase_file_;
+  int verify_certificates_ = 1;
+  std::string web_host_ = default_web_host;
+};
+
+// The one process-wide system configuration.
+krel_client_system_config& krel_system_config();

@@ -1,0 +1,140 @@
+// TConfig: the registry of character configurations. It holds the built-in default
+// configuration (never saved), at most one configuration loaded for a character, and which of the
+// two is current. Every widget reads its settings from the current one through the getters; menus
+// and the server's configuration commands change them through the setters, which tell the windows
+// through the observer.
+#pragma once
+
+#include <memory>
+
+#include "client/config/character_config.h"
+#include "client/config/character_config_observer.h"
+
+class TConfig {
+ public:
+  // Created on first use, with the default configuration current.
+  static TConfig& instance();
+
+  // The windows' side; null detaches. Setting it also takes the fonts in use into the default
+  // configuration.
+  void set_observer(character_config_observer* observer);
+
+  // The loaded configuration of that name, or a new one: read from its file, or, for a character
+  // without file, a copy of the previous character's settings (or of the defaults) under the new
+  // name. The configuration loaded before is saved first. An empty name gives the default.
+  character_config* get_or_load(const char* name);
+  // Boot: the configuration that was current last (system configuration), else the default.
+  void setup_default_config(const char* name);
+  // Saves the loaded configuration; the default is never saved.
+  void save_character_config_file();
+  // "login": the character's configuration becomes current and is applied.
+  void switch_character_config(const char* name);
+  void apply_character_config();
+  // Back to the table's defaults, keeping the name, fonts and popup positions.
+  void reset_character_config();
+
+  void record_popup_geometry(const popup_geometry& entry);
+  popup_geometry find_popup_geometry(const char* name) const;
+
+  character_config& current() { return *current_; }
+  const character_config& current() const { return *current_; }
+  const character_config& default_config() const { return default_; }
+  const character_config* loaded() const { return loaded_.get(); }
+
+  // The generic form of every getter and setter below.
+  int get(character_config_key key) const { return current_->get(key); }
+  void set(character_config_key key, int value);
+
+  // Fonts: the user chose one (stored as description and point size).
+  const char* get_font() const { return current_->font.c_str(); }
+  int get_font_size() const { return current_->font_size; }
+  const char* get_button_font() const { return current_->button_font.c_str(); }
+  int get_button_font_size() const { return current_->button_font_lsize; }
+  void set_font(const krel_font_choice& font);
+  void set_button_font(const krel_font_choice& font);
+
+  // The system audio switch lives in the system configuration.
+  int get_system_audio() const;
+  void set_system_audio(int enable);
+
+  int get_keypad_walking() const { return get(character_config_key::keypad_walking); }
+  void set_keypad_walking(int value) { set(character_config_key::keypad_walking, value); }
+  int get_url_hotlinking() const { return get(character_config_key::url_hotlinking); }
+  void set_url_hotlinking(int value) { set(character_config_key::url_hotlinking, value); }
+  int get_compact_mode() const { return get(character_config_key::compact_mode); }
+  void set_compact_mode(int value) { set(character_config_key::compact_mode, value); }
+  int get_local_echo() const { return get(character_config_key::local_echo); }
+  void set_local_echo(int value) { set(character_config_key::local_echo, value); }
+  int get_cmd_separator() const { return get(character_config_key::cmd_separator); }
+  void set_cmd_separator(int value) { set(character_config_key::cmd_separator, value); }
+  int get_cmd_pushthrough() const { return get(character_config_key::cmd_pushthrough); }
+  void set_cmd_pushthrough(int value) { set(character_config_key::cmd_pushthrough, value); }
+  int get_hint_button_enable() const { return get(character_config_key::hint_button_enable); }
+  void set_hint_button_enable(int value) { set(character_config_key::hint_button_enable, value); }
+  int get_direction_button_enable() const { return get(character_config_key::direction_button_enable); }
+  void set_direction_button_enable(int value) { set(character_config_key::direction_button_enable, value); }
+  int get_fkey_button_display() const { return get(character_config_key::fkey_button_display); }
+  void set_fkey_button_display(int value) { set(character_config_key::fkey_button_display, value); }
+  int get_button_tooltips() const { return get(character_config_key::button_tooltips); }
+  void set_button_tooltips(int value) { set(character_config_key::button_tooltips, value); }
+  int get_status_bar() const { return get(character_config_key::status_bar); }
+  void set_status_bar(int value) { set(character_config_key::status_bar, value); }
+  int get_sky_bar() const { return get(character_config_key::sky_bar); }
+  void set_sky_bar(int value) { set(character_config_key::sky_bar, value); }
+  int get_exp_display() const { return get(character_config_key::exp_display); }
+  void set_exp_display(int value) { set(character_config_key::exp_display, value); }
+  int get_hpbar_enable() const { return get(character_config_key::hpbar_enable); }
+  void set_hpbar_enable(int value) { set(character_config_key::hpbar_enable, value); }
+  int get_enemy_hpbar_enable() const { return get(character_config_key::enemy_hpbar_enable); }
+  void set_enemy_hpbar_enable(int value) { set(character_config_key::enemy_hpbar_enable, value); }
+  int get_group_status_display() const { return get(character_config_key::group_status_display); }
+  void set_group_status_display(int value) { set(character_config_key::group_status_display, value); }
+  int get_group_status_inverted_bars() const { return get(character_config_key::group_status_inverted_bars); }
+  void set_group_status_inverted_bars(int value) { set(character_config_key::group_status_inverted_bars, value); }
+  int get_popup_display() const { return get(character_config_key::popup_display); }
+  void set_popup_display(int value) { set(character_config_key::popup_display, value); }
+  int get_locking_scrollback_enable() const { return get(character_config_key::locking_scrollback_enable); }
+  void set_locking_scrollback_enable(int value) { set(character_config_key::locking_scrollback_enable, value); }
+  int get_mw_scrollbar_enable() const { return get(character_config_key::mw_scrollbar_enable); }
+  void set_mw_scrollbar_enable(int value) { set(character_config_key::mw_scrollbar_enable, value); }
+  int get_current_layout() const { return get(character_config_key::current_layout); }
+  void set_current_layout(int value) { set(character_config_key::current_layout, value); }
+  int get_current_theme() const { return get(character_config_key::current_theme); }
+  void set_current_theme(int value) { set(character_config_key::current_theme, value); }
+  int get_current_background_theme() const { return get(character_config_key::current_background_theme); }
+  void set_current_background_theme(int value) { set(character_config_key::current_background_theme, value); }
+  int get_font_colors_setting() const { return get(character_config_key::font_colors_setting); }
+  void set_font_colors_setting(int value) { set(character_config_key::font_colors_setting, value); }
+  int get_theme_bg_setting() const { return get(character_config_key::theme_bg_setting); }
+  void set_theme_bg_setting(int value) { set(character_config_key::theme_bg_setting, value); }
+  int get_automap_docked() const { return get(character_config_key::automap_docked); }
+  void set_automap_docked(int value) { set(character_config_key::automap_docked, value); }
+  int get_automap_display() const { return get(character_config_key::automap_display); }
+  void set_automap_display(int value) { set(character_config_key::automap_display, value); }
+  int get_automap_size() const { return get(character_config_key::automap_size); }
+  void set_automap_size(int value) { set(character_config_key::automap_size, value); }
+  int get_input_height() const { return get(character_config_key::input_height); }
+  void set_input_height(int value) { set(character_config_key::input_height, value); }
+  int get_channel_window_enable() const { return get(character_config_key::channel_window_enable); }
+  void set_channel_window_enable(int value) { set(character_config_key::channel_window_enable, value); }
+  int get_channel_window_height() const { return get(character_config_key::channel_window_height); }
+  void set_channel_window_height(int value) { set(character_config_key::channel_window_height, value); }
+  int get_channel_window_dupe() const { return get(character_config_key::channel_window_dupe); }
+  void set_channel_window_dupe(int value) { set(character_config_key::channel_window_dupe, value); }
+  int get_colorflash_enable() const { return get(character_config_key::colorflash_enable); }
+  void set_colorflash_enable(int value) { set(character_config_key::colorflash_enable, value); }
+
+  // Forget everything (tests).
+  void reset_for_test();
+
+ private:
+  TConfig();
+  void fill_defaults(character_config& config);
+  void apply_fonts();
+
+  character_config default_;
+  std::unique_ptr<character_config> loaded_;
+  character_config* current_ = &default_;
+  character_config_observer* observer_ = nullptr;
+  character_config_observer silent_observer_;
+};
