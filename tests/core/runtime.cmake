@@ -7,5 +7,6 @@ brindlemark_add_test(core_runtime_tests
     ${CMAKE_CURRENT_LIST_DIR}/test_events_queue.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_timers_run.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_sealed_blob.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/test_transliterate_text.cpp
   LIBS krel_core
 )

@@ -27,7 +27,7 @@ TEST(ObjectPool, SlotSizeHoldsTheFreeListLink) {
 }
 
 TEST(ObjectPool, TakesFromOneBlockAndReusesWhatIsGivenBack) {
-  krel_object_pool pool("struct test_reuse", 24, 240);
+  static krel_object_pool pool("struct test_reuse", 24, 240);
   EXPECT_EQ(pool.block_count(), 0);
   std::set<void*> taken;
   for (int i = 0; i < 10; ++i) {
@@ -56,7 +56,7 @@ TEST(ObjectPool, TakesFromOneBlockAndReusesWhatIsGivenBack) {
 }
 
 TEST(ObjectPool, BlockSmallerThanAnObjectStillHoldsOne) {
-  krel_object_pool pool("struct test_big", 1000, 64);
+  static krel_object_pool pool("struct test_big", 1000, 64);
   EXPECT_EQ(krel_bulk_allocate(pool), 1);
   EXPECT_EQ(pool.free_count(), 1);
 }
@@ -76,7 +76,7 @@ TEST(ObjectPool, AllocationNoticeAppearsOnTheNextEventRun) {
   LogCapture log;
   run_events();  // anything queued earlier goes out first
   std::string before = log.text();
-  krel_object_pool pool("struct test_notice", 12, 4096);
+  static krel_object_pool pool("struct test_notice", 12, 4096);
   int64_t bytes_before = pool_total_bytes();
   pool.take();
   EXPECT_EQ(pool_total_bytes() - bytes_before, 4096);
@@ -97,7 +97,7 @@ TEST(ObjectPool, FailedBlockFallsBackToOneObject) {
   LogCapture log;
   calls_seen = 0;
   pool_set_block_allocator(fail_first_allocator);
-  krel_object_pool pool("struct test_single", 16, 1600);
+  static krel_object_pool pool("struct test_single", 16, 1600);
   void* p = pool.take();
   pool_set_block_allocator(nullptr);
   ASSERT_NE(p, nullptr);
