@@ -1,5 +1,6 @@
 #include "core/clock.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -19,11 +20,20 @@ uint32_t system_tick_ms() {
 
 krel_clock_sources sources{system_calendar_seconds, system_tick_ms};
 
+// Shared by the main thread and worker threads without a lock: a lost update only shifts the
+// 5 ms slew. Relaxed atomics keep that race well-defined at no cost.
 struct clock_state {
-  bool started = false;
-  int64_t offset = 0;
-  uint32_t last_tick = 0;
-  int64_t last_value = 0;
+  std::atomic<bool> started{false};
+  std::atomic<int64_t> offset{0};
+  std::atomic<uint32_t> last_tick{0};
+  std::atomic<int64_t> last_value{0};
+
+  void clear() {
+    started.store(false, std::memory_order_relaxed);
+    offset.store(0, std::memory_order_relaxed);
+    last_tick.store(0, std::memory_order_relaxed);
+    last_value.store(0, std::memory_order_relaxed);
+  }
 } state;
 
 }  // namespace
@@ -32,32 +42,39 @@ krel_loop_clock loop_clock;
 
 void clock_set_sources(const krel_clock_sources& replacement) {
   sources = replacement;
-  state = clock_state{};
+  state.clear();
 }
 
 void clock_reset_for_test() { clock_set_sources({system_calendar_seconds, system_tick_ms}); }
 
 int64_t now_ms() {
+  constexpr auto relaxed = std::memory_order_relaxed;
   int64_t calendar = sources.calendar_seconds();
   uint32_t tick = sources.tick_ms();
-  if (!state.started) {
-    state.started = true;
-    state.offset = calendar * 1000 - static_cast<int64_t>(tick) + 500;
-    state.last_tick = tick;
+  int64_t offset;
+  if (!state.started.load(relaxed)) {
+    offset = calendar * 1000 - static_cast<int64_t>(tick) + 500;
+    state.last_tick.store(tick, relaxed);
+    state.started.store(true, relaxed);
+  } else {
+    offset = state.offset.load(relaxed);
   }
-  if (tick < 2000000000u && state.last_tick > 2000000000u) state.offset += int64_t{1} << 32;
-  state.last_tick = tick;
-  int64_t value = static_cast<int64_t>(tick) + state.offset;
+  // The 32-bit tick counter wraps after about 49.7 days.
+  if (tick < 2000000000u && state.last_tick.load(relaxed) > 2000000000u) offset += int64_t{1} << 32;
+  state.last_tick.store(tick, relaxed);
+  int64_t value = static_cast<int64_t>(tick) + offset;
   // Pull toward calendar time by at most 5 ms per call, so a clock change is followed gently.
   if (value / 1000 < calendar) {
-    state.offset += 5;
+    offset += 5;
     value += 5;
   } else if (value / 1000 > calendar) {
-    state.offset -= 5;
+    offset -= 5;
     value -= 5;
   }
-  if (value < state.last_value) return state.last_value;
-  state.last_value = value;
+  state.offset.store(offset, relaxed);
+  int64_t last = state.last_value.load(relaxed);
+  if (value < last) return last;
+  state.last_value.store(value, relaxed);
   return value;
 }
 

@@ -19,7 +19,7 @@ void BM_pool_take_give_back(benchmark::State& state) {
   static krel_object_pool pool("struct bench_record", 48, 65536);
   for (auto _ : state) {
     void* p = pool.take();
-    benchmark::DoNotOptimize(p);
+    benchmark::DoNotOptimize(static_cast<const void*>(p));  // by value: keeps p out of the asm operand
     pool.give_back(p);
   }
 }

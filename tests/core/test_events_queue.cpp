@@ -8,6 +8,7 @@
 
 #include "core/clock.h"
 #include "core/event_queue.h"
+#include "core/threads.h"
 
 namespace {
 
@@ -141,6 +142,40 @@ TEST(EventQueueThreads, PostsFromSeveralThreadsAllFireOnTheMainThread) {
     ASSERT_GT(n, last[t]);
     last[t] = n;
   }
+}
+
+// A detached worker hands its result to the main thread the way the updater does: through a
+// mutex-protected structure and an event.
+struct worker_job {
+  krel_mutex mutex;
+  std::vector<int> results;
+  std::atomic<bool> posted{false};
+};
+std::atomic<int> worker_events_fired{0};
+
+void worker_main(void* argument) {
+  auto* job = static_cast<worker_job*>(argument);
+  {
+    krel_mutex_lock lock(job->mutex);
+    job->results.push_back(42);
+  }
+  post_event(new krel_event_c1_i1_i2([](const char*, int, int) { ++worker_events_fired; }, "done", 0, 0), 0);
+  job->posted = true;
+}
+
+TEST(EventQueueThreads, LaunchedWorkerPostsBackToTheMainLoop) {
+  clock_reset_for_test();
+  static worker_job job;  // outlives the detached thread
+  worker_events_fired = 0;
+  ASSERT_EQ(launch_thread("test worker", worker_main, &job), 1);
+  for (int i = 0; i < 5000 && !job.posted; ++i) sleep_ms(1);
+  ASSERT_TRUE(job.posted);
+  EXPECT_EQ(worker_events_fired.load(), 0) << "events fire only when the main loop runs them";
+  run_events();
+  EXPECT_EQ(worker_events_fired.load(), 1);
+  krel_mutex_lock lock(job.mutex);
+  EXPECT_EQ(job.results, std::vector<int>{42});
+  EXPECT_EQ(launch_thread("no function", nullptr, nullptr), 0);
 }
 
 }  // namespace
