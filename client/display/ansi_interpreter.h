@@ -1,0 +1,86 @@
+// The colour interpreter of a display: ANSI escape sequences in game text and tilde codes in
+// channel text become colour states, mapped through the current palette onto the scrollback
+// model, and every run of text is recorded in the render list (suspend/resume, saved logs).
+// The parser state survives between calls, so a sequence may be split across received blocks.
+#pragma once
+
+#include <functional>
+
+#include "client/display/palettes.h"
+#include "client/display/render_list.h"
+#include "client/display/textctrl_model.h"
+#include "core/string_buffer.h"
+
+class krel_ansi_interpreter {
+ public:
+  static constexpr int run_buffer_size = 1024;
+
+  explicit krel_ansi_interpreter(krel_textctrl_model& control);
+
+  int xdisplay_ansi_text(const char* bytes, int length);
+  int xdisplay_tilde_text(const char* bytes, int length);
+  void write_text(const char* text);
+  void process_ansi_m_code(int value);
+  void set_ansi_codes(int a, int b);
+  void reset_colors();
+  void suspend_updates();
+  void resume_updates();
+  void clear_all();
+  void debug_fill();
+  bool has_partial_line() const { return !line_buffer_.empty(); }
+  void flush_partial_line();
+  // Records the run being collected, so the render list is complete (log export, tests).
+  void commit_pending_text() {
+    if (!temp_space_.empty()) render_flush();
+  }
+
+  // Called for every complete line written (without its newline); empty by default.
+  std::function<void(const char* line)> process_line;
+
+  bool dirty = false;
+  bool suspended() const { return suspended_; }
+  int attribute_flags() const { return attribute_flags_; }
+  int color_code() const { return color_code_; }
+  const krel_render_list& render_list() const { return render_list_; }
+  krel_textctrl_model& control() { return control_; }
+
+ private:
+  struct colour_state {
+    int flags = 0;
+    int code = 0;
+    krel_rgb rgb;
+  };
+
+  void write_run(char* run, int* used);
+  void process_nonbracket_ansi_code(unsigned char c);
+  void process_color_state_change();
+  void apply_flags_and_code(int flags, int code);
+  void render_flush();
+  void call_process_line(const char* line);
+
+  krel_textctrl_model& control_;
+  krel_render_list render_list_;
+  krel_string_buffer temp_space_;
+  krel_string_buffer line_buffer_;
+  colour_state committed_;
+  colour_state pending_;
+  int attribute_flags_ = 0;
+  int color_code_ = 0;
+  int last_flags_ = -1;
+  int last_code_ = -1;
+  // Parser: mode 1 text, 2 after ESC; sub-state 0 just after ESC, 1 after "ESC [".
+  int mode_ = 1;
+  int sub_state_ = 0;
+  int accumulator_ = 0;
+  bool tilde_pending_ = false;
+  bool suspended_ = false;
+  bool has_saved_position_ = false;
+  size_t saved_count_ = 0;
+};
+
+// The main output window's interpreter, for the "block" messages of the main window.
+void set_main_output(krel_ansi_interpreter* display);
+krel_ansi_interpreter* main_output();
+// A main-window message: follow_view, reset_colors, a newline, the text in bright yellow (prompts
+// and commands, bright = true) or normal white, refresh_display.
+void main_output_block(const char* text, bool bright = false);

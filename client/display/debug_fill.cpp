@@ -1,0 +1,48 @@
+// "//debugfill": a stress test that writes 20000 random coloured lines straight into the text
+// control, bypassing the render list.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "client/display/ansi_interpreter.h"
+#include "core/log.h"
+
+namespace {
+
+// 1..n, like the foundation's random_range.
+int random_range(int n) {
+  static uint64_t state = 0x9E3779B97F4A7C15ull;
+  state = state * 6364136223846793005ull + 1442695040888963407ull;
+  return n <= 0 ? 0 : int((state >> 33) % uint64_t(n)) + 1;
+}
+
+}  // namespace
+
+void krel_ansi_interpreter::debug_fill() {
+  long characters = 0;
+  std::string word;
+  for (int line = 0; line < 20000; ++line) {
+    int words = random_range(50);
+    for (int w = 0; w < words; ++w) {
+      int n = random_range(10);
+      word.clear();
+      for (char c = char('a' + n); c >= 'b'; --c) word += c;
+      word += ' ';
+      control_.set_colors(krel_rgb(random_range(256) - 1, random_range(256) - 1, random_range(256) - 1),
+                          krel_rgb(random_range(256) - 1, random_range(256) - 1, random_range(256) - 1));
+      control_.append_text(word.c_str());
+      characters += n + 1;
+    }
+    control_.append_text("\n");
+  }
+  char text[128];
+  std::snprintf(text, sizeof text, "%d characters written (%d kb).\n", int(characters), int(characters / 1000));
+  control_.append_text(text);
+  if (debug_level > 0) {
+    log_printf("size of krel_textctrl_chunk        %5d\n", int(sizeof(krel_textctrl_model::run)));
+    log_printf("size of krel_textctrl_render_line  %5d\n", int(sizeof(krel_textctrl_model::render_line)));
+    log_printf("size of wxString                   %5d\n", int(sizeof(std::string)));
+    log_printf("size of krel_render_list           %5d\n", int(sizeof(krel_render_list::entry)));
+    log_printf("entries in render list   %8d\n", int(render_list_.size()));
+  }
+}

@@ -1,0 +1,123 @@
+// Painting the scrollback into its bitmap, and the inspection helpers that walk a display line.
+#include <algorithm>
+
+#include "client/display/textctrl_model.h"
+
+namespace {
+
+// Calls emit(text, count, colour) for each piece of display line `line`, from its start up to
+// the next line's start (or the end of the text).
+template <typename Emit>
+void walk_line(const krel_chunked_array<krel_textctrl_model::render_line>& lines,
+               const krel_chunked_array<krel_textctrl_model::run>& runs, const krel_text_arena& arena, int line,
+               Emit emit) {
+  if (line < 0 || size_t(line) >= lines.size()) return;
+  const auto& start = lines[line];
+  uint32_t end_run = uint32_t(runs.size()), end_offset = 0;
+  if (size_t(line) + 1 < lines.size()) {
+    end_run = lines[line + 1].run;
+    end_offset = lines[line + 1].offset;
+  }
+  uint32_t offset = start.offset;
+  for (uint32_t r = start.run; r < runs.size() && r <= end_run; ++r, offset = 0) {
+    const auto& piece = runs[r];
+    uint32_t stop = (r == end_run) ? end_offset : piece.length();
+    if (stop > offset) emit(arena.at({piece.block, piece.offset() + offset}), stop - offset, piece.colour);
+  }
+}
+
+}  // namespace
+
+std::string krel_textctrl_model::line_text(int line) const {
+  std::string text;
+  walk_line(lines_, runs_, arena_, line, [&](const char* t, uint32_t n, uint32_t) {
+    for (uint32_t i = 0; i < n; ++i)
+      if (t[i] != '\n') text += t[i];
+  });
+  return text;
+}
+
+std::vector<krel_textctrl_model::colored_piece> krel_textctrl_model::line_pieces(int line) const {
+  std::vector<colored_piece> pieces;
+  walk_line(lines_, runs_, arena_, line, [&](const char* t, uint32_t n, uint32_t colour) {
+    std::string text;
+    for (uint32_t i = 0; i < n; ++i)
+      if (t[i] != '\n') text += t[i];
+    if (text.empty()) return;
+    krel_rgb c = krel_rgb::from_hex(colour);
+    if (!pieces.empty() && pieces.back().colour == c) pieces.back().text += text;
+    else pieces.push_back({text, c});
+  });
+  return pieces;
+}
+
+void krel_textctrl_model::draw_line(krel_bitmap& bitmap, int line, int x, int y, int row) {
+  const int right = std::min(client_width_ - (scroll_bar_shown_ ? scroll_bar_width_ : 0), bitmap.width());
+  const int start = x;
+  const krel_glyph_font* glyphs = font_ ? &font_->glyphs() : nullptr;
+  walk_line(lines_, runs_, arena_, line, [&](const char* t, uint32_t n, uint32_t colour) {
+    if (!glyphs) return;
+    krel_rgb fg = krel_rgb::from_hex(colour);
+    for (uint32_t i = 0; i < n && x < right; ++i) {
+      unsigned char c = (unsigned char)t[i];
+      if (c < 32 || c > 126) continue;
+      const krel_bitmap* g = glyphs->glyph[c];
+      if (!g) continue;
+      bitmap.DrawTextGlyphTransparent(*g, x, y, fg);
+      x += g->width();
+    }
+  });
+  if (size_t(row) < row_widths_.size()) row_widths_[row] = std::min(x, right) - start;
+}
+
+void krel_textctrl_model::render(krel_bitmap& bitmap) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  const int H = client_height_;
+  const int e = inset();
+  const int lh = line_height_;
+  const int text_width = client_width_ - (scroll_bar_shown_ ? scroll_bar_width_ : 0);
+  if (row_widths_.size() < size_t(visible_line_count()) + 2) row_widths_.assign(size_t(visible_line_count()) + 2, 0);
+  auto row_y = [&](int row) { return top_anchored ? e + row * lh : H - lh - e - 1 - row * lh; };
+  if (full_repaint_) {
+    full_repaint_ = false;
+    bitmap.Clear(background_);
+    std::fill(row_widths_.begin(), row_widths_.end(), 0);
+  } else {
+    for (size_t row = 0; row < row_widths_.size(); ++row) {
+      if (row_widths_[row] <= 0) continue;
+      int y = row_y(int(row));
+      bitmap.DrawFilledRectangle(e, y, e + row_widths_[row] - 1, y + lh - 1, background_);
+      row_widths_[row] = 0;
+    }
+  }
+  if (top_anchored) {
+    int line = std::max(view_line_, 0);
+    for (int row = 0, y = e; y < H - e && line <= current_line_; ++row, ++line, y += lh) draw_line(bitmap, line, e, y, row);
+  } else {
+    int line = view_line_;
+    for (int row = 0, y = H - lh - e - 1; y > e - lh && line >= 0; ++row, --line, y -= lh)
+      if (size_t(line) < lines_.size()) draw_line(bitmap, line, e, y, row);
+  }
+  if (border_enabled) draw_frame(bitmap, text_width);
+}
+
+void krel_textctrl_model::draw_frame(krel_bitmap& bitmap, int text_width) {
+  const int H = client_height_;
+  auto band = [&](int from, int width, krel_rgb colour) {
+    if (width <= 0) return;
+    int x1 = from, y1 = from, x2 = text_width - 1 - from, y2 = H - 1 - from;
+    if (width == 1) {
+      bitmap.DrawFilledRectangle(x1, y1, x2, y1, colour);
+      bitmap.DrawFilledRectangle(x1, y2, x2, y2, colour);
+      bitmap.DrawFilledRectangle(x1, y1, x1, y2, colour);
+      bitmap.DrawFilledRectangle(x2, y1, x2, y2, colour);
+      return;
+    }
+    bitmap.DrawFilledRectangle(x1, y1, x2, y1 + width - 1, colour);
+    bitmap.DrawFilledRectangle(x1, y2 - width + 1, x2, y2, colour);
+    bitmap.DrawFilledRectangle(x1, y1, x1 + width - 1, y2, colour);
+    bitmap.DrawFilledRectangle(x2 - width + 1, y1, x2, y2, colour);
+  };
+  band(0, style_.outer_width, held_ ? style_.outer_held : style_.outer);
+  band(std::max(style_.outer_width, 0), style_.inner_width, held_ ? style_.inner_held : style_.inner);
+}

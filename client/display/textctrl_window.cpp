@@ -1,0 +1,173 @@
+#include "client/display/textctrl_window.h"
+
+#include <wx/settings.h>
+
+#include "client/display/display_settings.h"
+#include "client/widgets/fonts.h"
+#include "core/log.h"
+
+krel_display_settings& display_settings() {
+  static krel_display_settings settings;
+  return settings;
+}
+
+krel_textctrl::krel_textctrl(wxWindow* parent, wxWindowID id) : krel_embedded_window(parent, id), flash_timer_(this) {
+  scroll_bar_ = new wxScrollBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSB_VERTICAL, wxDefaultValidator,
+                                "scrollBar");
+  model_.set_listener(this);
+  model_.set_font(&text_font());
+  Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& e) { model_.mouse_wheel(e.GetWheelRotation()); });
+  Bind(wxEVT_RIGHT_DOWN, [this](wxMouseEvent&) { model_.right_click(); });
+  Bind(wxEVT_MIDDLE_DOWN, [this](wxMouseEvent&) { handle_middle_mouse_click(); });
+  scroll_bar_->Bind(wxEVT_SCROLL_THUMBTRACK, &krel_textctrl::OnScroll, this);
+  scroll_bar_->Bind(wxEVT_SCROLL_THUMBRELEASE, &krel_textctrl::OnScroll, this);
+  scroll_bar_->Bind(wxEVT_SCROLL_LINEUP, &krel_textctrl::OnScroll, this);
+  scroll_bar_->Bind(wxEVT_SCROLL_LINEDOWN, &krel_textctrl::OnScroll, this);
+  scroll_bar_->Bind(wxEVT_SCROLL_PAGEUP, &krel_textctrl::OnScroll, this);
+  scroll_bar_->Bind(wxEVT_SCROLL_PAGEDOWN, &krel_textctrl::OnScroll, this);
+  scroll_bar_->Bind(wxEVT_SCROLL_TOP, &krel_textctrl::OnScroll, this);
+  scroll_bar_->Bind(wxEVT_SCROLL_BOTTOM, &krel_textctrl::OnScroll, this);
+  Bind(wxEVT_TIMER, &krel_textctrl::OnFlashTimer, this, flash_timer_.GetId());
+  place_scroll_bar();
+}
+
+krel_textctrl::~krel_textctrl() {
+  flash_timer_.Stop();
+  model_.set_listener(nullptr);
+}
+
+void krel_textctrl::handle_url_click(const char*) {
+  if (debug_level > 1) log_printf("krel_textctrl::handle_url_click() - no handler.\n");
+}
+
+void krel_textctrl::handle_middle_mouse_click() {
+  if (debug_level > 1) log_printf("krel_textctrl::handle_middle_mouse_click() - no handler.\n");
+}
+
+void krel_textctrl::notify_scroll_lock_change() {
+  if (debug_level > 1)
+    log_printf("krel_textctrl::notify_scroll_lock_change() - state %d, no handler.\n", int(model_.is_following()));
+}
+
+void krel_textctrl::clear_text() {
+  model_.clear_text();
+  Refresh(false);
+}
+
+void krel_textctrl::place_scroll_bar() {
+  wxSize size = GetClientSize();
+  int width = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
+  if (width <= 0) width = 16;
+  model_.set_scroll_bar_width(width);
+  scroll_bar_->Show(model_.scroll_bar_shown());
+  if (model_.scroll_bar_shown()) scroll_bar_->SetSize(size.GetWidth() - width, 0, width, std::max(size.GetHeight(), 1));
+}
+
+void krel_textctrl::show_scroll_bar(bool shown) {
+  place_scroll_bar();
+  model_.show_scroll_bar(shown);
+  place_scroll_bar();
+}
+
+void krel_textctrl::resized(int) {
+  place_scroll_bar();
+  wxSize size = GetClientSize();
+  model_.set_client_size(size.GetWidth(), size.GetHeight());
+}
+
+void krel_textctrl::render(krel_bitmap& bitmap) { model_.render(bitmap); }
+
+void krel_textctrl::text_font_changed() {
+  model_.set_font(&text_font());
+  Refresh(false);
+}
+
+void krel_textctrl::scroll_bar_changed(int position, int range, int thumb) {
+  if (!scroll_bar_) return;
+  // The toolkit's range counts positions up to range - thumb.
+  scroll_bar_->SetScrollbar(std::max(position, 0), thumb, std::max(range, thumb), thumb, true);
+}
+
+void krel_textctrl::scroll_lock_changed(int) { notify_scroll_lock_change(); }
+
+void krel_textctrl::flash_timer_wanted() {
+  if (!flash_timer_.IsRunning()) flash_timer_.Start(60);
+}
+
+void krel_textctrl::OnFlashTimer(wxTimerEvent&) {
+  if (!model_.flash_step()) flash_timer_.Stop();
+}
+
+void krel_textctrl::OnScroll(wxScrollEvent& event) { model_.scroll_bar_moved(event.GetPosition()); }
+
+krel_ansi_display::krel_ansi_display(wxWindow* parent, wxWindowID id)
+    : krel_textctrl(parent, id), interpreter_(model_) {
+  interpreter_.process_line = [this](const char* line) { process_line(line); };
+}
+
+void krel_ansi_display::resume_updates() {
+  interpreter_.resume_updates();
+  follow_view();
+  Refresh(false);
+}
+
+void krel_ansi_display::clear_all() {
+  interpreter_.clear_all();
+  Refresh(false);
+}
+
+tavik_ansi_window::tavik_ansi_window(wxWindow* parent, wxWindowID id) : krel_ansi_display(parent, id), border_timer_(this) {
+  Bind(wxEVT_TIMER, &tavik_ansi_window::OnBorderTimer, this, border_timer_.GetId());
+}
+
+std::function<void(const char*)>& tavik_ansi_window::open_url_handler() {
+  static std::function<void(const char*)> handler;
+  return handler;
+}
+std::function<void()>& tavik_ansi_window::paste_handler() {
+  static std::function<void()> handler;
+  return handler;
+}
+std::function<void()>& tavik_ansi_window::scroll_lock_handler() {
+  static std::function<void()> handler;
+  return handler;
+}
+
+void tavik_ansi_window::handle_url_click(const char* url) {
+  if (open_url_handler()) open_url_handler()(url);
+}
+
+void tavik_ansi_window::handle_middle_mouse_click() {
+  if (paste_handler()) paste_handler()();
+}
+
+void tavik_ansi_window::notify_scroll_lock_change() {
+  if (scroll_lock_handler()) scroll_lock_handler()();
+}
+
+void tavik_ansi_window::flash_border() {
+  border_ticks_ = 0;
+  border_timer_.Start(200);
+}
+
+void tavik_ansi_window::OnBorderTimer(wxTimerEvent&) {
+  int t = border_ticks_++;
+  if (t >= 19) {
+    border_timer_.Stop();
+    model_.set_border_style(krel_frame_style{});
+    return;
+  }
+  krel_frame_style style;
+  style.inner_width = 2;
+  style.outer_width = 0;
+  style.inner = style.inner_held = (t % 2 == 0) ? krel_rgb(0, 0, 0) : krel_rgb(255, 255, 255);
+  model_.set_border_style(style);
+}
+
+krel_main_ansi_display::krel_main_ansi_display(wxWindow* parent, wxWindowID id) : tavik_ansi_window(parent, id) {}
+
+void krel_main_ansi_display::resized(int recreated) {
+  if (model_.scroll_bar_shown() != display_settings().mw_scrollbar_enable)
+    show_scroll_bar(display_settings().mw_scrollbar_enable);
+  tavik_ansi_window::resized(recreated);
+}

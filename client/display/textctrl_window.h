@@ -1,0 +1,104 @@
+// The scrollback windows: krel_textctrl shows a krel_textctrl_model in an embedded window with a
+// vertical scroll bar; krel_ansi_display adds the colour interpreter; tavik_ansi_window is the main
+// window's kind, and krel_main_ansi_display the main output window with its size rules.
+#pragma once
+
+#include <wx/scrolbar.h>
+#include <wx/timer.h>
+
+#include <functional>
+
+#include "client/display/ansi_interpreter.h"
+#include "client/display/textctrl_model.h"
+#include "client/widgets/embedded_window.h"
+
+class krel_textctrl : public krel_embedded_window, public krel_textctrl_listener {
+ public:
+  krel_textctrl(wxWindow* parent, wxWindowID id = wxID_ANY);
+  ~krel_textctrl() override;
+
+  krel_textctrl_model& model() { return model_; }
+  virtual void handle_url_click(const char* url);
+  virtual void handle_middle_mouse_click();
+  virtual void notify_scroll_lock_change();
+
+  void append_text(const char* text) { model_.append_text(text); }
+  void clear_text();
+  void set_colors(krel_rgb fg, krel_rgb bg) { model_.set_colors(fg, bg); }
+  void set_linewrap(bool wrap) { model_.set_linewrap(wrap); }
+  void show_scroll_bar(bool shown);
+  void hold_view() { model_.hold_view(); }
+  void follow_view() { model_.follow_view(); }
+  void scroll_to_end() { model_.scroll_to_end(); }
+  void refresh_display() { model_.refresh_display(); }
+  int visible_line_count() const { return model_.visible_line_count(); }
+  bool is_following() const { return model_.is_following(); }
+  void parse_colorflash(const char* arguments) { model_.parse_colorflash(arguments); }
+  wxScrollBar* scroll_bar() { return scroll_bar_; }
+
+  void resized(int recreated) override;
+  void render(krel_bitmap& bitmap) override;
+  void text_font_changed() override;
+  void font_resized() override { Refresh(false); }
+
+  // krel_textctrl_listener
+  void repaint_requested() override { Refresh(false); }
+  void scroll_bar_changed(int position, int range, int thumb) override;
+  void scroll_lock_changed(int following) override;
+  void flash_timer_wanted() override;
+
+ protected:
+  void place_scroll_bar();
+  void OnScroll(wxScrollEvent& event);
+  void OnFlashTimer(wxTimerEvent& event);
+
+  krel_textctrl_model model_;
+  wxScrollBar* scroll_bar_ = nullptr;
+  wxTimer flash_timer_;
+};
+
+class krel_ansi_display : public krel_textctrl {
+ public:
+  krel_ansi_display(wxWindow* parent, wxWindowID id = wxID_ANY);
+  krel_ansi_interpreter& interpreter() { return interpreter_; }
+  int xdisplay_ansi_text(const char* bytes, int length) { return interpreter_.xdisplay_ansi_text(bytes, length); }
+  int xdisplay_tilde_text(const char* bytes, int length) { return interpreter_.xdisplay_tilde_text(bytes, length); }
+  void write_text(const char* text) { interpreter_.write_text(text); }
+  void set_ansi_codes(int a, int b) { interpreter_.set_ansi_codes(a, b); }
+  void reset_colors() { interpreter_.reset_colors(); }
+  void suspend_updates() { interpreter_.suspend_updates(); }
+  void resume_updates();
+  void clear_all();
+  void debug_fill() { interpreter_.debug_fill(); }
+  bool has_partial_line() const { return interpreter_.has_partial_line(); }
+  void flush_partial_line() { interpreter_.flush_partial_line(); }
+  virtual void process_line(const char* /*line*/) {}
+
+ protected:
+  krel_ansi_interpreter interpreter_;
+};
+
+class tavik_ansi_window : public krel_ansi_display {
+ public:
+  tavik_ansi_window(wxWindow* parent, wxWindowID id = wxID_ANY);
+  void handle_url_click(const char* url) override;
+  void handle_middle_mouse_click() override;
+  void notify_scroll_lock_change() override;
+  void flash_border();
+
+  // Where the main window's reactions go (set by the shell's wiring).
+  static std::function<void(const char* url)>& open_url_handler();
+  static std::function<void()>& paste_handler();
+  static std::function<void()>& scroll_lock_handler();
+
+ private:
+  void OnBorderTimer(wxTimerEvent& event);
+  wxTimer border_timer_;
+  int border_ticks_ = 0;
+};
+
+class krel_main_ansi_display : public tavik_ansi_window {
+ public:
+  krel_main_ansi_display(wxWindow* parent, wxWindowID id = wxID_ANY);
+  void resized(int recreated) override;
+};

@@ -1,0 +1,37 @@
+// Button colour themes (21 colours each) and the pictures of a labelled button drawn from them.
+#pragma once
+
+#include <functional>
+
+#include "client/drawing/glyph_font.h"
+
+struct krel_button_theme {
+  const char* name;
+  int index;
+  krel_rgb colour[21];
+};
+
+// Selects a theme by index; an unknown index logs and selects grey. Returns 1 when the current
+// theme changed (the caller's broadcast then runs), 0 when it stayed the same.
+int set_button_theme_color(int index);
+const krel_button_theme& current_button_theme();
+// Called after the current theme changed (the window layer broadcasts button_theme_changed).
+void set_button_theme_listener(std::function<void()> listener);
+
+// The five pictures of a button.
+enum krel_button_picture { picture_normal, picture_normal_hover, picture_on, picture_on_hover, picture_disabled };
+
+// Draws one picture over the whole bitmap: face, bevel (raised or sunken), optional outline and the
+// label cut to what fits, centred.
+void draw_button_picture(krel_bitmap& bitmap, const krel_button_theme& theme, krel_button_picture picture, bool lit,
+                         bool toggle, const char* label, const krel_prerendered_font& font);
+// A theme's face, outline (or none) and text colours for a picture.
+struct krel_button_colours {
+  krel_rgb face;
+  bool has_outline;
+  krel_rgb outline;
+  krel_rgb text;
+  bool raised;
+};
+krel_button_colours button_picture_colours(const krel_button_theme& theme, krel_button_picture picture, bool lit,
+                                           bool toggle);

@@ -1,0 +1,116 @@
+#include "client/widgets/embedded_window.h"
+
+#include <wx/bitmap.h>
+#include <wx/dcclient.h>
+#include <wx/image.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+std::vector<krel_embedded_window*>& registry() {
+  static std::vector<krel_embedded_window*> windows;
+  return windows;
+}
+bool tooltips_on = true;
+
+template <typename Fn>
+void broadcast(Fn fn) {
+  std::vector<krel_embedded_window*> copy = registry();
+  for (auto* w : copy) fn(w);
+}
+
+}  // namespace
+
+krel_embedded_window::krel_embedded_window(wxWindow* parent, wxWindowID id)
+    : wxWindow(parent, id, wxDefaultPosition, wxSize(20, 20), wxBORDER_NONE | wxWANTS_CHARS) {
+  SetBackgroundStyle(wxBG_STYLE_PAINT);
+  fit_bitmap(20, 20);
+  registry().push_back(this);
+  Bind(wxEVT_PAINT, &krel_embedded_window::OnPaint, this);
+  Bind(wxEVT_SIZE, &krel_embedded_window::OnSize, this);
+}
+
+krel_embedded_window::~krel_embedded_window() {
+  auto& r = registry();
+  r.erase(std::remove(r.begin(), r.end(), this), r.end());
+}
+
+bool krel_embedded_window::fit_bitmap(int width, int height) {
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  if (bitmap_.width() == width && bitmap_.height() == height) return false;
+  bitmap_.resize(width, height);
+  return true;
+}
+
+void krel_embedded_window::set_size(int width, int height) {
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  bool recreated = fit_bitmap(width, height);
+  SetSize(width, height);
+  resized(recreated ? 1 : 0);
+}
+
+void krel_embedded_window::set_rect(int x, int y, int width, int height) {
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  bool recreated = fit_bitmap(width, height);
+  SetSize(x, y, width, height);
+  resized(recreated ? 1 : 0);
+}
+
+void krel_embedded_window::OnSize(wxSizeEvent& event) {
+  wxSize size = GetClientSize();
+  bool recreated = fit_bitmap(size.GetWidth(), size.GetHeight());
+  resized(recreated ? 1 : 0);
+  Refresh(false);
+  event.Skip();
+}
+
+const krel_bitmap& krel_embedded_window::render_now() {
+  render(bitmap_);
+  return bitmap_;
+}
+
+void krel_embedded_window::OnPaint(wxPaintEvent&) {
+  wxPaintDC dc(this);
+  if (!IsShown()) return;
+  render(bitmap_);
+  const int w = bitmap_.width(), h = bitmap_.height();
+  wxImage image(w, h, false);
+  unsigned char* out = image.GetData();
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* row = bitmap_.row(y);
+    for (int x = 0; x < w; ++x) {
+      uint32_t p = row[x];
+      *out++ = (unsigned char)(p >> 16);
+      *out++ = (unsigned char)(p >> 8);
+      *out++ = (unsigned char)p;
+    }
+  }
+  dc.DrawBitmap(wxBitmap(image), 0, 0, false);
+}
+
+void krel_embedded_window::set_tooltip(const wxString& text) {
+  tooltip_ = text;
+  apply_tooltip();
+}
+
+void krel_embedded_window::apply_tooltip() {
+  if (tooltips_on && tooltip_allowed_ && !tooltip_.empty()) SetToolTip(tooltip_);
+  else UnsetToolTip();
+}
+
+void krel_embedded_window::set_tooltips_enabled(bool enabled) {
+  tooltips_on = enabled;
+  broadcast([](krel_embedded_window* w) { w->apply_tooltip(); });
+}
+
+bool krel_embedded_window::tooltips_enabled() { return tooltips_on; }
+
+void broadcast_button_font_changed() { broadcast([](krel_embedded_window* w) { w->button_font_changed(); }); }
+void broadcast_button_theme_changed() { broadcast([](krel_embedded_window* w) { w->button_theme_changed(); }); }
+void broadcast_text_font_changed() { broadcast([](krel_embedded_window* w) { w->text_font_changed(); }); }
+void broadcast_font_resized() { broadcast([](krel_embedded_window* w) { w->font_resized(); }); }

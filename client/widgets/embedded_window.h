@@ -1,0 +1,78 @@
+// krel_embedded_window: the base of the client's own widgets. It renders into an off-screen
+// krel_bitmap of its client size and copies it to the screen on paint; every one is registered for
+// the font and theme broadcasts. krel_transparent_window places children inside a rectangle of
+// its parent without a window of its own.
+#pragma once
+
+#include <wx/window.h>
+
+#include "client/drawing/krel_bitmap.h"
+
+class krel_embedded_window : public wxWindow {
+ public:
+  krel_embedded_window(wxWindow* parent, wxWindowID id = wxID_ANY);
+  ~krel_embedded_window() override;
+
+  virtual void resized(int /*recreated*/) {}
+  virtual void render(krel_bitmap& /*bitmap*/) {}
+  virtual void button_font_changed() {}
+  virtual void button_theme_changed() {}
+  virtual void text_font_changed() {}
+  virtual void font_resized() {}
+  virtual void set_size(int width, int height);
+  virtual void set_rect(int x, int y, int width, int height);
+  virtual void relayout() { resized(1); }
+
+  void set_tooltip(const wxString& text);
+  void apply_tooltip();
+  krel_bitmap& bitmap() { return bitmap_; }
+  // Renders and returns the bitmap as the next paint would show it (tests, screenshots).
+  const krel_bitmap& render_now();
+
+  static void set_tooltips_enabled(bool enabled);
+  static bool tooltips_enabled();
+
+ protected:
+  void OnPaint(wxPaintEvent& event);
+  void OnSize(wxSizeEvent& event);
+  bool fit_bitmap(int width, int height);
+
+  krel_bitmap bitmap_{1, 1};
+  wxString tooltip_;
+  bool tooltip_allowed_ = true;
+};
+
+void broadcast_button_font_changed();
+void broadcast_button_theme_changed();
+void broadcast_text_font_changed();
+void broadcast_font_resized();
+
+class krel_transparent_window {
+ public:
+  explicit krel_transparent_window(wxWindow* parent) : parent_(parent) {}
+  virtual ~krel_transparent_window() = default;
+  virtual void show(bool /*shown*/) {}
+  virtual void layout() {}
+  void set_rect(int x, int y, int width, int height) {
+    x_ = x;
+    y_ = y;
+    width_ = width;
+    height_ = height;
+    layout();
+  }
+  void set_shown(bool shown) {
+    shown_ = shown;
+    show(shown);
+  }
+  int x() const { return x_; }
+  int y() const { return y_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  bool shown() const { return shown_; }
+  wxWindow* parent() const { return parent_; }
+
+ private:
+  int x_ = 0, y_ = 0, width_ = 10, height_ = 10;
+  bool shown_ = true;
+  wxWindow* parent_;
+};

@@ -1,0 +1,48 @@
+#include "client/widgets/fonts.h"
+
+#include "client/drawing/wx_fonts.h"
+#include "client/widgets/embedded_window.h"
+
+namespace {
+
+krel_font& make_font(krel_font& font) {
+  render_native_font_glyphs(font);
+  return font;
+}
+
+}  // namespace
+
+krel_font& button_font() {
+  static krel_font font;
+  static krel_font& ready = make_font(font);
+  return ready;
+}
+
+krel_font& text_font() {
+  static krel_font font;
+  static krel_font& ready = make_font(font);
+  return ready;
+}
+
+void set_button_font_size(int points) {
+  krel_font& f = button_font();
+  if (f.point_size == points) return;
+  f.point_size = points;
+  render_native_font_glyphs(f);
+  broadcast_button_font_changed();
+}
+
+void set_text_font_size(int points) {
+  krel_font& f = text_font();
+  if (f.point_size == points) return;
+  f.point_size = points;
+  render_native_font_glyphs(f);
+  broadcast_text_font_changed();
+}
+
+void set_compact(bool compact) {
+  krel_font& f = text_font();
+  f.compact = compact;
+  render_native_font_glyphs(f);
+  broadcast_text_font_changed();
+}

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "client/display/ansi_interpreter.h"
+#include "log_capture.h"
+
+namespace {
+
+constexpr krel_rgb normal_white = krel_rgb::from_hex(0xa0a0a0);
+
+struct display_fixture : ::testing::Test {
+  std::unique_ptr<krel_prerendered_font> font = make_block_font(8, 16);
+  krel_textctrl_model control;
+  krel_ansi_interpreter display{control};
+
+  void SetUp() override {
+    select_palette(0);
+    control.set_font(font.get());
+    control.set_client_size(800, 400);
+  }
+  void ansi(const std::string& bytes) { display.xdisplay_ansi_text(bytes.data(), int(bytes.size())); }
+  void tilde(const std::string& bytes) { display.xdisplay_tilde_text(bytes.data(), int(bytes.size())); }
+  // Commits the run being collected so the render list is complete.
+  void settle() { display.commit_pending_text(); }
+  std::vector<std::pair<std::string, uint32_t>> entries() {
+    std::vector<std::pair<std::string, uint32_t>> out;
+    display.render_list().for_each(
+        [&](const char* t, int n, krel_rgb c, int, int) { out.emplace_back(std::string(t, size_t(n)), c.packed()); });
+    return out;
+  }
+  std::string all_text() {
+    std::string text;
+    for (size_t i = 0; i < control.render_line_count(); ++i) text += control.line_text(int(i)) + "|";
+    return text;
+  }
+};
+
+TEST_F(display_fixture, starts_in_normal_white_with_a_border) {
+  EXPECT_EQ(display.attribute_flags(), 0);
+  EXPECT_EQ(display.color_code(), '7');
+  EXPECT_EQ(control.foreground, normal_white);
+  EXPECT_TRUE(control.border_enabled);
+}
+
+struct sgr_case {
+  const char* name;
+  std::string input;
+  std::string shown;
+  uint32_t colour;
+};
+
+TEST_F(display_fixture, escape_sequences_set_the_colour_of_following_text) {
+  const sgr_case cases[] = {
+      {"bracket_reset", "\x1b[31mx\x1b[mHello", "Hello", 0xa0a0a0},
+      {"zero_reset", "\x1b[31mx\x1b[0mHello", "Hello", 0xa0a0a0},
+      {"bright_then_red", "\x1b[1m\x1b[31mHello", "Hello", 0xff5555},
+      {"red_then_bright", "\x1b[31m\x1b[1mHello", "Hello", 0xff5555},
+      {"dim_green", "\x1b[2m\x1b[32mHello", "Hello", 0x005500},
+      {"bad_values_change_nothing", "\x1b[33m\x1b[30m\x1b[41mHello", "Hello", 0xaa8800},
+      {"reverse_replaced_by_bright", "\x1b[34m\x1b[7m\x1b[1mHello", "Hello", 0x5050ff},
+      {"22_clears_bright", "\x1b[1m\x1b[36m\x1b[22mHello", "Hello", 0x0080aa},
+      {"semicolon_is_not_understood", "\x1b[1;31mHello", "31mHello", 0xa0a0a0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    display.clear_all();
+    ansi(c.input);
+    settle();
+    auto e = entries();
+    ASSERT_FALSE(e.empty());
+    EXPECT_EQ(e.back().first, c.shown);
+    EXPECT_EQ(e.back().second, c.colour);
+    auto pieces = control.line_pieces(control.current_line());
+    ASSERT_FALSE(pieces.empty());
+    EXPECT_EQ(pieces.back().text, c.shown);
+    EXPECT_EQ(pieces.back().colour.packed(), c.colour);
+  }
+}
+
+TEST_F(display_fixture, reverse_video_darkens_the_whole_background) {
+  ansi("\x1b[7mX");
+  EXPECT_EQ(control.background(), krel_rgb(0x40, 0x40, 0x40));
+  ansi("\x1b[1mY");
+  EXPECT_EQ(control.background(), krel_rgb(0, 0, 0));
+}
+
+TEST_F(display_fixture, unknown_codes_are_logged_and_consumed) {
+  log_capture log(2);
+  ansi("a\x1b[1;31mb\x1b[30mc\x1bZd");
+  EXPECT_TRUE(log.contains("xdisplay_ansi_text() - ignoring unhandled ansi code 59.\n"));
+  EXPECT_TRUE(log.contains("error in krel_ansi_display::process_ansi_m_code() - bad value '48'.\n"));
+  EXPECT_TRUE(log.contains("process_nonbracket_ansi_code() - got unhandled code 90.\n"));
+  EXPECT_EQ(control.line_text(0), "a31mbcd");
+}
+
+TEST_F(display_fixture, byte_classes_of_text) {
+  ansi(std::string("caf\xe9\r\x01\x7f!\x00x", 10));
+  EXPECT_EQ(control.line_text(0), "caf.!x");
+  ansi("A\x1b\nB\n");
+  EXPECT_EQ(control.line_text(0), "caf.!xAB") << "ESC followed by LF loses the line break";
+}
+
+TEST_F(display_fixture, reset_sequence_scrolls_old_text_out_of_view) {
+  ansi("\x1b[31mold\x1b" "c");
+  EXPECT_EQ(display.color_code(), '7');
+  EXPECT_EQ(control.current_line(), 2 * control.visible_line_count() + 1);
+}
+
+TEST_F(display_fixture, tilde_codes) {
+  tilde("~RHello~~World~x");
+  settle();
+  auto e = entries();
+  ASSERT_EQ(e.size(), 1u);
+  EXPECT_EQ(e[0].first, "Hello~World~x");
+  EXPECT_EQ(e[0].second, 0xaa0000u);
+  display.clear_all();
+  tilde("~H~Gbright~O plain\x1b~\n");
+  EXPECT_EQ(control.line_text(0), "bright plain~");
+  EXPECT_TRUE(control.line_hard_break(0));
+  auto pieces = control.line_pieces(0);
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_EQ(pieces[0].colour, krel_rgb::from_hex(0x55ff55));
+  EXPECT_EQ(pieces[1].colour, normal_white);
+}
+
+TEST_F(display_fixture, long_runs_are_cut_in_the_render_list_but_shown_whole) {
+  log_capture log(1);
+  std::string text(7000, 'x');
+  ansi(text);
+  settle();
+  auto e = entries();
+  ASSERT_EQ(e.size(), 1u);
+  EXPECT_EQ(e[0].first.size(), 5999u);
+  size_t shown = 0;
+  for (size_t i = 0; i < control.render_line_count(); ++i) shown += control.line_text(int(i)).size();
+  EXPECT_EQ(shown, 7000u);
+}
+
+TEST_F(display_fixture, process_line_sees_complete_lines_and_the_held_prompt) {
+  std::vector<std::string> lines;
+  display.process_line = [&](const char* l) { lines.push_back(l); };
+  ansi("one\ntw");
+  ansi("o\nprompt> ");
+  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two"}));
+  EXPECT_TRUE(display.has_partial_line());
+  display.flush_partial_line();
+  EXPECT_FALSE(display.has_partial_line());
+  EXPECT_EQ(lines.back(), "prompt> ");
+}
+
+TEST_F(display_fixture, suspend_and_resume_show_text_once_in_its_colours) {
+  ansi("before\n");
+  display.suspend_updates();
+  ansi("\x1b[32mgreen\n\x1b[34mblue\x1b[35m");
+  EXPECT_EQ(all_text(), "before||") << "nothing reaches the control while suspended";
+  control.scroll_up_lines(1);
+  display.resume_updates();
+  EXPECT_EQ(all_text(), "before|green|blue|");
+  EXPECT_EQ(control.line_pieces(1)[0].colour, krel_rgb::from_hex(0x00aa00));
+  EXPECT_EQ(control.line_pieces(2)[0].colour, krel_rgb::from_hex(0x0000cc));
+  EXPECT_EQ(control.view_line(), control.current_line());
+  ansi(" more");
+  EXPECT_EQ(control.line_pieces(2).back().colour, krel_rgb::from_hex(0xaa00cc))
+      << "a colour change made while suspended applies to text after resuming";
+}
+
+TEST_F(display_fixture, suspend_twice_and_resume_twice_are_errors) {
+  log_capture log(2);
+  ansi("a");
+  display.suspend_updates();
+  ansi("b");
+  display.suspend_updates();
+  display.resume_updates();
+  display.resume_updates();
+  EXPECT_TRUE(log.contains("Error in krel_ansi_display::suspend_updates(), updates already suspended.\n"));
+  EXPECT_TRUE(log.contains("Error in krel_ansi_display::resume_updates(), updates not suspended.\n"));
+  EXPECT_EQ(all_text(), "ab|");
+}
+
+TEST_F(display_fixture, clear_while_suspended_resumes_with_only_the_new_text) {
+  ansi("old text\n");
+  display.suspend_updates();
+  display.clear_all();
+  ansi("new");
+  display.resume_updates();
+  EXPECT_EQ(all_text(), "new|");
+}
+
+TEST_F(display_fixture, palette_mode_changes_only_future_text) {
+  ansi("\x1b[31mred\n");
+  select_palette(2);
+  ansi("\x1b[1m\x1b[31mbright\n");
+  EXPECT_EQ(control.line_pieces(0)[0].colour, krel_rgb::from_hex(0xaa0000));
+  EXPECT_EQ(control.line_pieces(1)[0].colour, krel_rgb::from_hex(0xff0000));
+  select_palette(0);
+}
+
+TEST_F(display_fixture, main_window_block_message) {
+  set_main_output(&display);
+  ansi("\x1b[32mgame text");
+  control.scroll_up_lines(1);
+  main_output_block("Connecting...", true);
+  main_output_block("plain", false);
+  set_main_output(nullptr);
+  EXPECT_TRUE(control.is_following());
+  EXPECT_EQ(all_text(), "game text|Connecting...|plain|");
+  EXPECT_EQ(control.line_pieces(1)[0].colour, krel_rgb::from_hex(0xffff55));
+  EXPECT_EQ(control.line_pieces(2)[0].colour, normal_white);
+}
+
+TEST_F(display_fixture, malformed_input_stays_bounded) {
+  log_capture log(1);
+  ansi("\x1b[2147483647m");
+  ansi("\x1b[" + std::string(100000, '9') + "m");
+  ansi("\x1b[" + std::string(100000, ';') + "m");
+  ansi(std::string("\x1b[3\x00" "1m", 6));
+  ansi("\x1b[3\x7f" "1m");
+  ansi("\x1b");
+  ansi("[35mok");
+  EXPECT_EQ(display.color_code(), '5');
+  EXPECT_NE(control.line_text(control.current_line()).find("ok"), std::string::npos);
+}
+
+}  // namespace
