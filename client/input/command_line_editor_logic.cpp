@@ -1,0 +1,230 @@
+#include "client/input/command_line_editor_logic.h"
+
+#include "client/input/game_text_fold.h"
+#include "client/input/key_tables.h"
+#include "core/log.h"
+
+namespace {
+
+// Calls a hook when it is there; an empty one is only traced, so no key is lost unseen.
+template <typename Hook, typename... Args>
+auto call(const Hook& hook, const char* name, Args&&... args) {
+  using result = decltype(hook(std::forward<Args>(args)...));
+  if (!hook) {
+    if (debug_level > 2) log_printf("tavik_command_line_editor: no handler for %s yet.\n", name);
+    return result();
+  }
+  return hook(std::forward<Args>(args)...);
+}
+
+bool is_char(const key_press& p, int c) { return p.key == input_key::character && p.character == c; }
+
+}  // namespace
+
+bool command_line_editor_logic::held() { return call(hooks_.scrollback_is_held, "scrollback_is_held"); }
+
+void command_line_editor_logic::release_hold() {
+  if (held()) call(hooks_.scrollback_release, "scrollback_release");
+}
+
+int command_line_editor_logic::wheel_lines(int count) {
+  if (count == 0) return 0;
+  call(hooks_.scrollback_hold, "scrollback_hold");
+  call(hooks_.scrollback_scroll_lines, "scrollback_scroll_lines", count < 0 ? -3 : 3);
+  return 1;
+}
+
+int command_line_editor_logic::send_line(const std::string& text) {
+  release_hold();
+  call(hooks_.process_command_line, "process_command_line", text, 1);
+  return 1;
+}
+
+int command_line_editor_logic::keypad_command(int code, bool repeat) {
+  const char* command = keypad_walking_command(code);
+  if (!command) return 0;
+  if (repeat) return 1;  // a held key walks one step
+  release_hold();
+  call(hooks_.process_command_line, "process_command_line", std::string(command), 1);
+  return 1;
+}
+
+int command_line_editor_logic::control_key(const key_press& press, edit_line& line) {
+  if (press.control) {
+    if (int consumed = control_held_key(press, line); consumed >= 0) return consumed;
+  }
+  return plain_key(press, line);
+}
+
+// Returns 1 or 0 for a key of the Control table, -1 for a key the table does not have.
+int command_line_editor_logic::control_held_key(const key_press& p, edit_line& line) {
+  if (is_char(p, '+') || is_char(p, '=') || p.key == input_key::keypad_plus) {
+    if (p.shift) {
+      call(hooks_.adjust_setting, "adjust_setting", "channel_window_height", 5, 10, 80);
+    } else {
+      call(hooks_.step_text_font, "step_text_font", 1);
+    }
+    return 1;
+  }
+  if (is_char(p, '-') || is_char(p, '_') || p.key == input_key::keypad_minus) {
+    if (p.shift) {
+      call(hooks_.adjust_setting, "adjust_setting", "channel_window_height", -5, 10, 80);
+    } else {
+      call(hooks_.step_text_font, "step_text_font", -1);
+    }
+    return 1;
+  }
+  if (p.key == input_key::character && p.character >= '0' && p.character <= '9') {
+    int digit = p.character - '0';
+    if (!p.shift) {
+      if (call(hooks_.logged_in, "logged_in")) {
+        call(hooks_.toggle_popup, "toggle_popup", digit == 0 ? 10 : digit);
+      }
+      return 1;
+    }
+    static const char* const shifted_settings[10] = {
+        nullptr, nullptr, "group_status_display", "hpbar_enable", "enemy_hpbar_enable",
+        "exp_display", nullptr, "fkey_button_display", "popup_display", "mw_scrollbar_enable"};
+    if (digit == 1) {
+      call(hooks_.toggle_automap, "toggle_automap");
+      return 1;
+    }
+    if (const char* key = shifted_settings[digit]) {
+      call(hooks_.toggle_setting, "toggle_setting", key);
+      return 1;
+    }
+    return -1;
+  }
+  if (p.key == input_key::character) {
+    switch (p.character) {
+      case 'C':
+        if (!line.text().empty()) {
+          // A password typed in hidden mode never goes to the clipboard.
+          if (!model_.is_hidden()) {
+            call(hooks_.set_clipboard, "set_clipboard", utf8_from_wide(line.text()));
+          }
+          long at = line.cursor();
+          line.remove_selection();
+          line.set_cursor(at);
+        } else if (call(hooks_.scrollback_has_selection, "scrollback_has_selection")) {
+          call(hooks_.scrollback_clear_selection, "scrollback_clear_selection");
+        } else {
+          call(hooks_.send_to_server, "send_to_server", std::string("\x03"));
+          release_hold();
+        }
+        return 1;
+      case 'D':
+        line.set_text(L"");
+        call(hooks_.send_to_server, "send_to_server", std::string("\x03"));
+        release_hold();
+        return 1;
+      case '\\':
+        line.set_text(L"");
+        call(hooks_.send_to_server, "send_to_server", std::string("\x1a"));
+        release_hold();
+        return 1;
+      case 'K':
+        line.set_text(L"");
+        return 1;
+      case 'M':
+        call(hooks_.toggle_automap, "toggle_automap");
+        return 1;
+      case 'P':
+        call(hooks_.toggle_setting, "toggle_setting", "hpbar_enable");
+        return 1;
+      case 'Q':
+        if (held()) {
+          call(hooks_.scrollback_release, "scrollback_release");
+        } else if (!call(hooks_.channel_follows_new_text, "channel_follows_new_text")) {
+          call(hooks_.channel_release, "channel_release");
+        }
+        return 1;
+      case 'S':
+      case 'Z':
+        call(hooks_.scrollback_hold, "scrollback_hold");
+        return 1;
+      case 'V':
+        manual_clipboard_paste(line);
+        return 1;
+      case '[':
+      case ']':
+        if (p.shift) {
+          call(hooks_.adjust_setting, "adjust_setting", "input_height", p.character == '[' ? -12 : 12,
+               24, 100000);
+        } else {
+          call(hooks_.step_automap_size, "step_automap_size", p.character == '[' ? -1 : 1);
+        }
+        return 1;
+      case '{':
+      case '}':
+        call(hooks_.adjust_setting, "adjust_setting", "input_height", p.character == '{' ? -12 : 12,
+             24, 100000);
+        return 1;
+      default:
+        return -1;
+    }
+  }
+  if (p.key == input_key::up || p.key == input_key::down) {
+    int direction = p.key == input_key::up ? -1 : 1;
+    call(hooks_.scrollback_hold, "scrollback_hold");
+    if (p.shift) {
+      call(hooks_.scrollback_scroll_lines, "scrollback_scroll_lines", 2 * direction);
+    } else {
+      call(hooks_.scrollback_scroll_half_page, "scrollback_scroll_half_page", direction);
+    }
+    return 1;
+  }
+  if ((p.key == input_key::page_up || p.key == input_key::page_down) && p.shift) {
+    call(hooks_.scrollback_hold, "scrollback_hold");
+    call(hooks_.scrollback_scroll_lines, "scrollback_scroll_lines",
+         p.key == input_key::page_up ? -2 : 2);
+    return 1;
+  }
+  return -1;
+}
+
+int command_line_editor_logic::plain_key(const key_press& p, edit_line& line) {
+  switch (p.key) {
+    case input_key::escape:
+      if (held()) {
+        call(hooks_.scrollback_release, "scrollback_release");
+      } else if (call(hooks_.channel_follows_new_text, "channel_follows_new_text")) {
+        line.set_text(L"");
+        call(hooks_.scrollback_clear_selection, "scrollback_clear_selection");
+        call(hooks_.channel_clear_selection, "channel_clear_selection");
+      } else {
+        call(hooks_.channel_release, "channel_release");
+      }
+      return 1;
+    case input_key::page_up:
+      call(hooks_.scrollback_hold, "scrollback_hold");
+      call(hooks_.scrollback_scroll_half_page, "scrollback_scroll_half_page", -1);
+      return 1;
+    case input_key::page_down:
+      call(hooks_.scrollback_scroll_half_page, "scrollback_scroll_half_page", 1);
+      return 1;
+    case input_key::function:
+      return function_key(p);
+    default:
+      if (!call(hooks_.locking_scrollback_enable, "locking_scrollback_enable")) release_hold();
+      return 0;
+  }
+}
+
+int command_line_editor_logic::function_key(const key_press& p) {
+  if (!call(hooks_.logged_in, "logged_in")) return 0;
+  std::string word = function_key_alias(p);
+  if (word.empty()) return 0;
+  call(hooks_.process_command_line, "process_command_line", word, 0);
+  release_hold();
+  return 1;
+}
+
+void command_line_editor_logic::manual_clipboard_paste(edit_line& line) {
+  if (debug_level > 1) log_printf("krel_command_line_input::manual_clipboard_paste()\n");
+  std::string clipboard;
+  if (!call(hooks_.get_clipboard, "get_clipboard", clipboard)) return;
+  // Folded here as well, whatever the clipboard helper did: only game text and line feeds may
+  // reach the entry and so the server.
+  model_.paste(line, fold_to_game_text(clipboard.c_str(), pasted_text_fold_bytes));
+}

@@ -1,0 +1,50 @@
+// What the command entry needs from the rest of the client, as three narrow interfaces: the main
+// output window, the connection, and the shell around them. The main window implements them over
+// its real widgets; tests implement them with recording fakes.
+#pragma once
+
+class command_output_window {
+ public:
+  virtual ~command_output_window() = default;
+  virtual void write_text(const char* text) = 0;
+  virtual void set_ansi_codes(int bright, int color) = 0;
+  virtual void reset_colors() = 0;
+  virtual void refresh_display() = 0;
+  virtual void follow_view() = 0;
+  virtual void clear_all() = 0;
+  virtual void debug_fill() = 0;
+  virtual void suspend_updates() = 0;
+  virtual void resume_updates() = 0;
+  virtual void set_linewrap(int enabled) = 0;
+  virtual void parse_colorflash(const char* arguments) = 0;
+};
+
+class command_connection {
+ public:
+  virtual ~command_connection() = default;
+  virtual bool is_connected() = 0;
+  virtual void send(const char* text) = 0;
+  // A port of 0 or less means the default port of that kind.
+  virtual void connect_rpc_server(int port) = 0;
+  virtual void connect_text_server(int port) = 0;
+  virtual void disconnect_with_message(const char* message) = 0;
+  virtual void show_lag() = 0;
+};
+
+class command_shell {
+ public:
+  virtual ~command_shell() = default;
+  virtual void system_shutdown_handler() = 0;
+  virtual void process_tagged_data(const char* tag, const char* data, int from_user) = 0;
+  virtual int play_state() = 0;
+  virtual const char* launcher_version() = 0;  // empty when started without a launcher
+  virtual const char* config_directory() = 0;  // may be null before set-up
+  virtual void clear_channel_displays() = 0;
+  // The command line: hidden (password) mode, and an entry of its current history list (null
+  // when the entry does not exist).
+  virtual bool input_is_hidden() = 0;
+  virtual const char* history_entry(int index) = 0;
+  // Character configuration settings read for every line.
+  virtual int local_echo() = 0;
+  virtual int cmd_separator() = 0;
+};

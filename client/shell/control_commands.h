@@ -1,0 +1,45 @@
+// process_command_line: the single entry for every command line, typed or generated. It echoes
+// typed lines, runs the client's own "//" commands, sends the rest to the server while connected
+// and, while disconnected, understands the connect and quit words.
+#pragma once
+
+#include "client/shell/command_interfaces.h"
+
+inline constexpr const char* client_version_text = "1.100-w32-rc5";
+
+class control_commands {
+ public:
+  control_commands(command_output_window& output, command_connection& connection,
+                   command_shell& shell)
+      : output_(output), connection_(connection), shell_(shell) {}
+
+  // echo is 1 for lines the user typed (or a button sent for the user), 0 for generated ones.
+  void process_command_line(const char* text, int echo);
+
+  // The blocks that menus and other commands show as well.
+  void show_help_screen();
+  void show_keyboard_help();
+  void show_version();
+  void show_history();
+  void show_debug_status();
+  void change_debug_file(const char* name);
+  void change_debug_level(const char* argument);
+
+  bool suspended() const { return suspended_; }
+  bool linewrap() const { return linewrap_; }
+
+ private:
+  void echo_line(const char* text);
+  bool run_control_command(const char* text, const char* argument);
+  void run_disconnected_word(const char* text, const char* argument);
+  void show_sconnect_syntax();
+  void show_colorflash_syntax();
+  void block_start();
+  void write(const char* text) { output_.write_text(text); }
+
+  command_output_window& output_;
+  command_connection& connection_;
+  command_shell& shell_;
+  bool suspended_ = false;
+  bool linewrap_ = true;
+};
