@@ -1,6 +1,8 @@
 #include "core/event_queue.h"
 
 #include <atomic>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -37,13 +39,20 @@ class krel_event_queue {
       arrived = pending_;
       pending_ = nullptr;
       pending_tail_ = &pending_;
-      active_count_ += pending_count_;
-      pending_count_ = 0;
+      active_count_ += pending_count_.exchange(0);
     }
+    // Arrivals are mostly in due order already, so each insertion resumes where the last ended.
+    krel_event_base** link = &active_;
+    int64_t previous_due = INT64_MIN;
     while (arrived) {
       krel_event_base* event = arrived;
       arrived = arrived->next;
-      insert_by_due_time(event);
+      if (event->due_us < previous_due) link = &active_;
+      while (*link && (*link)->due_us <= event->due_us) link = &(*link)->next;
+      event->next = *link;
+      *link = event;
+      link = &event->next;
+      previous_due = event->due_us;
     }
     // The list is ordered by due time, so the due events are exactly a prefix of it.
     while (active_ && !(active_->due_us > 0 && active_->due_us > t)) {
@@ -57,27 +66,17 @@ class krel_event_queue {
     running_thread_ = std::thread::id{};
   }
 
-  int count() {
-    std::lock_guard<std::mutex> active_lock(active_mutex_);
-    std::lock_guard<std::mutex> lock(pending_mutex_);
-    return active_count_ + pending_count_;
-  }
+  // Lock-free, so an event's action may ask too.
+  int count() const { return active_count_.load() + pending_count_.load(); }
 
  private:
-  void insert_by_due_time(krel_event_base* event) {
-    krel_event_base** link = &active_;
-    while (*link && (*link)->due_us <= event->due_us) link = &(*link)->next;
-    event->next = *link;
-    *link = event;
-  }
-
   std::mutex active_mutex_;
   std::mutex pending_mutex_;
   krel_event_base* active_ = nullptr;
   krel_event_base* pending_ = nullptr;
   krel_event_base** pending_tail_ = &pending_;
-  int active_count_ = 0;
-  int pending_count_ = 0;
+  std::atomic<int> active_count_{0};
+  std::atomic<int> pending_count_{0};
   std::atomic<std::thread::id> running_thread_{};
 };
 
