@@ -41,6 +41,8 @@ class krk {
   int generate(int bits, const char* name, const char* key_id);
   // Adds an endorsement of this key made by signer (which must hold a private key). 1 or 0.
   int endorse_with(const krk& signer);
+  // Adds an endorsement text as it stands ("signer-id 0 signature").
+  void add_endorsement(std::string endorsement) { endorsements_.push_back(std::move(endorsement)); }
   // The text an endorsement signs: name "\n" id "\n" base64 public DER "\n".
   int endorsed_text(std::string& out) const;
 
