@@ -200,15 +200,6 @@ int krel_xml_reader::skip_data() {
   }
 }
 
-int krel_xml_reader::read_child_tag(char* buffer, int capacity, int parent_depth) {
-  if (!buffer || capacity < 1) return read_tag(buffer, capacity);  // reports it; nothing is read
-  while (!at_end_) {
-    if (read_tag(buffer, capacity)) return 1;
-    if (depth() < parent_depth) return 0;
-  }
-  return 0;
-}
-
 krel_xml_file_reader::krel_xml_file_reader(FILE* file) : file_(file) {
   if (!file) library_code_notify("Error in krel_xml_file_reader::krel_xml_file_reader(), NULL file handle.", 1, subsystem);
 }

@@ -33,12 +33,6 @@ class krel_xml_reader {
   // Skips everything up to and including the closing tag of the element just opened.
   int skip_data();
 
-  // Like read_tag, but for the children of an element opened at depth parent_depth (the depth
-  // after its opening tag): a closing tag of a child whose text could not be read is passed over,
-  // so one bad value does not end the reading of its siblings. Returns 0 once the parent closes
-  // or the input ends.
-  int read_child_tag(char* buffer, int capacity, int parent_depth);
-
   int depth() const { return static_cast<int>(tag_stack_.size()); }
   bool at_end() const { return at_end_; }
 

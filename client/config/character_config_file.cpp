@@ -19,9 +19,8 @@ constexpr int text_capacity = 1001;
 bool equal(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
 void read_popup_entry(krel_xml_reader& reader, popup_geometry& entry) {
-  const int depth = reader.depth();
   char tag[tag_capacity];
-  while (reader.read_child_tag(tag, sizeof tag, depth)) {
+  while (reader.read_tag(tag, sizeof tag)) {
     if (equal(tag, "name")) {
       char text[popup_geometry::max_name_chars + 1];
       if (reader.read_data(text, sizeof text)) entry.name = text;
@@ -40,9 +39,8 @@ void read_popup_entry(krel_xml_reader& reader, popup_geometry& entry) {
 }
 
 void read_popup_list(krel_xml_reader& reader, character_config& config) {
-  const int depth = reader.depth();
   char tag[tag_capacity];
-  while (reader.read_child_tag(tag, sizeof tag, depth)) {
+  while (reader.read_tag(tag, sizeof tag)) {
     if (!equal(tag, "single_popup_window")) {
       reader.skip_data();
       continue;
@@ -115,7 +113,7 @@ int load_config_file(const char* name, character_config& config) {
   krel_xml_file_reader reader(file);
   char tag[top_level_tag_capacity];
   int found = 0;
-  while (!found && reader.read_child_tag(tag, sizeof tag, 0)) {
+  while (!found && reader.read_tag(tag, sizeof tag)) {
     if (!equal(tag, "single_config")) {
       reader.skip_data();
       continue;
@@ -140,9 +138,8 @@ int load_config_file(const char* name, character_config& config) {
 }
 
 void load_config_xml(krel_xml_reader& reader, character_config& config) {
-  const int depth = reader.depth();
   char tag[tag_capacity];
-  while (reader.read_child_tag(tag, sizeof tag, depth)) {
+  while (reader.read_tag(tag, sizeof tag)) {
     std::string* text_field = equal(tag, "name")          ? &config.name
                               : equal(tag, "font")        ? &config.font
                               : equal(tag, "button_font") ? &config.button_font

@@ -65,7 +65,7 @@ int krel_client_system_config::load_system_config_file(const char* file_name) {
   }
   krel_xml_file_reader reader(file);
   char name[tag_capacity];
-  while (reader.read_child_tag(name, sizeof name, 0)) {
+  while (reader.read_tag(name, sizeof name)) {
     if (std::strcmp(name, "system_config_list") == 0) {
       load_xml_system_config(reader);
     } else {
@@ -85,9 +85,8 @@ int krel_client_system_config::load_system_config_file(const char* file_name) {
 }
 
 void krel_client_system_config::load_xml_system_config(krel_xml_reader& reader) {
-  const int depth = reader.depth();
   char name[tag_capacity];
-  while (reader.read_child_tag(name, sizeof name, depth)) {
+  while (reader.read_tag(name, sizeof name)) {
     if (std::strcmp(name, "curr_config") == 0) {
       char text[max_session_name_chars + 1];
       if (reader.read_data(text, sizeof text)) session_name_ = text;

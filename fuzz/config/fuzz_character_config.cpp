@@ -1,0 +1,33 @@
+// A character configuration file's body through load_config_xml: whatever the bytes, the load
+// ends, and every value it leaves has passed the sanity check.
+#include <cstdint>
+#include <cstdlib>
+
+#include "client/config/character_config.h"
+#include "client/config/character_config_file.h"
+#include "core/log.h"
+#include "core/xml_reader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static bool quiet = [] {
+    debug_level = 0;
+    return true;
+  }();
+  (void)quiet;
+  krel_xml_memory_reader reader(data, size);
+  char tag[10001];
+  while (!reader.at_end()) {
+    if (!reader.read_tag(tag, sizeof tag)) continue;
+    character_config config;
+    config.load_defaults(nullptr, nullptr);
+    load_config_xml(reader, config);
+    if (config.font_size < 2 || config.font_size > 150) std::abort();
+    if (config.current_layout < 0 || config.current_layout > 2) std::abort();
+    if (config.keypad_walking & ~1) std::abort();
+    if (config.automap_size < 1 || config.automap_size > 400) std::abort();
+    for (const auto& popup : config.popups) {
+      if (popup.name.size() > 99) std::abort();
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,256 @@
+// The system configuration file: identity, current configuration name, audio switch and the
+// connection settings, with the command line's overrides.
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "config_test_fixture.h"
+#include "core/clock.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char header[] = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n";
+
+int saves_seen = 0;
+FILE* count_saves(const char* path, const char* mode) {
+  if (mode[0] == 'w') ++saves_seen;
+  return std::fopen(path, mode);
+}
+FILE* disk_full_on_write(const char* path, const char* mode) {
+  return mode[0] == 'w' ? std::fopen("/dev/full", mode) : std::fopen(path, mode);
+}
+
+}  // namespace
+
+using SystemConfig = config_directory_test;
+
+TEST_F(SystemConfig, RoundTripKeepsEveryValue) {
+  auto& config = krel_system_config();
+  ASSERT_EQ(config.load_system_config_file("brindlemark.cfg"), 0);  // no file yet: defaults
+  loop_clock.seconds = 1700000000;
+  config.set_uuid("server<given>&id");
+  config.set_session_name("Aldric");
+  config.set_system_audio_enable(0);
+  std::string saved = read_all(config_path("brindlemark.cfg"));
+  EXPECT_EQ(saved,
+            std::string(header) +
+                "<system_config_list>\n"
+                "  <uuid>server&lt;given&gt;&amp;id</uuid>\n"
+                "  <uuid_create_time>1700000000</uuid_create_time>\n"
+                "  <curr_config>Aldric</curr_config>\n"
+                "  <system_audio_enable>0</system_audio_enable>\n"
+                "</system_config_list>\n");
+
+  config.reset_for_test();
+  ASSERT_EQ(config.load_system_config_file("brindlemark.cfg"), 1);
+  EXPECT_STREQ(config.get_uuid(), "server<given>&id");
+  EXPECT_EQ(config.get_uuid_create_time(), 1700000000);
+  EXPECT_STREQ(config.get_session_name(), "Aldric");
+  EXPECT_EQ(config.get_system_audio_enable(), 0);
+}
+
+TEST_F(SystemConfig, ConnectionSettingsAreReadAndOnlyChosenOnesWritten) {
+  write_all(config_path("brindlemark.cfg"),
+            std::string(header) +
+                "<system_config_list>\n  <uuid>abc</uuid>\n  <game_host>game.example.test</game_host>\n"
+                "  <rpc_port>4103</rpc_port>\n  <text_port>99999</text_port>\n  <ca_file>ca.pem</ca_file>\n"
+                "  <root_key_file>root.der</root_key_file>\n  <client_key_file>client.pem</client_key_file>\n"
+                "  <client_key_passphrase_file>pass.txt</client_key_passphrase_file>\n"
+                "  <verify_certificates>0</verify_certificates>\n  <web_host>www.example.test</web_host>\n"
+                "</system_config_list>\n");
+  auto& config = krel_system_config();
+  {
+    log_capture log;
+    ASSERT_EQ(config.load_system_config_file("brindlemark.cfg"), 1);
+    EXPECT_TRUE(contains(log.text(), "port out of range in 'text_port'"));
+  }
+  EXPECT_EQ(config.game_host(), "game.example.test");
+  EXPECT_EQ(config.rpc_port(), 4103);
+  EXPECT_EQ(config.text_port(), 3102);
+  EXPECT_EQ(config.ca_file(), "ca.pem");
+  EXPECT_EQ(config.root_key_file(), "root.der");
+  EXPECT_EQ(config.client_key_file(), "client.pem");
+  EXPECT_EQ(config.client_key_passphrase_file(), "pass.txt");
+  EXPECT_EQ(config.verify_certificates(), 0);
+  EXPECT_EQ(config.web_host(), "www.example.test");
+
+  ASSERT_EQ(config.save_system_config_file(), 1);
+  config.reset_for_test();
+  ASSERT_EQ(config.load_system_config_file("brindlemark.cfg"), 1);
+  EXPECT_EQ(config.game_host(), "game.example.test");
+  EXPECT_EQ(config.rpc_port(), 4103);
+  EXPECT_EQ(config.verify_certificates(), 0);
+  EXPECT_EQ(config.client_key_passphrase_file(), "pass.txt");
+  EXPECT_FALSE(contains(read_all(config_path("brindlemark.cfg")), "text_port")) << "defaults are not written";
+}
+
+TEST_F(SystemConfig, DefaultsAndCommandLineOverridesGiveTheEffectiveValues) {
+  auto& config = krel_system_config();
+  EXPECT_STREQ(config.effective_game_host(), "127.0.0.1");
+  EXPECT_EQ(config.effective_rpc_port(), 3103);
+  EXPECT_EQ(config.effective_text_port(), 3102);
+  EXPECT_STREQ(config.effective_ca_file(), "");
+  EXPECT_EQ(config.verify_certificates(), 1);
+  launch_options() = parse_launch_options({"--host", "localhost", "--rpc-port", "5000", "--text-port", "5001",
+                                           "--ca-file", "/tmp/ca.pem", "--root-key", "r.der", "--client-key",
+                                           "c.pem", "--client-key-passphrase-file", "p.txt"});
+  EXPECT_STREQ(config.effective_game_host(), "localhost");
+  EXPECT_EQ(config.effective_rpc_port(), 5000);
+  EXPECT_EQ(config.effective_text_port(), 5001);
+  EXPECT_STREQ(config.effective_ca_file(), "/tmp/ca.pem");
+  EXPECT_STREQ(config.effective_root_key_file(), "r.der");
+  EXPECT_STREQ(config.effective_client_key_file(), "c.pem");
+  EXPECT_STREQ(config.effective_client_key_passphrase_file(), "p.txt");
+  EXPECT_EQ(config.game_host(), "127.0.0.1") << "overrides are for this run only";
+}
+
+TEST_F(SystemConfig, AFileWithoutUuidGetsADefaultIdentity) {
+  write_all(config_path("brindlemark.cfg"),
+            std::string(header) + "<system_config_list>\n  <system_audio_enable>1</system_audio_enable>\n"
+                                  "</system_config_list>\n");
+  log_capture log;
+  auto& config = krel_system_config();
+  ASSERT_EQ(config.load_system_config_file("brindlemark.cfg"), 1);
+  EXPECT_TRUE(contains(log.text(), "had empty uuid?"));
+  std::string uuid = config.get_uuid();
+  ASSERT_EQ(uuid.size(), 24u);
+  EXPECT_EQ(uuid.substr(0, 4), "DFLT");
+  EXPECT_EQ(uuid.substr(4).find_first_not_of("0123456789abcdefgiklmnopqrtuvwxyz"), std::string::npos) << uuid;
+  EXPECT_FALSE(contains(read_all(config_path("brindlemark.cfg")), "DFLT")) << "not saved by itself";
+}
+
+TEST_F(SystemConfig, UnknownElementsWarnOnceAndTheRestLoads) {
+  write_all(config_path("brindlemark.cfg"),
+            std::string(header) +
+                "<system_config_list>\n  <uuid>abc</uuid>\n  <future_thing><nested>1</nested></future_thing>\n"
+                "  <curr_config>Mira</curr_config>\n  <system_audio_enable>0</system_audio_enable>\n"
+                "</system_config_list>\n<other_list><x>1</x></other_list>\n");
+  log_capture log;
+  auto& config = krel_system_config();
+  ASSERT_EQ(config.load_system_config_file("brindlemark.cfg"), 1);
+  EXPECT_STREQ(config.get_session_name(), "Mira");
+  EXPECT_EQ(config.get_system_audio_enable(), 0);
+  std::string notices = log.text();
+  size_t first = notices.find("got unknown xml tag 'future_thing'");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(notices.find("got unknown xml tag 'future_thing'", first + 1), std::string::npos);
+  EXPECT_TRUE(contains(notices, "load_system_config_file() - got unknown xml tag 'other_list' in file"));
+}
+
+TEST_F(SystemConfig, AnUnreadableValueDoesNotLoseTheValuesAfterIt) {
+  write_all(config_path("brindlemark.cfg"),
+            std::string(header) + "<system_config_list>\n  <uuid>tab\there</uuid>\n  <curr_config>Mira</curr_config>\n"
+                                  "  <system_audio_enable>0</system_audio_enable>\n</system_config_list>\n");
+  auto& config = krel_system_config();
+  log_capture log;
+  ASSERT_EQ(config.load_system_config_file("brindlemark.cfg"), 1);
+  EXPECT_STREQ(config.get_session_name(), "Mira");
+  EXPECT_EQ(config.get_system_audio_enable(), 0);
+  EXPECT_EQ(std::string(config.get_uuid()).substr(0, 4), "DFLT");
+}
+
+TEST_F(SystemConfig, BadHeaderOrMissingDirectoryFails) {
+  auto& config = krel_system_config();
+  write_all(config_path("brindlemark.cfg"), "<system_config_list></system_config_list>\n");
+  log_capture log;
+  EXPECT_EQ(config.load_system_config_file("brindlemark.cfg"), 0);
+  EXPECT_TRUE(contains(log.text(), "bad XML header for config file"));
+  EXPECT_EQ(config.load_system_config_file(""), 0);
+  EXPECT_TRUE(contains(log.text(), "no config filename specified."));
+  krel_client_reset_config_directory_for_test();
+  EXPECT_EQ(config.load_system_config_file("brindlemark.cfg"), 0);
+  EXPECT_TRUE(contains(log.text(), "load_system_config_file(), no config file directory set."));
+  EXPECT_EQ(config.save_system_config_file(), 0);
+}
+
+TEST_F(SystemConfig, SessionNameIsCutSavedOnlyOnChangeAndOmittedWhenEmpty) {
+  auto& config = krel_system_config();
+  config.load_system_config_file("brindlemark.cfg");
+  config.save_system_config_file();
+  EXPECT_FALSE(contains(read_all(config_path("brindlemark.cfg")), "curr_config"));
+
+  krel_set_file_hooks(count_saves, nullptr);
+  saves_seen = 0;
+  config.set_session_name("Aldric");
+  config.set_session_name("Aldric");
+  EXPECT_EQ(saves_seen, 1);
+  {
+    log_capture log;
+    config.set_session_name(nullptr);
+    EXPECT_EQ(saves_seen, 1);
+    EXPECT_STREQ(config.get_session_name(), "Aldric");
+    config.set_session_name("");
+    EXPECT_EQ(saves_seen, 2);
+    EXPECT_STREQ(config.get_session_name(), "");
+    EXPECT_TRUE(contains(log.text(), "Error in krel_client_system_config::set_session_name(), null/empty string."));
+  }
+  std::string long_name(300, 'n');
+  config.set_session_name(long_name.c_str());
+  EXPECT_EQ(std::string(config.get_session_name()), long_name.substr(0, 255));
+  config.set_session_name(long_name.c_str());  // the same once cut
+  EXPECT_EQ(saves_seen, 3);
+
+  config.set_system_audio_enable(1);  // unchanged
+  EXPECT_EQ(saves_seen, 3);
+  config.set_system_audio_enable(0);
+  EXPECT_EQ(saves_seen, 4);
+}
+
+TEST_F(SystemConfig, UuidFromTheServerIsCutAndAnEmptyOneReplacedByADefault) {
+  auto& config = krel_system_config();
+  config.load_system_config_file("brindlemark.cfg");
+  std::string long_uuid(50, 'u');
+  config.set_uuid(long_uuid.c_str());
+  EXPECT_EQ(std::string(config.get_uuid()), long_uuid.substr(0, 33));
+  log_capture log;
+  config.set_uuid("");
+  EXPECT_TRUE(contains(log.text(), "Error in krel_client_system_config::set_uuid(), null/empty string."));
+  EXPECT_EQ(std::string(config.get_uuid()).substr(0, 4), "DFLT");
+  EXPECT_TRUE(contains(read_all(config_path("brindlemark.cfg")), "<uuid>DFLT")) << "either way it is saved";
+}
+
+TEST_F(SystemConfig, AFailedSaveLeavesTheOldFileWhole) {
+  auto& config = krel_system_config();
+  config.load_system_config_file("brindlemark.cfg");
+  config.set_session_name("Aldric");
+  std::string before = read_all(config_path("brindlemark.cfg"));
+  ASSERT_TRUE(contains(before, "Aldric"));
+
+  krel_set_file_hooks(disk_full_on_write, nullptr);
+  {
+    log_capture log;
+    config.set_session_name("Brenna");
+    EXPECT_TRUE(contains(log.text(), "unable to write to config file"));
+  }
+  EXPECT_EQ(read_all(config_path("brindlemark.cfg")), before);
+  EXPECT_STREQ(config.get_session_name(), "Brenna") << "the value stays in memory";
+
+  krel_set_file_hooks(nullptr, nullptr);
+  {
+    krel_atomic_file_writer probe(config_path("brindlemark.cfg").c_str());
+    fs::create_directory(probe.temp_path());  // the temporary file cannot be created
+    log_capture log;
+    config.set_session_name("Cato");
+    EXPECT_TRUE(contains(log.text(), "unable to open config file"));
+    fs::remove(probe.temp_path());
+  }
+  EXPECT_EQ(read_all(config_path("brindlemark.cfg")), before);
+  config.set_session_name("Dara");
+  EXPECT_TRUE(contains(read_all(config_path("brindlemark.cfg")), "Dara")) << "the next save works again";
+}
+
+TEST_F(SystemConfig, DirectoryFallsBackToUserProfile) {
+  krel_client_reset_config_directory_for_test();
+  const char* saved_appdata = std::getenv("APPDATA");
+  std::string appdata = saved_appdata ? saved_appdata : "";
+  unsetenv("APPDATA");
+  setenv("USERPROFILE", root_.path().c_str(), 1);
+  log_capture log;
+  ASSERT_EQ(krel_client_set_up_config_directory("Brindlemark"), 1);
+  EXPECT_EQ(std::string(krel_client_config_directory()), root_.path() + "/AppData/Roaming/Brindlemark");
+  EXPECT_TRUE(contains(log.text(), "no %APPDATA% environment variable, attempting to use %USERPROFILE% instead."));
+  unsetenv("USERPROFILE");
+  setenv("APPDATA", appdata.c_str(), 1);
+}
