@@ -74,7 +74,15 @@ int krel_network_socket::set_blocking() {
 }
 
 void krel_network_socket::close() {
-  if (handle_ != -1) ::close(handle_);
+  if (handle_ == -1) return;
+  // Closing with unread input makes the kernel reset the connection and throw away output still
+  // queued for the peer (the tail of a delayed close, the TLS close notification). Input nobody
+  // will read is discarded first, so the peer gets everything and then an orderly end.
+  char discard[16384];
+  for (int round = 0; round < 64; ++round) {
+    if (::recv(handle_, discard, sizeof discard, MSG_DONTWAIT) <= 0) break;
+  }
+  ::close(handle_);
   handle_ = -1;
 }
 
