@@ -1,0 +1,5 @@
+#include "client/input/command_line_editor.h"
+
+tavik_command_line_editor::tavik_command_line_editor(wxWindow* parent, wxWindowID id,
+                                                     editor_hooks& hooks)
+    : krel_command_line_input(parent, id), logic_(model(), hooks) {}
