@@ -11,7 +11,7 @@ void render_native_font_glyphs(krel_prerendered_font& font) {
   wxMemoryDC dc(scratch);
   dc.SetFont(native);
   for (int c = 32; c <= 126; ++c) {
-    wxString text(wxUniChar(c));
+    wxString text(char(c), size_t(1));
     wxCoord w = 0, h = 0;
     dc.GetTextExtent(text, &w, &h);
     if (w < 1) w = 1;

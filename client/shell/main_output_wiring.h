@@ -1,0 +1,9 @@
+// Attaches the main output window (the scrollback that fills the main window) to the shell's hooks.
+#pragma once
+
+class krel_main_ansi_display;
+
+// Sets the hook entries the main output window serves; call before the main window is created.
+void install_main_output_hooks();
+// The main window's scrollback, or null before the main window built it.
+krel_main_ansi_display* main_output_window();

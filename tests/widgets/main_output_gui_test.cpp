@@ -1,0 +1,229 @@
+// The main output window on a real (virtual) display: coloured text, wrapping, the scroll lock
+// with its red frame under the mouse wheel, and what reaches the screen.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/utils.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "client/display/textctrl_window.h"
+#include "client/widgets/button_themes.h"
+#include "client/widgets/fonts.h"
+#include "client/widgets/image_buttons.h"
+
+// Last: the X headers define short macro names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+inline void PrintTo(const krel_rgb& c, std::ostream* os) { *os << "rgb(" << c.red << "," << c.green << "," << c.blue << ")"; }
+
+namespace {
+
+void pump(int milliseconds = 150) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (std::chrono::steady_clock::now() < end) {
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    while (loop->Pending()) loop->Dispatch();
+    wxTheApp->ProcessIdle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+// Reads the window's pixels back from the X server (what the user would see).
+wxImage grab(wxWindow* window) {
+  wxSize size = window->GetClientSize();
+  wxPoint origin = window->ClientToScreen(wxPoint(0, 0));
+  Display* x_display = XOpenDisplay(nullptr);
+  if (!x_display) return wxImage();
+  XImage* shot = XGetImage(x_display, DefaultRootWindow(x_display), origin.x, origin.y, unsigned(size.GetWidth()),
+                           unsigned(size.GetHeight()), AllPlanes, ZPixmap);
+  wxImage image;
+  if (shot) {
+    image.Create(size.GetWidth(), size.GetHeight());
+    for (int y = 0; y < size.GetHeight(); ++y)
+      for (int x = 0; x < size.GetWidth(); ++x) {
+        unsigned long p = XGetPixel(shot, x, y);
+        image.SetRGB(x, y, (p >> 16) & 255, (p >> 8) & 255, p & 255);
+      }
+    XDestroyImage(shot);
+  }
+  XCloseDisplay(x_display);
+  return image;
+}
+
+wxImage screenshot(wxWindow* window) {
+  window->Update();
+  pump(200);
+  return grab(window);
+}
+
+krel_rgb screen_rgb(const wxImage& image, int x, int y) {
+  return krel_rgb(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+}
+
+bool xdotool(const std::string& arguments) { return std::system(("xdotool " + arguments).c_str()) == 0; }
+
+class main_output_window : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "main_output_gui_test";
+    static char* argv[] = {name, nullptr};
+    wxApp::SetInstance(new wxApp());
+    ASSERT_TRUE(wxEntryStart(argc, argv));
+    wxTheApp->CallOnInit();
+    wxEventLoopBase::SetActive(new wxEventLoop());
+    frame = new wxFrame(nullptr, wxID_ANY, "scrollback", wxPoint(20, 20), wxSize(640, 400));
+    display = new krel_main_ansi_display(frame);
+    frame->Show();
+    pump(500);
+  }
+  static void TearDownTestSuite() {
+    frame->Destroy();
+    pump(100);
+    wxEntryCleanup();
+  }
+  static wxFrame* frame;
+  static krel_main_ansi_display* display;
+};
+
+wxFrame* main_output_window::frame = nullptr;
+krel_main_ansi_display* main_output_window::display = nullptr;
+
+// Finds the strongest pixel of a text cell area in the bitmap: glyph pixels carry the text
+// colour scaled by their coverage.
+krel_rgb strongest(const krel_bitmap& b, int x0, int y0, int x1, int y1) {
+  krel_rgb best;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      krel_rgb c = b.rgb_at(x, y);
+      if (c.red + c.green + c.blue > best.red + best.green + best.blue) best = c;
+    }
+  return best;
+}
+
+TEST_F(main_output_window, coloured_text_wraps_and_reaches_the_screen) {
+  krel_textctrl_model& model = display->model();
+  ASSERT_GT(model.client_width(), 300);
+  const char text[] = "\x1b[1m\x1b[31mREDREDRED\x1b[0m\x1b[32m GREENGREEN\n";
+  display->xdisplay_ansi_text(text, int(sizeof text - 1));
+  std::string words;
+  for (int i = 0; i < 40; ++i) words += "wrapping words ";
+  display->write_text(words.c_str());
+  display->write_text("\n");
+  display->refresh_display();
+  pump();
+
+  EXPECT_GT(model.render_line_count(), 4u) << "the long line wrapped";
+  for (int line = 1; line + 1 < int(model.render_line_count()) - 1; ++line) {
+    EXPECT_FALSE(model.line_hard_break(line));
+    EXPECT_LE(model.line_text(line).size() * size_t(text_font().char_size('w').width), size_t(model.wrap_width()));
+  }
+  EXPECT_EQ(model.line_text(0), "REDREDRED GREENGREEN");
+
+  const krel_bitmap& rendered = display->render_now();
+  int line_height = model.line_height();
+  int cell = text_font().char_size('R').width;
+  int rows_up = int(model.render_line_count()) - 1;  // line 0 is this many rows above the bottom row
+  int y0 = model.client_height() - line_height - 2 - 1 - rows_up * line_height;
+  krel_rgb red = strongest(rendered, 2, y0, 2 + 9 * cell, y0 + line_height);
+  krel_rgb green = strongest(rendered, 2 + 10 * cell, y0, 2 + 20 * cell, y0 + line_height);
+  EXPECT_GT(red.red, 200);
+  EXPECT_NEAR(red.green, red.red / 3, 6) << "bright red ff5555";
+  EXPECT_EQ(red.green, red.blue);
+  EXPECT_GT(green.green, 120);
+  EXPECT_EQ(green.red, 0) << "normal green 00aa00";
+  EXPECT_EQ(green.blue, 0);
+
+  wxImage shot = screenshot(display);
+  ASSERT_TRUE(shot.IsOk());
+  int compared = 0;
+  for (int y = y0; y < y0 + line_height; ++y)
+    for (int x = 2; x < 2 + 20 * cell; x += 3) {
+      krel_rgb expected = rendered.rgb_at(x, y);
+      if (expected.red + expected.green + expected.blue == 0) continue;
+      EXPECT_EQ(screen_rgb(shot, x, y), expected) << x << "," << y;
+      ++compared;
+    }
+  EXPECT_GT(compared, 10);
+  EXPECT_EQ(screen_rgb(shot, 0, 100), krel_rgb(255, 255, 255)) << "white outer frame while following";
+}
+
+TEST_F(main_output_window, wheel_holds_the_view_with_a_red_frame_and_right_click_releases_it) {
+  krel_textctrl_model& model = display->model();
+  for (int i = 0; i < 200; ++i) display->write_text(("filler line " + std::to_string(i) + "\n").c_str());
+  display->refresh_display();
+  pump();
+  ASSERT_TRUE(model.is_following());
+  wxPoint centre = display->ClientToScreen(wxPoint(100, 100));
+  ASSERT_TRUE(xdotool("mousemove --sync " + std::to_string(centre.x) + " " + std::to_string(centre.y)));
+  pump(100);
+  ASSERT_TRUE(xdotool("click 4"));
+  pump(300);
+  ASSERT_FALSE(model.is_following()) << "wheel up holds the view";
+  int held_at = model.view_line();
+  EXPECT_LT(held_at, model.current_line());
+  for (int i = 0; i < 20; ++i) display->write_text("new text\n");
+  display->refresh_display();
+  pump();
+  EXPECT_EQ(model.view_line(), held_at) << "new text does not move a held view";
+  wxImage shot = screenshot(display);
+  EXPECT_EQ(screen_rgb(shot, 0, 100), krel_rgb(255, 0, 0)) << "red outer frame while held";
+  EXPECT_EQ(screen_rgb(shot, 1, 100), krel_rgb(192, 0, 0));
+
+  ASSERT_TRUE(xdotool("click 3"));
+  pump(300);
+  EXPECT_TRUE(model.is_following());
+  EXPECT_EQ(model.view_line(), model.current_line());
+  shot = screenshot(display);
+  EXPECT_EQ(screen_rgb(shot, 0, 100), krel_rgb(255, 255, 255));
+}
+
+TEST_F(main_output_window, scroll_bar_thumb_moves_the_view) {
+  krel_textctrl_model& model = display->model();
+  for (int i = 0; i < 100; ++i) display->write_text("more\n");
+  display->refresh_display();
+  pump();
+  ASSERT_TRUE(display->scroll_bar()->IsShown());
+  EXPECT_EQ(display->scroll_bar()->GetThumbPosition(), model.top_line());
+  model.scroll_bar_moved(10);
+  EXPECT_TRUE(model.held());
+  EXPECT_EQ(model.view_line(), 10 + model.visible_line_count());
+  model.scroll_bar_moved(model.current_line() - model.visible_line_count());
+  EXPECT_TRUE(model.is_following());
+}
+
+TEST_F(main_output_window, command_button_pictures_follow_the_theme_and_clicks_send_the_command) {
+  std::string sent;
+  krel_command_button::command_entry() = [&](const char* command) { sent = command; };
+  auto* button = new krel_command_button(frame);
+  button->set_size(60, 20);
+  button->setup_command_button("north", "n", true);
+  set_button_theme_color(90);
+  button->mouse_down(true);
+  EXPECT_EQ(sent, "n");
+  EXPECT_EQ(button->state(), 1);
+  button->mouse_leave();
+  EXPECT_EQ(button->state(), 0) << "dragging out returns the button to normal";
+  const krel_bitmap& face = button->render_now();
+  EXPECT_EQ(face.rgb_at(30, 4), current_button_theme().colour[1]) << "lit normal face";
+  button->set_enabled(false);
+  sent.clear();
+  button->mouse_down(true);
+  EXPECT_TRUE(sent.empty());
+  button->Destroy();
+  krel_command_button::command_entry() = nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
