@@ -1,0 +1,43 @@
+#include "client/shell/dispatch_experience.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <functional>
+
+#include "core/text_utils.h"
+
+namespace {
+
+// Plain decimal conversion (a word that is no number reads as 0), held to the range of int.
+int decimal_value(const char* word) {
+  errno = 0;
+  long value = std::strtol(word, nullptr, 10);
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+}  // namespace
+
+bool experience_figures::update(const char* text) {
+  bool changed = false;
+  const char* value = text;
+  while (value && *value && is_word_separator(*value)) ++value;
+  for (int i = 0; i < slot_count; ++i) {
+    int next = 0;
+    if (value && *value) {
+      next = decimal_value(value);
+      value = next_arg(value);
+    }
+    if (slots_[i] != next) changed = true;
+    slots_[i] = next;
+  }
+  std::sort(slots_, slots_ + slot_count, std::greater<int>());
+  return changed;
+}
+
+void experience_figures::clear() {
+  for (int& value : slots_) value = 0;
+}

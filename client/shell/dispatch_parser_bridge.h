@@ -1,0 +1,25 @@
+// Connects the telnet and tag parser to the dispatch: text runs go to the current output target,
+// tagged items to process_tagged_data, the echo switches to the command line, the bell to the
+// main window. The connection manager owns the parser and hands it one of these as its sink.
+#pragma once
+
+#include "client/connection/telnet_parser_sink.h"
+#include "client/shell/dispatch_router.h"
+
+class dispatch_parser_bridge : public telnet_parser_sink {
+ public:
+  explicit dispatch_parser_bridge(dispatch_router& router) : router_(router) {}
+
+  void begin_text_batch() override { router_.begin_text_batch(); }
+  void end_text_batch() override { router_.end_text_batch(); }
+  void text_run(const char* bytes, int length) override { router_.output_target().write_ansi_text(bytes, length); }
+  void tagged_item(const char* name, const char* data, int length) override {
+    router_.process_tagged_data(name, data, length);
+  }
+  void hide_input() override { router_.command_line().hide_input(); }
+  void show_input() override { router_.command_line().show_input(); }
+  void ring_bell() override { router_.window().ring_bell(); }
+
+ private:
+  dispatch_router& router_;
+};

@@ -1,0 +1,98 @@
+// dispatch_router: the main window's routing of the server's side data. Tagged items from the
+// text stream, key/value events and the server's configuration commands each go to the widget
+// they drive; the client status report tells the server the current display settings. The
+// router also holds the output target, the display that parsed game text goes to.
+//
+// Engine code: it reaches windows only through the interfaces of dispatch_sinks.h and the
+// character configuration through TConfig.
+#pragma once
+
+#include "client/shell/dispatch_sinks.h"
+
+class krel_string_buffer;
+
+class dispatch_router {
+ public:
+  dispatch_router(dispatch_window& window, output_display& main_output, command_line_sink& command_line);
+
+  // Widgets set here as they land; an entry left null reaches the logging stand-in.
+  dispatch_widgets widgets;
+
+  void process_tagged_data(const char* name, const char* data, int length);
+  // value is null (or empty) when the event carries no text.
+  void process_rx_kv_pair(const char* key, const char* value, int number);
+  void config_cmd_process(const char* command);
+  // Clears status_report_pending and sends the "tvkstatus" line without local echo.
+  void send_status_report();
+  // The main timer's step: the report goes once after a layout, and only while playing.
+  void send_status_report_if_due();
+  // The "tvkstatus" line for the current settings.
+  static void build_status_report(krel_string_buffer& line);
+
+  output_display& output_target() { return *output_target_; }
+  bool output_diverted() const { return output_target_ != &main_output_; }
+  // Back to the main output window without touching the popup display: for when the popups are
+  // destroyed (disconnect, exit), so no text is ever written to a display that is gone.
+  void reset_output_target() { output_target_ = &main_output_; }
+
+  // Around every parse call: the main display and the channel displays repaint once per batch.
+  void begin_text_batch();
+  void end_text_batch();
+
+  dispatch_window& window() { return window_; }
+  command_line_sink& command_line() { return command_line_; }
+
+  // Each widget, or its logging stand-in; the message receivers reach the widgets this way too.
+  vitals_sink& vitals() { return widgets.vitals ? *widgets.vitals : stand_ins_.vitals; }
+  status_bar_sink& status_bar() { return widgets.status_bar ? *widgets.status_bar : stand_ins_.status_bar; }
+  group_sink& group() { return widgets.group ? *widgets.group : stand_ins_.group; }
+  direction_buttons_sink& direction_buttons() {
+    return widgets.direction_buttons ? *widgets.direction_buttons : stand_ins_.direction_buttons;
+  }
+  fkey_buttons_sink& fkey_buttons() { return widgets.fkey_buttons ? *widgets.fkey_buttons : stand_ins_.fkey_buttons; }
+  hint_buttons_sink& hint_buttons() { return widgets.hint_buttons ? *widgets.hint_buttons : stand_ins_.hint_buttons; }
+  automap_sink& automap() { return widgets.automap ? *widgets.automap : stand_ins_.automap; }
+  popup_sink& popups() { return widgets.popups ? *widgets.popups : stand_ins_.popups; }
+  channel_sink& channels() { return widgets.channels ? *widgets.channels : stand_ins_.channels; }
+  sound_sink& sound() { return widgets.sound ? *widgets.sound : stand_ins_.sound; }
+
+
+ private:
+  // Tagged items.
+  void process_exp_figures(const char* data);
+  void divert_to_popup(const char* name, bool clear);
+  void end_append();
+  void end_divert();
+  // Key/value events.
+  void process_login(const char* value);
+  void process_dirs(const char* value, int number);
+  void process_event(const char* value);
+  // Configuration commands: one per target, each given the action word.
+  void parse_cmd_automap(const char* action);
+  void parse_cmd_hint_buttons(const char* action);
+  void parse_cmd_fkey_buttons(const char* action);
+  void parse_cmd_status_bar(const char* action);
+  void parse_cmd_popup_display(const char* action);
+  void parse_cmd_main_display(const char* action);
+  void parse_cmd_input_window(const char* action);
+  void parse_cmd_direction_buttons(const char* action);
+  void parse_cmd_exp_bar(const char* action);
+
+  dispatch_window& window_;
+  output_display& main_output_;
+  command_line_sink& command_line_;
+  output_display* output_target_;
+
+  struct {
+    vitals_sink vitals;
+    status_bar_sink status_bar;
+    group_sink group;
+    direction_buttons_sink direction_buttons;
+    fkey_buttons_sink fkey_buttons;
+    hint_buttons_sink hint_buttons;
+    automap_sink automap;
+    popup_sink popups;
+    channel_sink channels;
+    sound_sink sound;
+  } stand_ins_;
+};

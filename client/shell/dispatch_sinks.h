@@ -1,0 +1,198 @@
+// What the dispatch of tagged items, key/value events and configuration commands reaches, as one
+// narrow interface per window or widget. The main window implements the ones for things it has
+// (the output displays, the command line, itself) over the real objects; each widget implements
+// its own when it lands. Until then the base class stands in: every call is logged at debug
+// level 3, so nothing the server sends is dropped unseen.
+#pragma once
+
+#include <cstring>
+
+#include "client/shell/dispatch_experience.h"
+
+// A display that takes parsed game text: the main output window, or a popup window's display
+// while the server diverts text into it.
+class output_display {
+ public:
+  virtual ~output_display() = default;
+  // Text with ANSI colour codes, not terminated (xdisplay_ansi_text).
+  virtual void write_ansi_text(const char* bytes, int length) = 0;
+  void write_text(const char* text) { write_ansi_text(text, static_cast<int>(std::strlen(text))); }
+  virtual void reset_colors() = 0;
+  virtual void refresh_display() = 0;
+  virtual void scroll_to_end() = 0;
+  virtual int top_line() = 0;
+  virtual void set_top_line(int line) = 0;
+  virtual void suspend_updates() = 0;
+  virtual void resume_updates() = 0;
+  virtual void clear_all() = 0;
+  virtual void parse_colorflash(const char* arguments) = 0;
+  virtual void flash_border() = 0;
+  // Set by every write; the batch end repaints a dirty main display once.
+  virtual bool is_dirty() = 0;
+  virtual void clear_dirty() = 0;
+};
+
+class command_line_sink {
+ public:
+  virtual ~command_line_sink() = default;
+  virtual void hide_input() = 0;
+  virtual void show_input() = 0;
+  virtual void select_history(const char* name) = 0;
+  virtual void set_pushthrough(int on) = 0;
+  // The input window's frame flash.
+  virtual void flash_frame();
+};
+
+// The main window's own state and operations.
+class dispatch_window {
+ public:
+  virtual ~dispatch_window() = default;
+  virtual int play_state() = 0;
+  virtual void set_play_state(int state) = 0;
+  virtual void set_title(const char* title) = 0;
+  // layout_pending: the widgets are laid out at the next tick, then the status report follows.
+  virtual void request_layout() = 0;
+  virtual bool status_report_pending() = 0;
+  virtual void clear_status_report_pending() = 0;
+  // The single entry of every command line (echo 0: sent without local echo).
+  virtual void process_command_line(const char* text, int echo) = 0;
+  virtual void ring_bell() = 0;
+  // Map menu entries enabled by automap_display, and the map shown or hidden to match.
+  virtual void update_map_entries() = 0;
+  // The map display switched on or off the way the menu does it (setter, mark, entries, layout).
+  virtual void set_map_display(int on) = 0;
+};
+
+// The vitals display (health, mana, movement, enemy and experience bars).
+class vitals_sink {
+ public:
+  virtual ~vitals_sink() = default;
+  // The experience slots the display draws; the dispatch updates them and asks for a repaint.
+  virtual experience_figures& experience() { return experience_; }
+  virtual void repaint();
+  virtual void show(int on);
+  // Which of the three parts are drawn.
+  virtual void set_parts(int enemy, int exp, int vitals);
+  virtual void flash_frame();
+  // hp, max hp, mana, max mana, move, max move; repaints only on a change.
+  virtual void set_vitals(const int values[6]);
+  // An empty name clears the enemy ("(no enemy)", figure -1).
+  virtual void set_enemy(const char* name, int health_percent);
+  virtual void reset_vitals();
+
+ private:
+  experience_figures experience_;
+};
+
+// The status bar (icons, sky bar, time of day, ping).
+class status_bar_sink {
+ public:
+  virtual ~status_bar_sink() = default;
+  virtual void show(int on);
+  virtual void show_sky_bar(int on);
+  virtual void set_ping(int ms);
+  virtual void set_sky_and_time(const char* time_text, const int sky[5]);
+  virtual void set_icons(const int icons[5]);
+  virtual void reset_status_bar();
+};
+
+class group_sink {
+ public:
+  virtual ~group_sink() = default;
+  // One status update: every line a member. Returns 1 when the display's height changed.
+  virtual int update_group(const char* text);
+  virtual void clear_group();
+};
+
+class direction_buttons_sink {
+ public:
+  virtual ~direction_buttons_sink() = default;
+  virtual void enable_all();
+  virtual void disable_all();
+  // Exit mask: north 1, north-east 2, east 4, south-east 8, south 16, south-west 32, west 64,
+  // north-west 128, up 256, down 512.
+  virtual void set_exits(int mask);
+};
+
+class fkey_buttons_sink {
+ public:
+  virtual ~fkey_buttons_sink() = default;
+  // name is "bf" followed by the button number; text is the label.
+  virtual void setup_button(const char* name, const char* text);
+  virtual void set_buttons_enabled(int on);
+};
+
+class hint_buttons_sink {
+ public:
+  virtual ~hint_buttons_sink() = default;
+  // name is "b" followed by the button number (and 't' for a tooltip); text label and command.
+  virtual void setup_button(const char* name, const char* text);
+  // Every button hidden, empty, disabled.
+  virtual void reset_all();
+  virtual void flash_all();
+};
+
+class automap_sink {
+ public:
+  virtual ~automap_sink() = default;
+  virtual void queue_socket_data(const char* text, int length);
+  virtual void set_area_name(const char* text);
+  // Direction index 0..7.
+  virtual void wall_bump(int direction);
+  virtual void set_combat(int on);
+  virtual void set_exits(int mask);
+  virtual void start_border_flash();
+  virtual void clear_map();
+};
+
+// A popup window definition as the server sends it.
+struct popup_definition {
+  const char* name = "";
+  const char* display_name = "";
+  int width = 0;
+  int height = 0;
+  const char* command = "";
+  const char* options = "";
+};
+
+class popup_sink {
+ public:
+  virtual ~popup_sink() = default;
+  // The display of the popup with that name, or null.
+  virtual output_display* find_window_display(const char* name);
+  virtual void flash_buttons();
+  virtual void create_window(const popup_definition& definition);
+  // Every popup and its display goes: the dispatch's output target must be reset first.
+  virtual void destroy_all();
+};
+
+// The tabbed channel window.
+class channel_sink {
+ public:
+  virtual ~channel_sink() = default;
+  virtual void begin_text_batch();
+  virtual void refresh_written_displays();
+  // "\n" and the message in tilde colour codes on the channel's tab.
+  virtual void write_channel_message(const char* channel, const char* text);
+};
+
+class sound_sink {
+ public:
+  virtual ~sound_sink() = default;
+  virtual void parse_audio_tag(const char* tag);
+};
+
+// The widgets the dispatch reaches. A null entry means the widget is not there yet: the
+// dispatch then calls its logging stand-in.
+struct dispatch_widgets {
+  vitals_sink* vitals = nullptr;
+  status_bar_sink* status_bar = nullptr;
+  group_sink* group = nullptr;
+  direction_buttons_sink* direction_buttons = nullptr;
+  fkey_buttons_sink* fkey_buttons = nullptr;
+  hint_buttons_sink* hint_buttons = nullptr;
+  automap_sink* automap = nullptr;
+  popup_sink* popups = nullptr;
+  channel_sink* channels = nullptr;
+  sound_sink* sound = nullptr;
+};

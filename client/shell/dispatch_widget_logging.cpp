@@ -1,0 +1,114 @@
+// The stand-in bodies of the widget interfaces: a widget that has not landed yet still shows in
+// the debug log (level 3) every call the server's data caused.
+#include "client/shell/dispatch_sinks.h"
+
+#include "core/log.h"
+
+namespace {
+
+const char* shown(const char* text) { return text ? text : "(null)"; }
+
+}  // namespace
+
+#define TRACE_CALL(...) \
+  do {                              \
+    if (debug_level > 2) log_printf(__VA_ARGS__); \
+  } while (0)
+
+void command_line_sink::flash_frame() { TRACE_CALL("command_line_sink::flash_frame() - no input window frame.\n"); }
+
+void vitals_sink::repaint() { TRACE_CALL("vitals_sink::repaint() - no status display.\n"); }
+void vitals_sink::show(int on) { TRACE_CALL("vitals_sink::show() - no status display, show %d.\n", on); }
+void vitals_sink::set_parts(int enemy, int exp, int vitals) {
+  TRACE_CALL("vitals_sink::set_parts() - no status display, enemy %d, exp %d, vitals %d.\n", enemy, exp, vitals);
+}
+void vitals_sink::flash_frame() { TRACE_CALL("vitals_sink::flash_frame() - no status display.\n"); }
+void vitals_sink::set_vitals(const int values[6]) {
+  TRACE_CALL("vitals_sink::set_vitals() - no status display, %d/%d %d/%d %d/%d.\n", values[0], values[1], values[2],
+             values[3], values[4], values[5]);
+}
+void vitals_sink::set_enemy(const char* name, int health_percent) {
+  TRACE_CALL("vitals_sink::set_enemy() - no status display, '%s' %d.\n", shown(name), health_percent);
+}
+void vitals_sink::reset_vitals() {
+  experience_.clear();
+  TRACE_CALL("vitals_sink::reset_vitals() - no status display.\n");
+}
+
+void status_bar_sink::show(int on) { TRACE_CALL("status_bar_sink::show() - no status bar, show %d.\n", on); }
+void status_bar_sink::show_sky_bar(int on) {
+  TRACE_CALL("status_bar_sink::show_sky_bar() - no status bar, show %d.\n", on);
+}
+void status_bar_sink::set_ping(int ms) { TRACE_CALL("status_bar_sink::set_ping() - no status bar, %d ms.\n", ms); }
+void status_bar_sink::set_sky_and_time(const char* time_text, const int sky[5]) {
+  TRACE_CALL("status_bar_sink::set_sky_and_time() - no status bar, '%s' %d %d %d %d %d.\n", shown(time_text), sky[0],
+             sky[1], sky[2], sky[3], sky[4]);
+}
+void status_bar_sink::set_icons(const int icons[5]) {
+  TRACE_CALL("status_bar_sink::set_icons() - no status bar, %d %d %d %d %d.\n", icons[0], icons[1], icons[2],
+             icons[3], icons[4]);
+}
+void status_bar_sink::reset_status_bar() { TRACE_CALL("status_bar_sink::reset_status_bar() - no status bar.\n"); }
+
+int group_sink::update_group(const char* text) {
+  TRACE_CALL("group_sink::update_group() - no group display, '%s'.\n", shown(text));
+  return 0;
+}
+void group_sink::clear_group() { TRACE_CALL("group_sink::clear_group() - no group display.\n"); }
+
+void direction_buttons_sink::enable_all() {
+  TRACE_CALL("direction_buttons_sink::enable_all() - no direction buttons.\n");
+}
+void direction_buttons_sink::disable_all() {
+  TRACE_CALL("direction_buttons_sink::disable_all() - no direction buttons.\n");
+}
+void direction_buttons_sink::set_exits(int mask) {
+  TRACE_CALL("direction_buttons_sink::set_exits() - no direction buttons, mask %d.\n", mask);
+}
+
+void fkey_buttons_sink::setup_button(const char* name, const char* text) {
+  TRACE_CALL("fkey_buttons_sink::setup_button() - no function key buttons, '%s' '%s'.\n", shown(name), shown(text));
+}
+void fkey_buttons_sink::set_buttons_enabled(int on) {
+  TRACE_CALL("fkey_buttons_sink::set_buttons_enabled() - no function key buttons, %d.\n", on);
+}
+
+void hint_buttons_sink::setup_button(const char* name, const char* text) {
+  TRACE_CALL("hint_buttons_sink::setup_button() - no hint buttons, '%s' '%s'.\n", shown(name), shown(text));
+}
+void hint_buttons_sink::reset_all() { TRACE_CALL("hint_buttons_sink::reset_all() - no hint buttons.\n"); }
+void hint_buttons_sink::flash_all() { TRACE_CALL("hint_buttons_sink::flash_all() - no hint buttons.\n"); }
+
+void automap_sink::queue_socket_data(const char* /*text*/, int length) {
+  TRACE_CALL("automap_sink::queue_socket_data() - no automap, %d bytes.\n", length);
+}
+void automap_sink::set_area_name(const char* text) {
+  TRACE_CALL("automap_sink::set_area_name() - no automap, '%s'.\n", shown(text));
+}
+void automap_sink::wall_bump(int direction) {
+  TRACE_CALL("automap_sink::wall_bump() - no automap, direction %d.\n", direction);
+}
+void automap_sink::set_combat(int on) { TRACE_CALL("automap_sink::set_combat() - no automap, %d.\n", on); }
+void automap_sink::set_exits(int mask) { TRACE_CALL("automap_sink::set_exits() - no automap, mask %d.\n", mask); }
+void automap_sink::start_border_flash() { TRACE_CALL("automap_sink::start_border_flash() - no automap.\n"); }
+void automap_sink::clear_map() { TRACE_CALL("automap_sink::clear_map() - no automap.\n"); }
+
+output_display* popup_sink::find_window_display(const char* name) {
+  TRACE_CALL("popup_sink::find_window_display() - no popup windows, '%s'.\n", shown(name));
+  return nullptr;
+}
+void popup_sink::flash_buttons() { TRACE_CALL("popup_sink::flash_buttons() - no popup windows.\n"); }
+void popup_sink::create_window(const popup_definition& definition) {
+  TRACE_CALL("popup_sink::create_window() - no popup windows, '%s'.\n", shown(definition.name));
+}
+void popup_sink::destroy_all() { TRACE_CALL("popup_sink::destroy_all() - no popup windows.\n"); }
+
+void channel_sink::begin_text_batch() {}
+void channel_sink::refresh_written_displays() {}
+void channel_sink::write_channel_message(const char* channel, const char* text) {
+  TRACE_CALL("channel_sink::write_channel_message() - no channel window, '%s' '%s'.\n", shown(channel), shown(text));
+}
+
+void sound_sink::parse_audio_tag(const char* tag) {
+  TRACE_CALL("sound_sink::parse_audio_tag() - no soundpack, '%s'.\n", shown(tag));
+}

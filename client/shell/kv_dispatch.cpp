@@ -1,0 +1,104 @@
+// Key/value events from the server: login, exits, game events, identity, map notices, buttons
+// and the configuration commands.
+#include <cstring>
+
+#include "client/config/system_config.h"
+#include "client/config/tconfig.h"
+#include "client/shell/dispatch_router.h"
+#include "core/log.h"
+#include "core/string_buffer.h"
+#include "core/text_utils.h"
+
+void dispatch_router::process_rx_kv_pair(const char* key, const char* value, int number) {
+  if (!key) key = "";
+  // The receiver passes no value for an empty text; both mean the same here.
+  if (value && !*value) value = nullptr;
+  if (std::strcmp(key, "login") == 0) {
+    process_login(value);
+  } else if (std::strcmp(key, "dirs") == 0) {
+    process_dirs(value, number);
+  } else if (std::strcmp(key, "event") == 0) {
+    process_event(value);
+  } else if (std::strcmp(key, "uuid") == 0) {
+    krel_system_config().set_uuid(value ? value : "");
+  } else if (std::strcmp(key, "areaname") == 0) {
+    automap().set_area_name(value ? value : "");
+  } else if (std::strcmp(key, "walkfail") == 0) {
+    automap().wall_bump(number);
+  } else if (std::strcmp(key, "combat") == 0) {
+    automap().set_combat(1);
+  } else if (std::strcmp(key, "ncombat") == 0) {
+    automap().set_combat(0);
+    vitals().set_enemy("", -1);
+  } else if (std::strcmp(key, "bclear") == 0) {
+    hint_buttons().reset_all();
+  } else if (std::strcmp(key, "config") == 0) {
+    config_cmd_process(value);
+  } else if (debug_level > 1) {
+    log_printf("Warning in krel_mw::process_rx_kv_pair(), no handler for key '%s', value '%s'.\n", key,
+               value ? value : "(null)");
+  }
+}
+
+void dispatch_router::process_login(const char* value) {
+  TConfig& config = TConfig::instance();
+  if (value) {
+    const char* start = value;
+    while (*start && is_word_separator(*start)) ++start;
+    krel_string_buffer character;
+    for (const char* p = start; *p && !is_word_separator(*p); ++p) character.append_char(*p);
+    if (!character.empty()) {
+      krel_string_buffer title("Brindlemark - Player ");
+      title.append(character.text());
+      window_.set_title(title.text());
+      config.switch_character_config(character.text());
+      krel_system_config().set_session_name(character.text());
+    }
+  }
+  window_.set_play_state(2);
+  command_line_.select_history("logged_in");
+  command_line_.set_pushthrough(config.get_cmd_pushthrough());
+  window_.update_map_entries();
+  fkey_buttons().set_buttons_enabled(1);
+
+  status_bar().show(config.get_status_bar());
+  status_bar().show_sky_bar(config.get_sky_bar());
+  int enemy = config.get_enemy_hpbar_enable();
+  int exp = config.get_exp_display();
+  int bars = config.get_hpbar_enable();
+  vitals().show(enemy || exp || bars);
+  vitals().set_parts(enemy, exp, bars);
+
+  command_line_.show_input();
+  window_.request_layout();
+}
+
+void dispatch_router::process_dirs(const char* value, int number) {
+  if (!value) {
+    direction_buttons().enable_all();
+    direction_buttons().set_exits(number);
+    automap().set_exits(number);
+  } else if (word_equal(value, "on")) {
+    direction_buttons().enable_all();
+  } else if (word_equal(value, "off")) {
+    direction_buttons().disable_all();
+  } else if (debug_level > 1) {
+    log_printf("Warning in krel_mw::process_tagged_data(), bad dirs string '%s'.\n", value);
+  }
+}
+
+void dispatch_router::process_event(const char* value) {
+  if (!value) value = "";
+  if (word_equal(value, "colorflash")) {
+    if (TConfig::instance().get_colorflash_enable()) {
+      const char* rest = next_arg(value);
+      output_target_->parse_colorflash(rest ? rest : "");
+    }
+  } else if (std::strcmp(value, "newcreate") == 0) {
+    window_.set_play_state(1);
+  } else if (std::strcmp(value, "logoff") == 0) {
+    window_.set_play_state(3);
+  } else if (debug_level > 1) {
+    log_printf("Warning in krel_mw::process_tagged_data(), got unhandled event '%s'.\n", value);
+  }
+}

@@ -1,0 +1,52 @@
+// The client status report: one line that tells the server the current display settings, sent
+// once after every layout while playing.
+#include "client/config/tconfig.h"
+#include "client/shell/dispatch_router.h"
+#include "core/string_buffer.h"
+
+namespace {
+
+char switch_digit(int value) { return value ? '1' : '0'; }
+
+// 1 and 2 stand for themselves, anything else is 0.
+char one_or_two(int value) { return (value == 1 || value == 2) ? static_cast<char>('0' + value) : '0'; }
+
+}  // namespace
+
+void dispatch_router::build_status_report(krel_string_buffer& line) {
+  const TConfig& config = TConfig::instance();
+  line.append("tvkstatus ");
+  line.append_char(switch_digit(config.get_system_audio()));
+  line.append_char(switch_digit(config.get_cmd_separator()));
+  line.append_char(switch_digit(config.get_direction_button_enable()));
+  line.append_char(switch_digit(config.get_hint_button_enable()));
+  line.append_char(switch_digit(config.get_fkey_button_display()));
+  line.append_char(switch_digit(config.get_status_bar()));
+  line.append_char(switch_digit(config.get_sky_bar()));
+  line.append_char(switch_digit(config.get_exp_display()));
+  line.append_char(switch_digit(config.get_hpbar_enable()));
+  line.append_char(switch_digit(config.get_enemy_hpbar_enable()));
+  line.append_char(switch_digit(config.get_popup_display()));
+  line.append_char(one_or_two(config.get_group_status_display()));
+  line.append_char(one_or_two(config.get_current_layout()));
+  line.append_char(switch_digit(config.get_automap_display()));
+  line.append_char(switch_digit(config.get_automap_docked()));
+  line.append_char(switch_digit(config.get_channel_window_enable()));
+  line.append_char(switch_digit(config.get_channel_window_dupe()));
+  line.append_char(switch_digit(config.get_colorflash_enable()));
+  int colours = config.get_font_colors_setting();
+  line.append_char((colours >= 0 && colours <= 3) ? static_cast<char>('0' + colours) : '9');
+  line.appendf(" %2d %2d %2d", config.get_current_theme(), config.get_current_background_theme(),
+               config.get_theme_bg_setting());
+}
+
+void dispatch_router::send_status_report() {
+  window_.clear_status_report_pending();
+  krel_string_buffer line;
+  build_status_report(line);
+  window_.process_command_line(line.text(), 0);
+}
+
+void dispatch_router::send_status_report_if_due() {
+  if (window_.play_state() == 2 && window_.status_report_pending()) send_status_report();
+}

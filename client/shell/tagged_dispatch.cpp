@@ -1,0 +1,100 @@
+// Tagged items from the text stream, and the diversion of text into popup windows.
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "client/config/tconfig.h"
+#include "client/shell/dispatch_router.h"
+#include "core/log.h"
+
+namespace {
+
+// Plain decimal conversion of a button number; anything that is no number reads as 0.
+int button_number(const char* text) {
+  long value = std::strtol(text, nullptr, 10);
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+}  // namespace
+
+dispatch_router::dispatch_router(dispatch_window& window, output_display& main_output, command_line_sink& command_line)
+    : window_(window), main_output_(main_output), command_line_(command_line), output_target_(&main_output) {}
+
+void dispatch_router::process_tagged_data(const char* name, const char* data, int length) {
+  if (!name) name = "";
+  if (!data) {
+    data = "";
+    length = 0;
+  }
+  if (std::strcmp(name, "map") == 0) {
+    automap().queue_socket_data(data, length);
+  } else if (std::strcmp(name, "group") == 0) {
+    group().update_group(data);
+  } else if (std::strcmp(name, "xpp") == 0) {
+    process_exp_figures(data);
+  } else if (std::strcmp(name, "append") == 0) {
+    divert_to_popup(data, false);
+  } else if (std::strcmp(name, "unappend") == 0) {
+    end_append();
+  } else if (std::strcmp(name, "divert") == 0) {
+    divert_to_popup(data, true);
+  } else if (std::strcmp(name, "undivert") == 0) {
+    end_divert();
+  } else if (name[0] == 'b' && name[1] == 'f' && button_number(name + 2) > 0) {
+    fkey_buttons().setup_button(name, data);
+  } else if (name[0] == 'b' && button_number(name + 1) > 0) {
+    hint_buttons().setup_button(name, data);
+  } else if (debug_level > 1) {
+    log_printf("Warning in krel_mw::process_tagged_data(), no handler for tag '%s'.\n", name);
+  }
+}
+
+void dispatch_router::process_exp_figures(const char* data) {
+  if (vitals().experience().update(data) && TConfig::instance().get_exp_display()) vitals().repaint();
+}
+
+void dispatch_router::divert_to_popup(const char* name, bool clear) {
+  output_display* display = popups().find_window_display(name);
+  if (!display) {
+    output_target_ = &main_output_;
+    main_output_.reset_colors();
+    main_output_.write_text("\n");
+    main_output_.write_text("Sorry, no popup window by that name has been defined.\n");
+    main_output_.write_text("\n");
+    main_output_.refresh_display();
+    return;
+  }
+  output_target_ = display;
+  if (clear) {
+    // The diverted text collects unseen and replaces the window's content at "undivert".
+    display->suspend_updates();
+    display->clear_all();
+  }
+}
+
+void dispatch_router::end_append() {
+  output_target_->refresh_display();
+  output_target_->scroll_to_end();
+  output_target_ = &main_output_;
+}
+
+void dispatch_router::end_divert() {
+  output_target_->refresh_display();
+  int top = output_target_->top_line();
+  output_target_->resume_updates();
+  output_target_->set_top_line(top);
+  output_target_ = &main_output_;
+}
+
+void dispatch_router::begin_text_batch() {
+  main_output_.clear_dirty();
+  channels().begin_text_batch();
+}
+
+void dispatch_router::end_text_batch() {
+  if (main_output_.is_dirty()) main_output_.refresh_display();
+  channels().refresh_written_displays();
+}

@@ -1,0 +1,135 @@
+// The dispatch over arbitrary tagged items, key/value events, configuration commands and game
+// text, in any order. Records are separated by 0 bytes; a record's first byte picks the entry
+// point and byte 1 separates its fields.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "client/config/tconfig.h"
+#include "client/connection/telnet_protocol_parser.h"
+#include "client/shell/dispatch_parser_bridge.h"
+#include "client/shell/dispatch_router.h"
+#include "core/log.h"
+
+namespace {
+
+class counting_display : public output_display {
+ public:
+  void write_ansi_text(const char* bytes, int length) override {
+    if (!bytes || length < 0) std::abort();
+    written += static_cast<size_t>(length);
+    dirty_ = true;
+  }
+  void reset_colors() override {}
+  void refresh_display() override {}
+  void scroll_to_end() override {}
+  int top_line() override { return 0; }
+  void set_top_line(int) override {}
+  void suspend_updates() override { ++suspended; }
+  void resume_updates() override { --suspended; }
+  void clear_all() override {}
+  void parse_colorflash(const char* arguments) override {
+    if (!arguments) std::abort();
+  }
+  void flash_border() override {}
+  bool is_dirty() override { return dirty_; }
+  void clear_dirty() override { dirty_ = false; }
+
+  size_t written = 0;
+  int suspended = 0;
+
+ private:
+  bool dirty_ = false;
+};
+
+class quiet_command_line : public command_line_sink {
+ public:
+  void hide_input() override {}
+  void show_input() override {}
+  void select_history(const char* name) override {
+    if (!name) std::abort();
+  }
+  void set_pushthrough(int) override {}
+};
+
+class quiet_window : public dispatch_window {
+ public:
+  int play_state() override { return state; }
+  void set_play_state(int value) override {
+    if (value < 0 || value > 3) std::abort();
+    state = value;
+  }
+  void set_title(const char* title) override {
+    if (!title) std::abort();
+  }
+  void request_layout() override { pending = true; }
+  bool status_report_pending() override { return pending; }
+  void clear_status_report_pending() override { pending = false; }
+  void process_command_line(const char* text, int) override {
+    if (!text) std::abort();
+  }
+  void ring_bell() override {}
+  void update_map_entries() override {}
+  void set_map_display(int on) override { TConfig::instance().set_automap_display(on); }
+
+  int state = 0;
+  bool pending = false;
+};
+
+class one_popup : public popup_sink {
+ public:
+  output_display* find_window_display(const char* name) override {
+    return std::string(name) == "p" ? &display : nullptr;
+  }
+  counting_display display;
+};
+
+std::vector<std::string> fields_of(const std::string& record) {
+  std::vector<std::string> fields(1);
+  for (char c : record) {
+    if (c == 1) fields.emplace_back();
+    else fields.back().push_back(c);
+  }
+  return fields;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const int quiet = open_logfile("/dev/null");
+  (void)quiet;
+  debug_level = 3;
+  TConfig::instance().reset_for_test();
+  quiet_window window;
+  counting_display main_output;
+  quiet_command_line command_line;
+  one_popup popups;
+  dispatch_router router(window, main_output, command_line);
+  router.widgets.popups = &popups;
+  dispatch_parser_bridge bridge(router);
+  telnet_protocol_parser parser(bridge);
+
+  std::string input(reinterpret_cast<const char*>(data), size);
+  size_t start = 0;
+  while (start < input.size()) {
+    size_t end = input.find('\0', start);
+    if (end == std::string::npos) end = input.size();
+    std::string record = input.substr(start, end - start);
+    start = end + 1;
+    if (record.empty()) continue;
+    std::vector<std::string> f = fields_of(record.substr(1));
+    const char* first = f[0].c_str();
+    const char* second = f.size() > 1 ? f[1].c_str() : nullptr;
+    switch (static_cast<unsigned char>(record[0]) % 5) {
+      case 0: router.process_tagged_data(first, second ? second : "", second ? static_cast<int>(f[1].size()) : 0); break;
+      case 1: router.process_rx_kv_pair(first, second, f.size() > 2 ? static_cast<int>(f[2].size()) - 3 : 0); break;
+      case 2: router.config_cmd_process(first); break;
+      case 3: parser.process_tagged_rx_text(record.data() + 1, static_cast<int>(record.size() - 1)); break;
+      default: router.send_status_report_if_due(); break;
+    }
+  }
+  router.reset_output_target();
+  TConfig::instance().reset_for_test();
+  return 0;
+}

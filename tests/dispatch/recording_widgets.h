@@ -1,0 +1,240 @@
+// Recording stand-ins for every window and widget the dispatch reaches. All of them write to one
+// journal, so a test sees the calls of one event in their order across widgets.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "client/config/system_config.h"
+#include "client/config/tconfig.h"
+#include "client/shell/dispatch_router.h"
+#include "core/log.h"
+#include <gtest/gtest.h>
+
+#include "tests/support/log_capture.h"
+
+using journal_t = std::vector<std::string>;
+
+inline std::string text_of(const char* text) { return text ? text : "(null)"; }
+
+class recording_display : public output_display {
+ public:
+  recording_display(journal_t& journal, std::string name) : journal_(journal), name_(std::move(name)) {}
+  void write_ansi_text(const char* bytes, int length) override {
+    written += std::string(bytes, static_cast<size_t>(length));
+    dirty_ = true;
+    note("write(" + std::string(bytes, static_cast<size_t>(length)) + ")");
+  }
+  void reset_colors() override { note("reset_colors"); }
+  void refresh_display() override { note("refresh_display"); }
+  void scroll_to_end() override { note("scroll_to_end"); }
+  int top_line() override {
+    note("top_line");
+    return top;
+  }
+  void set_top_line(int line) override { note("set_top_line(" + std::to_string(line) + ")"); }
+  void suspend_updates() override { note("suspend_updates"); }
+  void resume_updates() override { note("resume_updates"); }
+  void clear_all() override {
+    written.clear();
+    note("clear_all");
+  }
+  void parse_colorflash(const char* arguments) override { note("parse_colorflash(" + text_of(arguments) + ")"); }
+  void flash_border() override { note("flash_border"); }
+  bool is_dirty() override { return dirty_; }
+  void clear_dirty() override { dirty_ = false; }
+
+  std::string written;
+  int top = 17;
+
+ private:
+  void note(const std::string& call) { journal_.push_back(name_ + "." + call); }
+  journal_t& journal_;
+  std::string name_;
+  bool dirty_ = false;
+};
+
+class recording_command_line : public command_line_sink {
+ public:
+  explicit recording_command_line(journal_t& journal) : journal_(journal) {}
+  void hide_input() override { journal_.push_back("input.hide_input"); }
+  void show_input() override { journal_.push_back("input.show_input"); }
+  void select_history(const char* name) override { journal_.push_back("input.select_history(" + text_of(name) + ")"); }
+  void set_pushthrough(int on) override { journal_.push_back("input.set_pushthrough(" + std::to_string(on) + ")"); }
+  void flash_frame() override { journal_.push_back("input.flash_frame"); }
+
+ private:
+  journal_t& journal_;
+};
+
+class recording_window : public dispatch_window {
+ public:
+  explicit recording_window(journal_t& journal) : journal_(journal) {}
+  int play_state() override { return state; }
+  void set_play_state(int value) override {
+    state = value;
+    journal_.push_back("window.set_play_state(" + std::to_string(value) + ")");
+  }
+  void set_title(const char* text) override {
+    title = text_of(text);
+    journal_.push_back("window.set_title(" + title + ")");
+  }
+  void request_layout() override { journal_.push_back("window.request_layout"); }
+  bool status_report_pending() override { return report_pending; }
+  void clear_status_report_pending() override {
+    report_pending = false;
+    journal_.push_back("window.clear_status_report_pending");
+  }
+  void process_command_line(const char* text, int echo) override {
+    sent.push_back(text_of(text));
+    journal_.push_back("window.process_command_line(" + text_of(text) + "," + std::to_string(echo) + ")");
+  }
+  void ring_bell() override { journal_.push_back("window.ring_bell"); }
+  void update_map_entries() override { journal_.push_back("window.update_map_entries"); }
+  void set_map_display(int on) override {
+    TConfig::instance().set_automap_display(on);
+    journal_.push_back("window.set_map_display(" + std::to_string(on) + ")");
+  }
+
+  int state = 0;
+  bool report_pending = false;
+  std::string title;
+  std::vector<std::string> sent;
+
+ private:
+  journal_t& journal_;
+};
+
+inline std::string args(std::initializer_list<std::string> parts) {
+  std::string out = "(";
+  bool first = true;
+  for (const auto& part : parts) {
+    out += (first ? "" : ",") + part;
+    first = false;
+  }
+  return out + ")";
+}
+inline std::string num(int value) { return std::to_string(value); }
+
+// One recording class per widget interface, all writing to the same journal.
+struct journalled {
+  explicit journalled(journal_t& j) : journal(j) {}
+  void note(const std::string& call) { journal.push_back(call); }
+  journal_t& journal;
+};
+
+struct recording_vitals : vitals_sink, journalled {
+  using journalled::journalled;
+  void repaint() override { note("vitals.repaint"); }
+  void show(int on) override { note("vitals.show" + args({num(on)})); }
+  void set_parts(int enemy, int exp, int bars) override { note("vitals.set_parts" + args({num(enemy), num(exp), num(bars)})); }
+  void flash_frame() override { note("vitals.flash_frame"); }
+  void set_enemy(const char* name, int percent) override { note("vitals.set_enemy" + args({text_of(name), num(percent)})); }
+};
+
+struct recording_status_bar : status_bar_sink, journalled {
+  using journalled::journalled;
+  void show(int on) override { note("status_bar.show" + args({num(on)})); }
+  void show_sky_bar(int on) override { note("status_bar.show_sky_bar" + args({num(on)})); }
+};
+
+struct recording_group : group_sink, journalled {
+  using journalled::journalled;
+  int update_group(const char* text) override {
+    note("group.update_group" + args({text_of(text)}));
+    return 0;
+  }
+};
+
+struct recording_direction_buttons : direction_buttons_sink, journalled {
+  using journalled::journalled;
+  void enable_all() override { note("direction.enable_all"); }
+  void disable_all() override { note("direction.disable_all"); }
+  void set_exits(int mask) override { note("direction.set_exits" + args({num(mask)})); }
+};
+
+struct recording_fkey_buttons : fkey_buttons_sink, journalled {
+  using journalled::journalled;
+  void setup_button(const char* name, const char* text) override { note("fkey.setup_button" + args({text_of(name), text_of(text)})); }
+  void set_buttons_enabled(int on) override { note("fkey.set_buttons_enabled" + args({num(on)})); }
+};
+
+struct recording_hint_buttons : hint_buttons_sink, journalled {
+  using journalled::journalled;
+  void setup_button(const char* name, const char* text) override { note("hint.setup_button" + args({text_of(name), text_of(text)})); }
+  void reset_all() override { note("hint.reset_all"); }
+  void flash_all() override { note("hint.flash_all"); }
+};
+
+struct recording_automap : automap_sink, journalled {
+  using journalled::journalled;
+  void queue_socket_data(const char* text, int length) override {
+    note("map.queue_socket_data" + args({std::string(text, static_cast<size_t>(length)), num(length)}));
+  }
+  void set_area_name(const char* text) override { note("map.set_area_name" + args({text_of(text)})); }
+  void wall_bump(int direction) override { note("map.wall_bump" + args({num(direction)})); }
+  void set_combat(int on) override { note("map.set_combat" + args({num(on)})); }
+  void set_exits(int mask) override { note("map.set_exits" + args({num(mask)})); }
+  void start_border_flash() override { note("map.start_border_flash"); }
+};
+
+// Knows one popup, "inventory", when given its display.
+struct recording_popups : popup_sink, journalled {
+  using journalled::journalled;
+  output_display* find_window_display(const char* name) override {
+    return (display && text_of(name) == "inventory") ? display : nullptr;
+  }
+  void flash_buttons() override { note("popups.flash_buttons"); }
+  output_display* display = nullptr;
+};
+
+struct recording_channels : channel_sink, journalled {
+  using journalled::journalled;
+  void begin_text_batch() override { note("channels.begin_text_batch"); }
+  void refresh_written_displays() override { note("channels.refresh_written_displays"); }
+};
+
+// A router wired to recording windows and widgets, with the default character configuration and
+// the debug log captured at level 2.
+class dispatch_fixture : public ::testing::Test {
+ protected:
+  dispatch_fixture() {
+    TConfig::instance().reset_for_test();
+    krel_system_config().reset_for_test();
+    debug_level = 2;
+    router.widgets.vitals = &vitals;
+    router.widgets.status_bar = &status_bar;
+    router.widgets.group = &group;
+    router.widgets.direction_buttons = &direction_buttons;
+    router.widgets.fkey_buttons = &fkey_buttons;
+    router.widgets.hint_buttons = &hint_buttons;
+    router.widgets.automap = &automap;
+    router.widgets.popups = &popups;
+    router.widgets.channels = &channels;
+  }
+  ~dispatch_fixture() override {
+    TConfig::instance().reset_for_test();
+    krel_system_config().reset_for_test();
+  }
+
+  void tag(const std::string& name, const std::string& data) {
+    router.process_tagged_data(name.c_str(), data.c_str(), static_cast<int>(data.size()));
+  }
+
+  log_capture log;
+  journal_t journal;
+  recording_window window{journal};
+  recording_display main_output{journal, "main"};
+  recording_display popup_display{journal, "popup"};
+  recording_command_line command_line{journal};
+  recording_vitals vitals{journal};
+  recording_status_bar status_bar{journal};
+  recording_group group{journal};
+  recording_direction_buttons direction_buttons{journal};
+  recording_fkey_buttons fkey_buttons{journal};
+  recording_hint_buttons hint_buttons{journal};
+  recording_automap automap{journal};
+  recording_popups popups{journal};
+  recording_channels channels{journal};
+  dispatch_router router{window, main_output, command_line};
+};
