@@ -175,7 +175,7 @@ int account_store::save(std::string& error) const {
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
-  bool ok = done == text.size() && ::fsync(fd) == 0;
+  bool ok = done == text.size() && (!durable_ || ::fsync(fd) == 0);
   ok = ::close(fd) == 0 && ok;
   if (!ok || std::rename(temp.c_str(), path_.c_str()) != 0) {
     error = "cannot replace '" + path_ + "'";

@@ -35,6 +35,8 @@ class account_store {
   // The file need not exist yet; a file that exists but does not read cleanly is refused,
   // so a damaged file is never overwritten by a save.
   int open(const std::string& path, std::string& error);
+  // With durable on (the default) every save is flushed to the disk before it replaces the file.
+  void set_durable(bool durable) { durable_ = durable; }
   const account* find(const std::string& name) const;
   // Adds or replaces the account and writes the file (through a temporary file and a rename).
   int store(const account& a, std::string& error);
@@ -44,6 +46,7 @@ class account_store {
   int save(std::string& error) const;
   std::string path_;
   std::vector<account> accounts_;
+  bool durable_ = true;
 };
 
 }  // namespace world

@@ -29,6 +29,7 @@ int game_engine::start(const engine_config& config, std::string& error) {
     return 0;
   }
   if (!accounts_.open(config_.data_dir + "/accounts.txt", error)) return 0;
+  accounts_.set_durable(config_.durable_saves);
   uint32_t seed = config_.random_seed;
   if (seed == 0 && RAND_bytes(reinterpret_cast<unsigned char*>(&seed), sizeof seed) != 1) seed = 1;
   rng_.seed(seed);

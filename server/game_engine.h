@@ -27,6 +27,7 @@ struct engine_config {
   int lines_per_second = 10;        // sustained command rate of one player
   int line_burst = 40;              // commands accepted at once before the rate applies
   std::string version = "1.0";
+  bool durable_saves = true;        // flush the accounts file to disk on every save
 };
 
 class game_engine {

@@ -287,6 +287,7 @@ void game_session::save_character() {
   a.room = engine_.data().rooms[room_].id;
   a.level = level_;
   a.xp = xp_;
+  if (a.room == stored->room && a.level == stored->level && a.xp == stored->xp) return;
   std::string error;
   if (!engine_.accounts().store(a, error) && debug_level > 0)
     log_printf("Error in game_session::save_character(), %s.\n", error.c_str());
