@@ -39,6 +39,9 @@ class game_session : private line_input_sink {
   void start();
   // Bytes from the client in any chunking: lines end with LF, CR LF or CR.
   void receive(std::string_view bytes);
+  // The text of one "text_block" packet: one command line, normally ending in a line feed.
+  // A packet without one still ends its line, so packets never run together.
+  void receive_packet(std::string_view text);
   // One command line without its line end.
   void handle_line(std::string_view line);
   // Once a second, from the engine.

@@ -70,6 +70,11 @@ void game_session::receive(std::string_view bytes) {
   flush();
 }
 
+void game_session::receive_packet(std::string_view text) {
+  receive(text);
+  if (text.empty() || (text.back() != '\n' && text.back() != '\r')) receive("\n");
+}
+
 void game_session::line(std::string_view text) { handle_line(text); }
 
 void game_session::line_too_long() {
@@ -183,6 +188,10 @@ void game_session::login_line(const std::string& raw) {
       say("\n");
       if (accounts.find(name_)) {  // someone else made this name meanwhile
         say("Another player has just taken that name.\n");
+        return ask_for_name();
+      }
+      if (accounts.size() >= engine_.config().max_accounts) {
+        say("No new characters can be made right now, sorry.\n");
         return ask_for_name();
       }
       candidate_.room = engine_.data().rooms[engine_.data().start_room].id;

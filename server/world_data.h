@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace world {
@@ -98,6 +100,10 @@ struct world_data {
 
   int find_room(const std::string& id) const;
   int room_at(int x, int y, int z) const;  // -1 when no room there
+
+  // Filled by the parser: room index by id and by place.
+  std::map<std::string, int> room_ids;
+  std::map<std::tuple<int, int, int>, int> room_places;
 };
 
 }  // namespace world

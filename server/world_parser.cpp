@@ -361,15 +361,13 @@ int parse_direction(const std::string& word) {
 }
 
 int world_data::find_room(const std::string& id) const {
-  for (size_t i = 0; i < rooms.size(); ++i)
-    if (rooms[i].id == id) return static_cast<int>(i);
-  return -1;
+  auto it = room_ids.find(id);
+  return it == room_ids.end() ? -1 : it->second;
 }
 
 int world_data::room_at(int x, int y, int z) const {
-  for (size_t i = 0; i < rooms.size(); ++i)
-    if (rooms[i].x == x && rooms[i].y == y && rooms[i].z == z) return static_cast<int>(i);
-  return -1;
+  auto it = room_places.find(std::make_tuple(x, y, z));
+  return it == room_places.end() ? -1 : it->second;
 }
 
 int parse_world(std::string_view text, world_data& out, std::string& errors) {
@@ -397,6 +395,8 @@ int parse_world(std::string_view text, world_data& out, std::string& errors) {
   if (p.error_count > static_cast<int>(max_reported_errors))
     errors += "(" + std::to_string(p.error_count - static_cast<int>(max_reported_errors)) + " more errors)\n";
   if (p.error_count) return 0;
+  w.room_ids = std::move(p.room_ids);
+  w.room_places = std::move(p.positions);
   out = std::move(w);
   return 1;
 }

@@ -383,3 +383,59 @@ TEST_F(SessionTest, LoginTimeout) {
   EXPECT_TRUE(out.closed);
   EXPECT_TRUE(out.text_has("took too long"));
 }
+
+TEST_F(SessionTest, DeathLevelsAndTheAccountLimit) {
+  // A tiny world with a harmless gem worth a level and a deadly ogre.
+  std::string world_path = dir.path + "/tiny.world";
+  std::ofstream(world_path) << "terrain grass 00a000 - -\narea Tiny\n"
+                               "room home 0 0 0 grass\nexit east den\n"
+                               "room den 1 0 0 grass\nexit west home\n"
+                               "start home\n"
+                               "creature gem den 1 0 1500 5 a shining gem\n"
+                               "creature ogre den 5000 900 10 5 a huge ogre\n";
+  engine = std::make_unique<game_engine>();
+  engine_config config;
+  config.world_path = world_path;
+  config.data_dir = dir.path;
+  config.hash_iterations = 1000;
+  config.random_seed = 3;
+  config.max_accounts = 1;
+  std::string error;
+  ASSERT_EQ(engine->start(config, error), 1) << error;
+
+  recording_output out;
+  auto s = create(out, "Hero", "heroic12");
+  send(*s, "east");
+  send(*s, "kill gem");
+  for (int i = 0; i < 20 && !out.has("kv:ncombat"); ++i) tick(1);
+  EXPECT_TRUE(out.text_has("You rise to level 2!"));
+  EXPECT_TRUE(out.text_has(";sxpp;500;expp;"));
+  EXPECT_TRUE(out.has("kv:event=colorflash 000000 c0a000"));
+  EXPECT_TRUE(out.has("hpbar:120/120 60/60"));
+
+  out.clear();
+  send(*s, "kill ogre");
+  for (int i = 0; i < 20 && !out.has("kv:ncombat"); ++i) tick(1);
+  EXPECT_TRUE(out.text_has("You have been slain!"));
+  EXPECT_TRUE(out.has("hpbar:60/120"));
+  EXPECT_TRUE(out.text_has("B;emap;"));  // carried home
+  EXPECT_EQ(s->room(), engine->data().start_room);
+  EXPECT_TRUE(s->playing());
+
+  // The one account allowed exists, so no more can be made.
+  recording_output late;
+  auto t = engine->open_session(late, output_style::rpc);
+  send(*t, "Latecomer");
+  EXPECT_TRUE(late.text_has("No new characters can be made right now"));
+  EXPECT_FALSE(late.has("kv:event=newcreate"));
+}
+
+TEST_F(SessionTest, PacketsEndTheirLineEvenWithoutALineFeed) {
+  recording_output out;
+  auto s = create(out, "Packer", "packing1");
+  out.clear();
+  s->receive_packet("nor");
+  s->receive_packet("th\n");
+  EXPECT_TRUE(out.text_has("Huh?"));  // "nor" alone, then "th": two unknown words, not "north"
+  EXPECT_FALSE(out.text_has("The North Field"));
+}
