@@ -1,5 +1,7 @@
 #include "client/shell/input_wiring.h"
 
+#include <wx/clipbrd.h>
+
 #include <algorithm>
 #include <memory>
 
@@ -22,6 +24,8 @@ namespace {
 class main_output_adapter : public command_output_window {
  public:
   void write_text(const char* text) override {
+    // Hidden lines never come this way (they are not echoed), so the trace holds no password.
+    if (debug_level > 2) log_printf("process_command_line() output '%s'\n", text);
     if (auto* d = display()) d->write_text(text);
   }
   void set_ansi_codes(int bright, int color) override {
@@ -165,6 +169,33 @@ void fill_scrollback_hooks(editor_hooks& h) {
   };
 }
 
+// Until the clipboard helpers of the selection code land, the command line reads and writes the
+// clipboard directly, as plain Unicode text.
+void fill_clipboard_hooks(editor_hooks& h) {
+  h.set_clipboard = [](const std::string& text) {
+    if (!wxTheClipboard->Open()) {
+      if (debug_level > 1) log_printf("Error in set_clipboard_data(), unable to open clipboard.\n");
+      return;
+    }
+    wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(text)));
+    wxTheClipboard->Close();
+  };
+  h.get_clipboard = [](std::string& text) {
+    if (!wxTheClipboard->Open()) {
+      if (debug_level > 1) log_printf("Error in get_clipboard_data(), unable to open clipboard.\n");
+      return false;
+    }
+    bool ok = false;
+    if (wxTheClipboard->IsSupported(wxDF_UNICODETEXT)) {
+      wxTextDataObject data;
+      ok = wxTheClipboard->GetData(data);
+      if (ok) text = data.GetText().utf8_string();
+    }
+    wxTheClipboard->Close();
+    return ok;
+  };
+}
+
 void place_input_window(krel_mw& mw) {
   krel_input_window* input = state().input_window;
   if (!input) return;
@@ -192,6 +223,7 @@ void process_command_line(const char* text, int echo) {
 
 void install_command_line_hooks() {
   fill_scrollback_hooks(state().hooks);
+  fill_clipboard_hooks(state().hooks);
   krel_shell_hooks& hooks = shell_hooks();
   auto previous_children = hooks.build_main_window_children;
   hooks.build_main_window_children = [previous_children](krel_mw& mw) {

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Drives the real client's command line under Xvfb with xdotool, as a player would: local echo,
+# walking the history, control commands and the exit word. What the commands write is read back
+# from the debug log's level-3 trace of the command entry's output.
+# Usage: command_line_gui.sh CLIENT
+set -u
+client=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+export APPDATA="$work/appdata"
+mkdir -p "$APPDATA"
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+  client=$0 work=$1
+  "$client" --no-connect > "$work/stdout.txt" 2>&1 &
+  pid=$!
+  window=""
+  for i in $(seq 1 150); do
+    window=$(xdotool search --onlyvisible --name "^Brindlemark$" 2>/dev/null | head -n 1)
+    [ -n "$window" ] && break
+    sleep 0.2
+  done
+  if [ -z "$window" ]; then echo "window never appeared" > "$work/error.txt"; kill $pid; wait $pid; exit 0; fi
+  sleep 1
+  xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+  sleep 0.5
+  line() { xdotool type --delay 30 -- "$1"; xdotool key --delay 50 Return; sleep 0.4; }
+  line "//debuglevel 3"
+  line "north"
+  line "look"
+  xdotool key --delay 80 Up Up Return; sleep 0.4      # walks back to "north" and sends it
+  xdotool type --delay 30 "half typed"
+  xdotool key --delay 80 Down; sleep 0.2                # puts the line aside, shows an empty one
+  xdotool key --delay 80 Up Return; sleep 0.4           # brings it back and sends it
+  line "//echo hi"
+  line "//c"
+  line "ex"
+  for i in $(seq 1 50); do kill -0 $pid 2>/dev/null || break; sleep 0.2; done
+  if kill -0 $pid 2>/dev/null; then echo "client still running after ex" > "$work/error.txt"; kill $pid; fi
+  wait $pid
+  echo $? > "$work/status.txt"
+' "$client" "$work"
+
+fail() { echo "FAIL: $*"; [ -f "$log" ] && tail -n 60 "$log"; exit 1; }
+log="$APPDATA/Brindlemark/tavik_log.txt"
+[ -f "$work/error.txt" ] && fail "$(cat "$work/error.txt")"
+status=$(cat "$work/status.txt" 2>/dev/null)
+[ "$status" = "0" ] || fail "client exit status '$status'; output: $(cat "$work/stdout.txt")"
+[ -f "$log" ] || fail "no debug log"
+
+grep -q "^process_command_line() output" "$log" ||
+  fail "nothing reached the command entry: is the command line wired into the main window?"
+# The output trace, one written text per line, without the prefix.
+out=$(sed -n "s/^process_command_line() output '\(.*\)'\$/\1/p" "$log")
+# Texts containing line feeds span log lines; the fixed texts below sit on one line each.
+echoed() { printf '%s\n' "$out" | grep -A2 -x '>' | paste -sd ' ' | grep -q -- "> $1 <"; }
+
+grep -q "output 'Debug level changed from 1 to 3\.\$" "$log" || fail "no debug level change report"
+echoed "north" || fail "north was not echoed as >north<"
+echoed "look" || fail "look was not echoed as >look<"
+[ "$(printf '%s\n' "$out" | grep -A2 -x '>' | grep -cx 'north')" -ge 2 ] ||
+  fail "Up Up did not bring back north"
+echoed "half typed" || fail "Down then Up did not restore the partial line"
+printf '%s\n' "$out" | grep -qx 'hi' || fail "//echo hi did not write hi"
+grep -q 'Tavik Control Commands ---' "$log" || fail "//c did not show the help screen"
+grep -q 'krel_mw system_shutdown_handler' "$log" || fail "ex did not start the shutdown"
+echo "command line gui: ok"
