@@ -34,6 +34,12 @@ class dispatch_router {
   // Back to the main output window without touching the popup display: for when the popups are
   // destroyed (disconnect, exit), so no text is ever written to a display that is gone.
   void reset_output_target() { output_target_ = &main_output_; }
+  // Disconnect and exit: the popups go, and the output target never points at a display that is
+  // gone.
+  void destroy_all_popups() {
+    reset_output_target();
+    popups().destroy_all();
+  }
 
   // Around every parse call: the main display and the channel displays repaint once per batch.
   void begin_text_batch();

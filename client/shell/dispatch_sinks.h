@@ -107,6 +107,7 @@ class group_sink {
 class direction_buttons_sink {
  public:
   virtual ~direction_buttons_sink() = default;
+  virtual void show(int on);
   virtual void enable_all();
   virtual void disable_all();
   // Exit mask: north 1, north-east 2, east 4, south-east 8, south 16, south-west 32, west 64,
@@ -130,6 +131,16 @@ class hint_buttons_sink {
   // Every button hidden, empty, disabled.
   virtual void reset_all();
   virtual void flash_all();
+  // "Connect" and "Quit" with their tool tips, while disconnected.
+  virtual void show_disconnected_hints();
+};
+
+// One entry of the map's terrain table: colours as 0xRRGGBB.
+struct terrain_entry {
+  unsigned base_colour = 0;
+  unsigned spare_colour = 0;
+  unsigned second_colour = 0;
+  unsigned third_colour = 0;
 };
 
 class automap_sink {
@@ -143,6 +154,7 @@ class automap_sink {
   virtual void set_exits(int mask);
   virtual void start_border_flash();
   virtual void clear_map();
+  virtual void set_terrain_table(const terrain_entry* entries, int count);
 };
 
 // A popup window definition as the server sends it.
@@ -162,7 +174,8 @@ class popup_sink {
   virtual output_display* find_window_display(const char* name);
   virtual void flash_buttons();
   virtual void create_window(const popup_definition& definition);
-  // Every popup and its display goes: the dispatch's output target must be reset first.
+  // Every popup and its display goes. Called through dispatch_router::destroy_all_popups, which
+  // first takes the output target back from a popup display.
   virtual void destroy_all();
 };
 

@@ -56,6 +56,9 @@ int group_sink::update_group(const char* text) {
 }
 void group_sink::clear_group() { TRACE_CALL("group_sink::clear_group() - no group display.\n"); }
 
+void direction_buttons_sink::show(int on) {
+  TRACE_CALL("direction_buttons_sink::show() - no direction buttons, show %d.\n", on);
+}
 void direction_buttons_sink::enable_all() {
   TRACE_CALL("direction_buttons_sink::enable_all() - no direction buttons.\n");
 }
@@ -78,6 +81,9 @@ void hint_buttons_sink::setup_button(const char* name, const char* text) {
 }
 void hint_buttons_sink::reset_all() { TRACE_CALL("hint_buttons_sink::reset_all() - no hint buttons.\n"); }
 void hint_buttons_sink::flash_all() { TRACE_CALL("hint_buttons_sink::flash_all() - no hint buttons.\n"); }
+void hint_buttons_sink::show_disconnected_hints() {
+  TRACE_CALL("hint_buttons_sink::show_disconnected_hints() - no hint buttons.\n");
+}
 
 void automap_sink::queue_socket_data(const char* /*text*/, int length) {
   TRACE_CALL("automap_sink::queue_socket_data() - no automap, %d bytes.\n", length);
@@ -92,6 +98,9 @@ void automap_sink::set_combat(int on) { TRACE_CALL("automap_sink::set_combat() -
 void automap_sink::set_exits(int mask) { TRACE_CALL("automap_sink::set_exits() - no automap, mask %d.\n", mask); }
 void automap_sink::start_border_flash() { TRACE_CALL("automap_sink::start_border_flash() - no automap.\n"); }
 void automap_sink::clear_map() { TRACE_CALL("automap_sink::clear_map() - no automap.\n"); }
+void automap_sink::set_terrain_table(const terrain_entry* /*entries*/, int count) {
+  TRACE_CALL("automap_sink::set_terrain_table() - no automap, %d entries.\n", count);
+}
 
 output_display* popup_sink::find_window_display(const char* name) {
   TRACE_CALL("popup_sink::find_window_display() - no popup windows, '%s'.\n", shown(name));

@@ -185,6 +185,10 @@ struct recording_popups : popup_sink, journalled {
     return (display && text_of(name) == "inventory") ? display : nullptr;
   }
   void flash_buttons() override { note("popups.flash_buttons"); }
+  void destroy_all() override {
+    note("popups.destroy_all");
+    display = nullptr;
+  }
   output_display* display = nullptr;
 };
 

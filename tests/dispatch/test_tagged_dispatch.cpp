@@ -148,12 +148,19 @@ TEST_F(dispatch_fixture, bridge_passes_echo_switches_and_the_bell) {
                                 "input.show_input", "channels.refresh_written_displays"}));
 }
 
-TEST_F(dispatch_fixture, reset_output_target_forgets_a_popup_that_is_going_away) {
+// A disconnect in the middle of a diversion: the text after it must not go to a popup display
+// that no longer exists.
+TEST_F(dispatch_fixture, destroying_the_popups_takes_the_output_target_back) {
   popups.display = &popup_display;
   tag("divert", "inventory");
   ASSERT_TRUE(router.output_diverted());
-  router.reset_output_target();
+  router.destroy_all_popups();
   EXPECT_EQ(&router.output_target(), &main_output);
+  EXPECT_EQ(journal.back(), "popups.destroy_all");
+  dispatch_parser_bridge bridge(router);
+  telnet_protocol_parser parser(bridge);
+  parser.process_tagged_rx_text("next", 4);
+  EXPECT_EQ(main_output.written, "next");
 }
 
 // A widget that is not there yet: the call is logged at level 3 rather than lost.
