@@ -20,7 +20,7 @@
 #include <thread>
 
 #include "core/clock.h"
-#include "core/log.h"
+#include "net/filter_chain_output.h"
 #include "net/main_loop.h"
 #include "net/server_socket.h"
 #include "net/socket_registry.h"
@@ -54,22 +54,10 @@ void recording_socket::start_connection_failed(const char* reason) {
   transport_failed(reason);
 }
 
-const char* recording_socket::pre_write_failure() {
-  if (!accumulator_->overflowed()) return nullptr;
-  library_code_notify("Error in ssl_socket, disconnecting due to write overflow.", 2, 301);
-  return "write overflow";
-}
+const char* recording_socket::pre_write_failure() { return filter_chain_write_overflow(accumulator_); }
 
 krel_socket_buffer* recording_socket::next_outgoing_frame() {
-  accumulator_->flush();
-  krel_socket_buffer* frame = socket_buffer_take();
-  int count = accumulator_->queue.read_block(frame->data + frame->length, krel_socket_buffer::max_fill - frame->length);
-  frame->length = static_cast<int16_t>(frame->length + count);
-  if (count == 0) {
-    socket_buffer_release(frame);
-    return nullptr;
-  }
-  return frame;
+  return next_frame_from_filter_chain(accumulator_, accumulator_);
 }
 
 void recording_socket::read_connected() {

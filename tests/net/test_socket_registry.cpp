@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ namespace {
 
 class SocketRegistry : public ::testing::Test {
  protected:
+  // Records outlive the sockets, which TearDown destroys at the latest.
+  std::deque<socket_record> records;
   void SetUp() override { update_loop_clock(); }
   void TearDown() override {
     drain_registry();
@@ -50,7 +53,7 @@ std::string read_all_until_closed(int fd) {
 }  // namespace
 
 TEST_F(SocketRegistry, EmptyRegistryPollsNothingButStillRunsTheDestructChain) {
-  socket_record record;
+  socket_record& record = records.emplace_back();
   auto* socket = new recording_socket(&record, 1, false);
   socket->reference_count = 1;
   socket->close_deadline = loop_clock.seconds;
@@ -71,7 +74,8 @@ TEST_F(SocketRegistry, EmptyRegistryPollsNothingButStillRunsTheDestructChain) {
 
 TEST_F(SocketRegistry, CloseDeadlineDecidesRemovalReadingAndWriting) {
   loopback_listener listener;
-  socket_record now_record, later_record;
+  socket_record& now_record = records.emplace_back();
+  socket_record& later_record = records.emplace_back();
   recording_socket* now_socket;
   recording_socket* later_socket;
   int now_peer = connect_plain(&now_socket, &now_record, listener);
@@ -106,7 +110,7 @@ TEST_F(SocketRegistry, CloseDeadlineDecidesRemovalReadingAndWriting) {
 
 TEST_F(SocketRegistry, PassesVisitSocketsAndTickOncePerSecond) {
   loopback_listener listener;
-  socket_record record;
+  socket_record& record = records.emplace_back();
   recording_socket* socket;
   int peer = connect_plain(&socket, &record, listener);
   ASSERT_GE(peer, 0);
@@ -120,7 +124,7 @@ TEST_F(SocketRegistry, PassesVisitSocketsAndTickOncePerSecond) {
 }
 
 TEST_F(SocketRegistry, PortZeroIsRefusedWithoutCreatingASocket) {
-  socket_record record;
+  socket_record& record = records.emplace_back();
   auto* socket = new recording_socket(&record, 0, false);
   EXPECT_EQ(socket->start_connection("127.0.0.1", 0), 0);
   EXPECT_FALSE(socket->network_socket.is_open());
@@ -129,7 +133,7 @@ TEST_F(SocketRegistry, PortZeroIsRefusedWithoutCreatingASocket) {
 
 TEST_F(SocketRegistry, RefusedConnectIsReportedAsAFailure) {
   int port = unused_loopback_port();
-  socket_record record;
+  socket_record& record = records.emplace_back();
   auto* socket = new recording_socket(&record, port, false);
   // Loopback may refuse at once (start fails and the next input pass gives up on the attempt) or
   // a moment later (the input pass sees the refusal); both must end in a failed connect.
@@ -155,7 +159,7 @@ TEST_F(SocketRegistry, ConnectStillPendingAfterTenSecondsTimesOut) {
     fillers.push_back(fd);
   }
   usleep(200000);
-  socket_record record;
+  socket_record& record = records.emplace_back();
   auto* socket = new recording_socket(&record, listener.port, false);
   ASSERT_EQ(socket->start_connection("127.0.0.1", listener.port), 1);
   ASSERT_EQ(socket->state, 1);
@@ -174,7 +178,7 @@ TEST_F(SocketRegistry, PeerCloseAndPeerResetFailTheTransport) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);
     loopback_listener listener;
-    socket_record record;
+    socket_record& record = records.emplace_back();
     recording_socket* socket;
     int peer = connect_plain(&socket, &record, listener);
     ASSERT_GE(peer, 0);
@@ -193,7 +197,7 @@ TEST_F(SocketRegistry, PeerCloseAndPeerResetFailTheTransport) {
 
 TEST_F(SocketRegistry, DelayedCloseDrainsOneMegabyteThenCloses) {
   loopback_listener listener;
-  socket_record record;
+  socket_record& record = records.emplace_back();
   recording_socket* socket;
   int peer = connect_plain(&socket, &record, listener);
   ASSERT_GE(peer, 0);
@@ -226,7 +230,7 @@ TEST_F(SocketRegistry, DelayedCloseDrainsOneMegabyteThenCloses) {
 
 TEST_F(SocketRegistry, FirstCloseWinsAndRecursiveClosesAreDropped) {
   loopback_listener listener;
-  socket_record record;
+  socket_record& record = records.emplace_back();
   recording_socket* socket;
   int peer = connect_plain(&socket, &record, listener);
   ASSERT_GE(peer, 0);
@@ -251,7 +255,7 @@ TEST_F(SocketRegistry, FirstCloseWinsAndRecursiveClosesAreDropped) {
 
 TEST_F(SocketRegistry, OverflowingOutputFailsTheTransportBeforeWriting) {
   loopback_listener listener;
-  socket_record record;
+  socket_record& record = records.emplace_back();
   recording_socket* socket;
   int peer = connect_plain(&socket, &record, listener);
   ASSERT_GE(peer, 0);

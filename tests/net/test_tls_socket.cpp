@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <random>
+#include <deque>
 #include <string>
 
 #include "core/clock.h"
@@ -16,6 +17,8 @@ namespace {
 
 class TlsSocket : public ::testing::Test {
  protected:
+  // Records outlive the sockets, which TearDown destroys at the latest.
+  std::deque<socket_record> records;
   static void SetUpTestSuite() {
     const test_pki& pki = shared_test_pki();
     ASSERT_TRUE(pki.ok) << "could not make test certificates with the openssl command";
@@ -57,7 +60,7 @@ TEST_F(TlsSocket, InitSslIsDoneOnce) {
 TEST_F(TlsSocket, EchoBothWaysWithRandomChunkSizes) {
   s_server_process server;
   ASSERT_TRUE(server.start(shared_test_pki().server_pem, shared_test_pki().server_key, quiet));
-  socket_record record;
+  socket_record& record = records.emplace_back();
   recording_socket* socket = connect_tls(&record, server.port);
   ASSERT_TRUE(record.connected) << record.connect_failure;
   EXPECT_EQ(socket->state, 9);
@@ -88,7 +91,7 @@ TEST_F(TlsSocket, DelayedCloseSendsEverythingThenTheCloseNotification) {
   // Not quiet: the server prints what it receives, then "DONE" for a close notification (or
   // "ERROR" for a connection that ended without one).
   ASSERT_TRUE(server.start(shared_test_pki().server_pem, shared_test_pki().server_key, {}));
-  socket_record record;
+  socket_record& record = records.emplace_back();
   recording_socket* socket = connect_tls(&record, server.port);
   ASSERT_TRUE(record.connected) << record.connect_failure;
   std::string data = random_bytes(1 << 20, 31);
@@ -116,7 +119,7 @@ TEST_F(TlsSocket, PeerCloseNotificationEndsTheConnection) {
   s_server_process server;
   // In its reversing mode the server answers a "CLOSE" line with a close notification.
   ASSERT_TRUE(server.start(shared_test_pki().server_pem, shared_test_pki().server_key, {"-rev", "-quiet"}));
-  socket_record record;
+  socket_record& record = records.emplace_back();
   recording_socket* socket = connect_tls(&record, server.port);
   ASSERT_TRUE(record.connected) << record.connect_failure;
   socket->write_text("CLOSE\n");
@@ -128,7 +131,7 @@ TEST_F(TlsSocket, PeerCloseNotificationEndsTheConnection) {
 TEST_F(TlsSocket, PeerResetEndsTheConnectionWithTheNetworkError) {
   s_server_process server;
   ASSERT_TRUE(server.start(shared_test_pki().server_pem, shared_test_pki().server_key, quiet));
-  socket_record record;
+  socket_record& record = records.emplace_back();
   recording_socket* socket = connect_tls(&record, server.port);
   ASSERT_TRUE(record.connected) << record.connect_failure;
   // A stopped server leaves our data unread in its socket, so its death resets the connection.
@@ -162,7 +165,7 @@ TEST_F(TlsSocket, HandshakeFailuresGiveReadableReasons) {
     SCOPED_TRACE(c.name);
     s_server_process server;
     ASSERT_TRUE(server.start(c.cert, c.key, c.options));
-    socket_record record;
+    socket_record& record = records.emplace_back();
     connect_tls(&record, server.port, c.host);
     EXPECT_FALSE(record.connected);
     EXPECT_EQ(record.connect_failure, c.reason);
@@ -173,7 +176,7 @@ TEST_F(TlsSocket, HandshakeFailuresGiveReadableReasons) {
 TEST_F(TlsSocket, VerificationCanBeTurnedOffForOneConnection) {
   s_server_process server;
   ASSERT_TRUE(server.start(shared_test_pki().rogue_pem, shared_test_pki().rogue_key, quiet));
-  socket_record record;
+  socket_record& record = records.emplace_back();
   connect_tls(&record, server.port, "wrong.example.org", false);
   EXPECT_TRUE(record.connected) << record.connect_failure;
 }
@@ -181,14 +184,14 @@ TEST_F(TlsSocket, VerificationCanBeTurnedOffForOneConnection) {
 TEST_F(TlsSocket, AddressIsCheckedWhenNoHostNameIsGiven) {
   s_server_process server;
   ASSERT_TRUE(server.start(shared_test_pki().server_pem, shared_test_pki().server_key, quiet));
-  socket_record record;
+  socket_record& record = records.emplace_back();
   connect_tls(&record, server.port, "");
   EXPECT_TRUE(record.connected) << record.connect_failure;  // the certificate names 127.0.0.1
 }
 
 TEST_F(TlsSocket, ServerClosingDuringTheHandshakeFailsTheConnect) {
   loopback_listener listener;
-  socket_record record;
+  socket_record& record = records.emplace_back();
   auto* socket = new recording_socket(&record, listener.port, true);
   ASSERT_EQ(socket->start_connection("127.0.0.1", listener.port), 1);
   int peer = listener.accept_one();
@@ -202,7 +205,7 @@ TEST_F(TlsSocket, ServerClosingDuringTheHandshakeFailsTheConnect) {
 TEST_F(TlsSocket, BufferedRecordsAreReadWithoutTheSocketBeingReadable) {
   s_server_process server;
   ASSERT_TRUE(server.start(shared_test_pki().server_pem, shared_test_pki().server_key, quiet));
-  socket_record record;
+  socket_record& record = records.emplace_back();
   recording_socket* socket = connect_tls(&record, server.port);
   ASSERT_TRUE(record.connected);
   // One pipe write the server sends as one record.
