@@ -54,6 +54,10 @@ class game_session : private line_input_sink {
   // The last status report the client sent ("tvkstatus" and what followed), empty if none.
   const std::string& client_status() const { return client_status_; }
   const std::set<std::string>& open_windows() const { return open_windows_; }
+  // The client's announcement: the "versioninfo" packet on RPC connections, the "_tavik" line
+  // on text connections. Kept for the log and for tests; at most 200 characters.
+  void note_client_version(std::string_view version);
+  const std::string& client_version() const { return client_version_; }
 
   // Another connection logged in as this character.
   void taken_over();
@@ -62,6 +66,8 @@ class game_session : private line_input_sink {
   void channel_message(const std::string& channel, const std::string& tilde_message);
   void weather_changed(bool overcast);
   void time_passed(int old_minute, int new_minute);
+  // Someone logged in or out: an open "Who" window is filled again.
+  void players_changed();
 
  private:
   struct creature_state {
@@ -159,6 +165,7 @@ class game_session : private line_input_sink {
   int fighting_ = -1;  // creature index
   std::set<std::string> open_windows_;
   std::string client_status_;
+  std::string client_version_;
 
   // What the client was last told, so unchanged state is not sent again.
   int sent_vitals_[6] = {-1, -1, -1, -1, -1, -1};

@@ -315,6 +315,12 @@ void game_session::who() {
   show_in_popup("Who", text);
 }
 
+void game_session::players_changed() {
+  if (!playing() || style_ != output_style::rpc || !open_windows_.count("Who")) return;
+  who();
+  flush();
+}
+
 void game_session::game_help() {
   say(std::string(ansi::bright) + ansi::white + "Commands" + ansi::reset +
       "\n  north south east west ne nw se sw up down out  - walk (or the keypad and buttons)"

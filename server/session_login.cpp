@@ -41,8 +41,11 @@ game_session::game_session(game_engine& engine, game_output& out, output_style s
 
 game_session::~game_session() {
   // A dropped connection keeps the character's progress.
-  if (playing()) save_character();
+  bool was_playing = playing();
+  if (was_playing) save_character();
   engine_.remove(this);
+  if (was_playing)
+    for (game_session* other : engine_.sessions()) other->players_changed();
 }
 
 void game_session::start() {
@@ -73,6 +76,13 @@ void game_session::receive(std::string_view bytes) {
 void game_session::receive_packet(std::string_view text) {
   receive(text);
   if (text.empty() || (text.back() != '\n' && text.back() != '\r')) receive("\n");
+}
+
+void game_session::note_client_version(std::string_view version) {
+  client_version_.clear();
+  for (char c : version.substr(0, 200))
+    if (c >= 32 && c <= 126) client_version_ += c;
+  if (debug_level > 1) log_printf("game_session::note_client_version() - '%s'\n", client_version_.c_str());
 }
 
 void game_session::line(std::string_view text) { handle_line(text); }
@@ -109,6 +119,12 @@ void game_session::handle_line(std::string_view raw) {
   for (char c : raw.substr(0, max_input_line)) {
     if (c == '\t') c = ' ';
     if (c >= 32 && c <= 126) cleaned += c;
+  }
+  // The text connection's client announces itself with this line before anything else.
+  if (cleaned.rfind("_tavik ", 0) == 0) {
+    note_client_version(std::string_view(cleaned).substr(7));
+    flush();
+    return;
   }
   if (phase_ == session_phase::playing)
     command(trim(cleaned));
@@ -286,6 +302,8 @@ void game_session::enter_game(const account& given, bool is_new) {
   send_group(true);
   prompt();
   flush();
+  for (game_session* other : engine_.sessions())
+    if (other != this) other->players_changed();
   if (debug_level > 1) log_printf("game_session::enter_game() - '%s' is playing.\n", name_.c_str());
 }
 
@@ -314,6 +332,8 @@ void game_session::log_off(bool forced) {
   say(std::string(ansi::bright) + ansi::yellow + "Farewell, " + name_ + ". Your character has been saved." + ansi::reset +
       "\n");
   close("logged off");
+  for (game_session* other : engine_.sessions())
+    if (other != this) other->players_changed();
 }
 
 void game_session::taken_over() {

@@ -314,7 +314,12 @@ TEST_F(SessionTest, TextStyleIsPlainAnsiWithTelnetEcho) {
 TEST_F(SessionTest, OtherPlayersAndTakeover) {
   recording_output a, b;
   auto sa = create(a, "Anna", "annapass");
+  send(*sa, "tvkwindow open Who");
+  a.clear();
   auto sb = create(b, "Bert", "bertpass");
+  // Anna's open "Who" window is filled again when Bert arrives.
+  EXPECT_TRUE(a.text_has(";sdivert;Who;edivert;"));
+  EXPECT_TRUE(a.text_has("Bert (level 1)"));
   a.clear();
   send(*sb, "say hello");
   EXPECT_TRUE(a.text_has("Bert says, 'hello'"));
@@ -342,6 +347,11 @@ TEST_F(SessionTest, UntrustedInputIsLimited) {
   EXPECT_FALSE(out.has("kv:"));
   EXPECT_EQ(s->phase(), session_phase::ask_name);
   EXPECT_TRUE(out.text_has("Names are 3 to 16 letters"));
+  // The text client's announcement is not a name.
+  out.clear();
+  send(*s, "_tavik 0f3c-uuid 1.100-w32-rc5");
+  EXPECT_EQ(s->client_version(), "0f3c-uuid 1.100-w32-rc5");
+  EXPECT_TRUE(out.calls.empty());
 
   std::string burst;
   for (int i = 0; i < 60; ++i) burst += "look\n";
