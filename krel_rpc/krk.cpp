@@ -1,7 +1,9 @@
 #include "krel_rpc/krk.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <openssl/rsa.h>
 #include <openssl/x509.h>
 
 #include <cstring>
@@ -112,6 +114,16 @@ int krk::import_text(const char* text, bool want_private) {
     return 0;
   }
   std::vector<std::string> fields = split_fields(text);
+  std::vector<unsigned char> der;
+  // Private key material is wiped from these copies whatever the outcome.
+  struct wipe_on_exit {
+    std::vector<std::string>& fields;
+    std::vector<unsigned char>& der;
+    ~wipe_on_exit() {
+      for (auto& f : fields) OPENSSL_cleanse(f.data(), f.size());
+      OPENSSL_cleanse(der.data(), der.size());
+    }
+  } wipe{fields, der};
   int version = 0;
   if (fields.empty() || fields[0].empty()) {
     key_notice(want_private, op + "no version?");
@@ -128,7 +140,6 @@ int krk::import_text(const char* text, bool want_private) {
       return 0;
     }
   }
-  std::vector<unsigned char> der;
   if (!krk_base64_decode(fields[3].data(), fields[3].size(), der) || der.empty() ||
       der.size() > static_cast<size_t>(max_der_bytes)) {
     key_notice(want_private, op + "bad b4 tag?");
@@ -138,7 +149,9 @@ int krk::import_text(const char* text, bool want_private) {
   std::unique_ptr<EVP_PKEY, ctx_deleter> key(
       want_private ? d2i_PrivateKey(EVP_PKEY_RSA, nullptr, &p, static_cast<long>(der.size()))
                    : d2i_PublicKey(EVP_PKEY_RSA, nullptr, &p, static_cast<long>(der.size())));
-  if (!key || p != der.data() + der.size()) {
+  // Keys beyond the library's modulus limit cannot be used for anything; refusing them first
+  // also keeps a peer from making the consistency check below run for seconds.
+  if (!key || p != der.data() + der.size() || EVP_PKEY_get_bits(key.get()) > OPENSSL_RSA_MAX_MODULUS_BITS) {
     key_notice(want_private, op + "bad b4 data?");
     return 0;
   }

@@ -34,9 +34,11 @@ int krel_line_framer_basic::tx_store_data_block(const void* data, int length) {
   uint32_t header_crc = crc32(header, 8);
   header[8] = static_cast<uint8_t>(header_crc);
   header[9] = static_cast<uint8_t>(header_crc >> 8);
-  outgoing_.append(header, header_size);
-  outgoing_.append(data, static_cast<size_t>(length));
-  return 1;
+  int stored = outgoing_.write_bytes(header, header_size);
+  if (length) stored += outgoing_.write_bytes(data, length);
+  outgoing_bytes_ += stored;
+  // Out of memory part-way: the stream is unusable from here on, which the peer's checks will see.
+  return stored == header_size + length ? 1 : 0;
 }
 
 int krel_line_framer_basic::rx_store_framed_bytes(const void* data, int length) {
@@ -47,14 +49,21 @@ int krel_line_framer_basic::rx_store_framed_bytes(const void* data, int length) 
            requested);
     length = static_cast<int>(max_block_size);
   }
-  incoming_.append(data, static_cast<size_t>(length));
-  if (state_ == rx_want_header && incoming_.size() >= header_size) read_header();
-  return length;
+  int stored = incoming_.write_bytes(data, length);
+  incoming_bytes_ += stored;
+  if (stored < length) {
+    krel_rpc_notify(krel_notice_softfail, krel_subsystem_line_framer,
+                    "Error in krel_line_framer_basic::rx_store_framed_bytes(), tried to store %d bytes but only stored "
+                    "%d.",
+                    length, stored);
+  }
+  if (state_ == rx_want_header && incoming_bytes_ >= header_size) read_header();
+  return stored;
 }
 
 void krel_line_framer_basic::read_header() {
   uint8_t header[header_size];
-  incoming_.read(header, header_size);
+  incoming_bytes_ -= incoming_.read_block(header, header_size);
   uint32_t computed = crc32(header, 8);
   auto low = static_cast<uint8_t>(computed);
   auto second = static_cast<uint8_t>(computed >> 8);
@@ -84,11 +93,11 @@ int krel_line_framer_basic::rx_get_data_block_available() {
   if (state_ == rx_failed) return 0;
   if (state_ == rx_block_ready) return 1;
   if (state_ == rx_want_header) {
-    if (incoming_.size() < header_size) return 0;
+    if (incoming_bytes_ < header_size) return 0;
     read_header();
     if (state_ != rx_want_data) return 0;
   }
-  if (incoming_.size() < expected_length_) return 0;
+  if (static_cast<uint32_t>(incoming_bytes_) < expected_length_) return 0;
   // An empty block still gets a buffer of its own, so a taken block is never null.
   std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[expected_length_ ? expected_length_ : 1]);
   if (!data) {
@@ -99,7 +108,7 @@ int krel_line_framer_basic::rx_get_data_block_available() {
     state_ = rx_failed;
     return 0;
   }
-  incoming_.read(data.get(), expected_length_);
+  if (expected_length_) incoming_bytes_ -= incoming_.read_block(data.get(), static_cast<int>(expected_length_));
   uint32_t computed = expected_length_ ? crc32(data.get(), expected_length_) : 0;
   if (computed != expected_crc_) {
     krel_rpc_notify(krel_notice_perr, krel_subsystem_line_framer,
@@ -124,12 +133,16 @@ int krel_line_framer_basic::rx_get_data_block(std::unique_ptr<uint8_t[]>& block,
 
 int krel_line_framer_basic::tx_read_bytes(void* buffer, int size) {
   if (size <= 0) return 0;
-  return static_cast<int>(outgoing_.read(buffer, static_cast<size_t>(size)));
+  int n = outgoing_.read_block(buffer, size);
+  outgoing_bytes_ -= n;
+  return n;
 }
 
 void krel_line_framer_basic::reset() {
   outgoing_.clear();
   incoming_.clear();
+  outgoing_bytes_ = 0;
+  incoming_bytes_ = 0;
   block_.reset();
   expected_length_ = 0;
   expected_crc_ = 0;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "krel_rpc/byte_queue.h"
+#include "net/data_queue.h"
 
 class krel_line_framer_basic {
  public:
@@ -23,9 +23,9 @@ class krel_line_framer_basic {
 
   // Outgoing bytes, in order: copy up to size of them out and drop them from the queue.
   int tx_read_bytes(void* buffer, int size);
-  int tx_bytes_queued() const { return static_cast<int>(outgoing_.size()); }
+  int tx_bytes_queued() const { return outgoing_bytes_; }
   // Free receive space: the incoming queue has no limit.
-  int rx_free_space() const { return -1; }
+  int rx_free_space() const { return incoming_.get_remaining_space(); }
 
   const char* failure_text() const { return state_ == rx_failed ? "receive data corruption" : nullptr; }
   int state() const { return state_; }
@@ -34,8 +34,11 @@ class krel_line_framer_basic {
  private:
   void read_header();
 
-  krel_rpc_byte_queue outgoing_;
-  krel_rpc_byte_queue incoming_;
+  // Byte counts kept alongside the queues, which would otherwise walk their buffers to count.
+  krel_data_queue outgoing_;
+  krel_data_queue incoming_;
+  int outgoing_bytes_ = 0;
+  int incoming_bytes_ = 0;
   int state_ = rx_want_header;
   uint32_t expected_length_ = 0;
   uint32_t expected_crc_ = 0;

@@ -41,9 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   krel_rpc_channel_authenticated client(&k.client, &k.root, 1);
   krel_rpc_channel_interface iface;
   char out[15996];
-  // An odd first byte: a real server authenticates the client first, so the bytes that follow
-  // reach the interface; otherwise they meet the authentication exchange.
-  if (size > 0 && (data[0] & 1)) {
+  // A first byte of 1: a real server authenticates the client first, so the bytes that follow
+  // reach the interface; otherwise they meet the authentication exchange. (A real exchange costs
+  // tens of milliseconds, so it is kept to the inputs that ask for it.)
+  if (size > 0 && data[0] == 1) {
     krel_rpc_channel_authenticated server(&k.server, &k.root, 2);
     for (int i = 0; i < 6; ++i) {
       move_bytes(client, server);

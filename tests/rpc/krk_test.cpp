@@ -118,6 +118,28 @@ TEST(Krk, ImportRejectsMalformedKeyTexts) {
   EXPECT_EQ("name", full.name());
 }
 
+// DER of an RSAPublicKey with a modulus of the given byte length (all bits set) and e = 65537.
+std::string huge_modulus_key_text(size_t modulus_bytes) {
+  auto der_length = [](size_t n) {
+    if (n < 128) return std::string(1, static_cast<char>(n));
+    std::string digits;
+    for (; n; n >>= 8) digits.insert(digits.begin(), static_cast<char>(n & 0xff));
+    return std::string(1, static_cast<char>(0x80 | digits.size())) + digits;
+  };
+  std::string n_value = std::string(1, '\0') + std::string(modulus_bytes, '\xff');
+  std::string integer_n = "\x02" + der_length(n_value.size()) + n_value;
+  std::string integer_e("\x02\x03\x01\x00\x01", 5);
+  std::string body = integer_n + integer_e;
+  std::string der = "\x30" + der_length(body.size()) + body;
+  return "0:big:id:" + krk_base64_encode(der.data(), der.size()) + ":";
+}
+
+TEST(Krk, ModulusBeyondTheLibraryLimitIsRefused) {
+  krk k;
+  EXPECT_EQ(0, k.ipkt(huge_modulus_key_text(16384 / 8 + 1).c_str()));
+  EXPECT_TRUE(k.empty());
+}
+
 TEST(Krk, EndorsementChecks) {
   const auto& keys = test_keys();
   EXPECT_EQ(1, krk::vpks(keys.server, keys.root_public));
