@@ -268,3 +268,27 @@ TEST_F(SocketRegistry, OverflowingOutputFailsTheTransportBeforeWriting) {
   EXPECT_EQ(record.closes[0], "failed: write overflow");
   ::close(peer);
 }
+
+TEST_F(SocketRegistry, MoreThanSixtyFourSocketsAreAllReadInOnePass) {
+  // poll() has no 64-handle set limit, so every socket is served each iteration.
+  loopback_listener listener(128);
+  const int count = 70;
+  std::vector<int> peers;
+  std::vector<socket_record*> all;
+  for (int i = 0; i < count; ++i) {
+    socket_record& record = records.emplace_back();
+    recording_socket* socket;
+    int peer = connect_plain(&socket, &record, listener);
+    ASSERT_GE(peer, 0) << i;
+    peers.push_back(peer);
+    all.push_back(&record);
+  }
+  for (int peer : peers) ::send(peer, "x", 1, 0);
+  usleep(200000);
+  update_loop_clock();
+  read_sockets();
+  int served = 0;
+  for (socket_record* record : all) served += record->received == "x" ? 1 : 0;
+  EXPECT_EQ(served, count);
+  for (int peer : peers) ::close(peer);
+}
