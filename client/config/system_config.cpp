@@ -167,6 +167,12 @@ int krel_client_system_config::save_system_config_file() {
                         4, subsystem);
     return 0;
   }
+  if (file_name_.empty()) {
+    // Nothing was loaded yet, so there is no file to replace.
+    library_code_notify("Error in krel_client_system_config::save_system_config_file(), no config filename specified.",
+                        4, subsystem);
+    return 0;
+  }
   krel_string_buffer path(directory);
   path.append("/").append(file_name_.c_str());
   krel_atomic_file_writer output(path.text());

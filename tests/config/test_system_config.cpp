@@ -254,3 +254,12 @@ TEST_F(SystemConfig, DirectoryFallsBackToUserProfile) {
   unsetenv("USERPROFILE");
   setenv("APPDATA", appdata.c_str(), 1);
 }
+
+TEST_F(SystemConfig, NothingIsWrittenBeforeAFileNameIsKnown) {
+  auto& config = krel_system_config();
+  log_capture log;
+  config.set_session_name("Aldric");
+  EXPECT_STREQ(config.get_session_name(), "Aldric");
+  EXPECT_TRUE(contains(log.text(), "save_system_config_file(), no config filename specified."));
+  EXPECT_TRUE(std::filesystem::is_empty(config_path("")));
+}
