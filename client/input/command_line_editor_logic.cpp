@@ -23,6 +23,11 @@ bool is_char(const key_press& p, int c) { return p.key == input_key::character &
 
 bool command_line_editor_logic::held() { return call(hooks_.scrollback_is_held, "scrollback_is_held"); }
 
+// Without a channel window there is no channel display to hold, so it counts as following.
+bool command_line_editor_logic::channel_follows() {
+  return !hooks_.channel_follows_new_text || hooks_.channel_follows_new_text();
+}
+
 void command_line_editor_logic::release_hold() {
   if (held()) call(hooks_.scrollback_release, "scrollback_release");
 }
@@ -135,7 +140,7 @@ int command_line_editor_logic::control_held_key(const key_press& p, edit_line& l
       case 'Q':
         if (held()) {
           call(hooks_.scrollback_release, "scrollback_release");
-        } else if (!call(hooks_.channel_follows_new_text, "channel_follows_new_text")) {
+        } else if (!channel_follows()) {
           call(hooks_.channel_release, "channel_release");
         }
         return 1;
@@ -150,7 +155,7 @@ int command_line_editor_logic::control_held_key(const key_press& p, edit_line& l
       case ']':
         if (p.shift) {
           call(hooks_.adjust_setting, "adjust_setting", "input_height", p.character == '[' ? -12 : 12,
-               24, 100000);
+               24, 800);
         } else {
           call(hooks_.step_automap_size, "step_automap_size", p.character == '[' ? -1 : 1);
         }
@@ -158,7 +163,7 @@ int command_line_editor_logic::control_held_key(const key_press& p, edit_line& l
       case '{':
       case '}':
         call(hooks_.adjust_setting, "adjust_setting", "input_height", p.character == '{' ? -12 : 12,
-             24, 100000);
+             24, 800);
         return 1;
       default:
         return -1;
@@ -188,7 +193,7 @@ int command_line_editor_logic::plain_key(const key_press& p, edit_line& line) {
     case input_key::escape:
       if (held()) {
         call(hooks_.scrollback_release, "scrollback_release");
-      } else if (call(hooks_.channel_follows_new_text, "channel_follows_new_text")) {
+      } else if (channel_follows()) {
         line.set_text(L"");
         call(hooks_.scrollback_clear_selection, "scrollback_clear_selection");
         call(hooks_.channel_clear_selection, "channel_clear_selection");

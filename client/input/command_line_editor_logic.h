@@ -24,6 +24,7 @@ class command_line_editor_logic : public command_line_handler {
   int function_key(const key_press& press);
   void release_hold();
   bool held();
+  bool channel_follows();
 
   command_line_model& model_;
   editor_hooks& hooks_;

@@ -21,11 +21,18 @@ namespace {
 
 // The command entry's output window is the main scrollback; before it exists, output is dropped
 // (and traced), never written to a window that is gone.
+bool input_hidden() {
+  tavik_command_line_editor* editor = main_command_line();
+  return editor && editor->is_hidden();
+}
+
 class main_output_adapter : public command_output_window {
  public:
   void write_text(const char* text) override {
-    // Hidden lines never come this way (they are not echoed), so the trace holds no password.
-    if (debug_level > 2) log_printf("process_command_line() output '%s'\n", text);
+    // Hidden lines are not echoed; a hidden line that runs a command is not traced either.
+    if (debug_level > 2 && !input_hidden()) {
+      log_printf("process_command_line() output '%s'\n", text);
+    }
     if (auto* d = display()) d->write_text(text);
   }
   void set_ansi_codes(int bright, int color) override {
@@ -85,10 +92,7 @@ class main_window_shell : public command_shell {
   void clear_channel_displays() override {
     if (command_entry().clear_channel_displays) command_entry().clear_channel_displays();
   }
-  bool input_is_hidden() override {
-    tavik_command_line_editor* editor = main_command_line();
-    return editor && editor->is_hidden();
-  }
+  bool input_is_hidden() override { return input_hidden(); }
   const char* history_entry(int index) override {
     tavik_command_line_editor* editor = main_command_line();
     const std::string* entry = editor ? editor->history_entry(index) : nullptr;
@@ -169,6 +173,23 @@ void fill_scrollback_hooks(editor_hooks& h) {
   };
 }
 
+// Settings changed from the keyboard go through the configuration's setters, which apply them
+// and ask for a layout like the menus do.
+void fill_setting_hooks(editor_hooks& h) {
+  h.toggle_setting = [](const char* element) {
+    const character_config_key_info* info = config_key_by_element(element);
+    if (!info) return;
+    TConfig& config = TConfig::instance();
+    config.set(info->key, config.get(info->key) ? 0 : 1);
+  };
+  h.adjust_setting = [](const char* element, int delta, int minimum, int maximum) {
+    const character_config_key_info* info = config_key_by_element(element);
+    if (!info) return;
+    TConfig& config = TConfig::instance();
+    config.set(info->key, std::clamp(config.get(info->key) + delta, minimum, maximum));
+  };
+}
+
 // Until the clipboard helpers of the selection code land, the command line reads and writes the
 // clipboard directly, as plain Unicode text.
 void fill_clipboard_hooks(editor_hooks& h) {
@@ -224,6 +245,7 @@ void process_command_line(const char* text, int echo) {
 void install_command_line_hooks() {
   fill_scrollback_hooks(state().hooks);
   fill_clipboard_hooks(state().hooks);
+  fill_setting_hooks(state().hooks);
   krel_shell_hooks& hooks = shell_hooks();
   auto previous_children = hooks.build_main_window_children;
   hooks.build_main_window_children = [previous_children](krel_mw& mw) {

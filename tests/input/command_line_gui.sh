@@ -32,6 +32,11 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   xdotool type --delay 30 "half typed"
   xdotool key --delay 80 Down; sleep 0.2                # puts the line aside, shows an empty one
   xdotool key --delay 80 Up Return; sleep 0.4           # brings it back and sends it
+  xdotool key --delay 80 KP_Next; sleep 0.4            # keypad walking (NumLock is off)
+  xdotool type --delay 30 "kill rat"
+  xdotool key --delay 80 ctrl+c; sleep 0.3
+  xclip -o -selection clipboard > "$work/clipboard.txt" 2>&1
+  xdotool key --delay 80 Escape; sleep 0.2
   line "//echo hi"
   line "//c"
   line "ex"
@@ -61,6 +66,9 @@ echoed "look" || fail "look was not echoed as >look<"
 [ "$(printf '%s\n' "$out" | grep -A2 -x '>' | grep -cx 'north')" -ge 2 ] ||
   fail "Up Up did not bring back north"
 echoed "half typed" || fail "Down then Up did not restore the partial line"
+echoed "southeast" || fail "keypad Page Down did not walk southeast"
+[ "$(cat "$work/clipboard.txt")" = "kill rat" ] ||
+  fail "Control C did not copy the input: '$(cat "$work/clipboard.txt")'"
 printf '%s\n' "$out" | grep -qx 'hi' || fail "//echo hi did not write hi"
 grep -q 'Tavik Control Commands ---' "$log" || fail "//c did not show the help screen"
 grep -q 'krel_mw system_shutdown_handler' "$log" || fail "ex did not start the shutdown"

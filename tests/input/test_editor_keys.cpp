@@ -94,9 +94,9 @@ TEST(EditorKeys, ControlTable) {
       {'Z', false, {"hold"}},
       {'[', false, {"automap size -1"}},
       {']', false, {"automap size 1"}},
-      {'{', true, {"adjust input_height -12 24..100000"}},
-      {'}', true, {"adjust input_height 12 24..100000"}},
-      {'[', true, {"adjust input_height -12 24..100000"}},
+      {'{', true, {"adjust input_height -12 24..800"}},
+      {'}', true, {"adjust input_height 12 24..800"}},
+      {'[', true, {"adjust input_height -12 24..800"}},
       {'D', false, {"raw 3"}},
       {'\\', false, {"raw 26"}},
   };
@@ -203,6 +203,12 @@ TEST(EditorKeys, Escape) {
   following.key(press(input_key::escape));
   EXPECT_EQ(following.calls, (calls_t{"clear scrollback selection", "clear channel selection"}));
   EXPECT_EQ(following.line.value, L"");
+
+  editor_fixture no_channel_window;
+  no_channel_window.hooks.channel_follows_new_text = nullptr;
+  no_channel_window.line.set_text(L"text");
+  no_channel_window.key(press(input_key::escape));
+  EXPECT_EQ(no_channel_window.line.value, L"");
 
   editor_fixture channel_held;
   channel_held.channel_follows = false;
