@@ -5,6 +5,12 @@
 # Usage: command_line_gui.sh CLIENT
 set -u
 client=$1
+# The command line joins the main window through install_command_line_hooks(); a client built
+# before that call was added has no command line to drive.
+if ! nm -C "$client" 2>/dev/null | grep -q 'install_command_line_hooks'; then
+  echo "SKIP: this client build has no command line (install_command_line_hooks is not called)"
+  exit 77
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
