@@ -1,5 +1,7 @@
 #include "client/display/ansi_interpreter.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "core/log.h"
@@ -72,13 +74,14 @@ void krel_ansi_interpreter::process_ansi_m_code(int value) {
 }
 
 void krel_ansi_interpreter::process_color_state_change() {
+  // An unchanged state was valid when it was applied, so it can be skipped before the lookup.
+  if (attribute_flags_ == last_flags_ && color_code_ == last_code_) return;
   krel_rgb rgb;
   if (!palette_lookup(current_palette(), color_code_, attribute_flags_, &rgb)) {
     if (debug_level > 1)
       log_printf("error in krel_ansi_display::process_color_state_change() - bad color '%d'?\n", color_code_);
     return;
   }
-  if (attribute_flags_ == last_flags_ && color_code_ == last_code_) return;
   pending_ = colour_state{attribute_flags_, color_code_, rgb};
   if (temp_space_.empty()) committed_ = pending_;
   if (!suspended_)
@@ -102,14 +105,24 @@ void krel_ansi_interpreter::call_process_line(const char* line) {
 }
 
 void krel_ansi_interpreter::write_text(const char* text) {
-  if (!text) return;
-  size_t length = std::strlen(text);
+  if (text) write_text(text, std::strlen(text));
+}
+
+void krel_ansi_interpreter::write_text(const char* text, size_t length) {
   if (length) {
     if (pending_.flags != committed_.flags || !(pending_.rgb == committed_.rgb)) render_flush();
     temp_space_.append(text, length);
   }
   if (!suspended_) control_.append_text(text, length);
   if (process_line_running) return;
+  if (!process_line) {
+    // Nobody reads the lines: only whether one is open matters (the held prompt).
+    if (length) {
+      const char* last = static_cast<const char*>(memrchr(text, '\n', length));
+      open_line_ = !last || last + 1 < text + length;
+    }
+    return;
+  }
   process_line_running = true;
   const char* p = text;
   const char* end = text + length;
@@ -128,6 +141,7 @@ void krel_ansi_interpreter::write_text(const char* text) {
 }
 
 void krel_ansi_interpreter::flush_partial_line() {
+  open_line_ = false;
   if (line_buffer_.empty()) return;
   if (!process_line_running) {
     process_line_running = true;
@@ -139,7 +153,7 @@ void krel_ansi_interpreter::flush_partial_line() {
 
 void krel_ansi_interpreter::write_run(char* run, int* used) {
   run[*used] = 0;
-  write_text(run);
+  write_text(run, size_t(*used));
   *used = 0;
 }
 
@@ -170,14 +184,18 @@ int krel_ansi_interpreter::xdisplay_ansi_text(const char* bytes, int length) {
     if (mode_ == 1) {
       // Plain text is copied in stretches; only the classes that need a decision stop the loop.
       while (p < end) {
-        unsigned char c = *p;
-        unsigned char k = classes.ansi[c];
-        if (k == 0) {
-          run[used++] = char(c);
-          ++p;
+        // Copy the stretch of ordinary bytes in one go, up to the room left in the run buffer.
+        const unsigned char* q = p;
+        const unsigned char* stop = p + std::min<ptrdiff_t>(end - p, run_buffer_size - used);
+        while (q < stop && classes.ansi[*q] == 0) ++q;
+        if (q > p) {
+          std::memcpy(run + used, p, size_t(q - p));
+          used += int(q - p);
+          p = q;
           if (used == run_buffer_size) write_run(run, &used);
           continue;
         }
+        unsigned char k = classes.ansi[*p];
         ++p;
         if (k == 4) {
           run[used++] = '.';

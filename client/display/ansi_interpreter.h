@@ -20,6 +20,7 @@ class krel_ansi_interpreter {
   int xdisplay_ansi_text(const char* bytes, int length);
   int xdisplay_tilde_text(const char* bytes, int length);
   void write_text(const char* text);
+  void write_text(const char* text, size_t length);
   void process_ansi_m_code(int value);
   void set_ansi_codes(int a, int b);
   void reset_colors();
@@ -27,14 +28,15 @@ class krel_ansi_interpreter {
   void resume_updates();
   void clear_all();
   void debug_fill();
-  bool has_partial_line() const { return !line_buffer_.empty(); }
+  bool has_partial_line() const { return open_line_ || !line_buffer_.empty(); }
   void flush_partial_line();
   // Records the run being collected, so the render list is complete (log export, tests).
   void commit_pending_text() {
     if (!temp_space_.empty()) render_flush();
   }
 
-  // Called for every complete line written (without its newline); empty by default.
+  // Called for every complete line written (without its newline). Left empty, the lines are not
+  // collected at all; only whether a line is open is kept.
   std::function<void(const char* line)> process_line;
 
   bool dirty = false;
@@ -62,6 +64,7 @@ class krel_ansi_interpreter {
   krel_render_list render_list_;
   krel_string_buffer temp_space_;
   krel_string_buffer line_buffer_;
+  bool open_line_ = false;  // an unterminated line while no process_line hook is set
   colour_state committed_;
   colour_state pending_;
   int attribute_flags_ = 0;

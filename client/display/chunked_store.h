@@ -18,7 +18,7 @@ class krel_chunked_array {
   bool empty() const { return size_ == 0; }
   T& back() { return (*this)[size_ - 1]; }
   void push_back(const T& value) {
-    if (size_ == blocks_.size() * block_size) blocks_.push_back(std::make_unique<T[]>(block_size));
+    if (size_ == blocks_.size() * block_size) blocks_.push_back(std::unique_ptr<T[]>(new T[block_size]));
     (*this)[size_++] = value;
   }
   void pop_back() { --size_; }
@@ -48,7 +48,7 @@ class krel_text_arena {
   // place and sets *granted to how many bytes fit there.
   span reserve(uint32_t wanted, uint32_t* granted) {
     if (blocks_.empty() || used_ == block_bytes) {
-      blocks_.push_back(std::make_unique<char[]>(block_bytes));
+      blocks_.push_back(std::unique_ptr<char[]>(new char[block_bytes]));
       used_ = 0;
     }
     uint32_t room = block_bytes - used_;

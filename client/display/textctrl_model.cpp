@@ -1,9 +1,22 @@
 #include "client/display/textctrl_model.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "core/log.h"
+
+namespace {
+
+// The bytes append_text acts on: TAB, LF and CR.
+struct line_control_table {
+  bool table[256] = {};
+  line_control_table() { table['\t'] = table['\n'] = table['\r'] = true; }
+  bool operator[](unsigned char c) const { return table[c]; }
+};
+const line_control_table line_control;
+
+}  // namespace
 
 krel_textctrl_model::krel_textctrl_model() { clear_text(); }
 
@@ -55,12 +68,14 @@ void krel_textctrl_model::append_text(const char* text) {
 }
 
 void krel_textctrl_model::append_text(const char* text, size_t length) {
+  // The newlines at the very start of a new or cleared control's text are dropped, however the
+  // text was cut into calls: the flag stays until something other than a newline arrives.
   if (drop_leading_newlines_) {
     while (length && *text == '\n') {
       ++text;
       --length;
     }
-    drop_leading_newlines_ = false;
+    if (length) drop_leading_newlines_ = false;
   }
   if (!length) return;
   std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -68,7 +83,7 @@ void krel_textctrl_model::append_text(const char* text, size_t length) {
   const char* end = text + length;
   while (text < end) {
     const char* p = text;
-    while (p < end && *p != '\t' && *p != '\n' && *p != '\r') ++p;
+    while (p < end && !line_control[(unsigned char)*p]) ++p;
     if (p > text) {
       store_piece(text, uint32_t(p - text));
       column_ += int(p - text);
@@ -124,55 +139,73 @@ void krel_textctrl_model::advance_view_with_text() {
 
 void krel_textctrl_model::layout_from(uint32_t r, uint32_t o) {
   const int limit = wrap_width();
-  const bool wrapping = wrap_;
+  const int* table = width_table_;
+  // Plain locals (not the layout_ struct) so the hot loop keeps them in registers; they go back
+  // to layout_ whenever a line is broken or ended.
+  int width = layout_.width, chars = layout_.chars;
+  bool unbreakable = layout_.unbreakable;
+  int reach = (wrap_ && !unbreakable) ? limit : INT_MAX;
   for (; r < runs_.size(); ++r, o = 0) {
     const run& current = runs_[r];
     const unsigned char* t = (const unsigned char*)arena_.at({current.block, current.offset()});
     const uint32_t length = current.length();
     for (; o < length; ++o) {
       const unsigned char c = t[o];
-      if (c == '\n') {
+      const int w = table[c];
+      if (c > ' ') {
+        width += w;
+        ++chars;
+        if (width < reach) continue;
+      } else if (c == '\n') {
         lines_.back().hard_break = 1;
         start_line(r, o + 1);
         advance_view_with_text();
+        width = chars = 0;
+        unbreakable = false;
+        reach = wrap_ ? limit : INT_MAX;
         continue;
+      } else {
+        width += w;
+        ++chars;
+        if (c == ' ') {
+          layout_.has_space = true;
+          layout_.space_run = r;
+          layout_.space_offset = o + 1;
+          layout_.width_at_space = width;
+          layout_.chars_at_space = chars;
+        }
+        if (width < reach) continue;
       }
-      const int w = width_table_[c];
-      layout_.width += w;
-      layout_.chars++;
-      if (c == ' ') {
-        layout_.has_space = true;
-        layout_.space_run = r;
-        layout_.space_offset = o + 1;
-        layout_.width_at_space = layout_.width;
-        layout_.chars_at_space = layout_.chars;
-      }
-      if (!wrapping || layout_.width < limit || layout_.unbreakable) continue;
       // The line reached the width: break after its last blank, else before this character;
       // a single character wider than the window stays where it is.
-      while (layout_.width >= limit) {
-        layout_state rest;
+      while (width >= limit) {
         uint32_t start_run, start_offset;
+        int rest_width, rest_chars;
         if (layout_.has_space) {
           start_run = layout_.space_run;
           start_offset = layout_.space_offset;
-          rest.width = layout_.width - layout_.width_at_space;
-          rest.chars = layout_.chars - layout_.chars_at_space;
-        } else if (layout_.chars <= 1) {
-          layout_.unbreakable = true;
+          rest_width = width - layout_.width_at_space;
+          rest_chars = chars - layout_.chars_at_space;
+        } else if (chars <= 1) {
+          unbreakable = true;
           break;
         } else {
           start_run = r;
           start_offset = o;
-          rest.width = w;
-          rest.chars = 1;
+          rest_width = w;
+          rest_chars = 1;
         }
-        start_line(start_run, start_offset);
-        layout_ = rest;
+        start_line(start_run, start_offset);  // clears layout_ (no blank seen yet)
+        width = rest_width;
+        chars = rest_chars;
         advance_view_with_text();
       }
+      reach = (wrap_ && !unbreakable) ? limit : INT_MAX;
     }
   }
+  layout_.width = width;
+  layout_.chars = chars;
+  layout_.unbreakable = unbreakable;
   if (runs_.empty()) {
     laid_out_run_ = 0;
     laid_out_offset_ = 0;

@@ -75,6 +75,9 @@ class krel_ansi_display : public krel_textctrl {
   virtual void process_line(const char* /*line*/) {}
 
  protected:
+  // A subclass that overrides process_line calls this in its constructor; without it the lines
+  // are not collected at all (the base and the main window do nothing with them).
+  void want_process_line();
   krel_ansi_interpreter interpreter_;
 };
 

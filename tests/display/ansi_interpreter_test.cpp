@@ -148,6 +148,14 @@ TEST_F(display_fixture, process_line_sees_complete_lines_and_the_held_prompt) {
   display.flush_partial_line();
   EXPECT_FALSE(display.has_partial_line());
   EXPECT_EQ(lines.back(), "prompt> ");
+
+  display.process_line = nullptr;
+  ansi("line\nprompt> ");
+  EXPECT_TRUE(display.has_partial_line()) << "an open line is known without a hook";
+  display.flush_partial_line();
+  EXPECT_FALSE(display.has_partial_line());
+  ansi("more\n");
+  EXPECT_FALSE(display.has_partial_line());
 }
 
 TEST_F(display_fixture, suspend_and_resume_show_text_once_in_its_colours) {

@@ -47,8 +47,10 @@ TEST_F(control_fixture, leading_newlines_of_a_new_or_cleared_control_are_dropped
   control.append_text("\n\nWorld");
   EXPECT_EQ(lines(), "Hello||World|") << "only the first text loses its newlines";
   control.clear_text();
+  control.append_text("");
+  control.append_text("\n");
   control.append_text("\nAgain");
-  EXPECT_EQ(lines(), "Again|");
+  EXPECT_EQ(lines(), "Again|") << "however the newlines were cut into calls";
 }
 
 TEST_F(control_fixture, tabs_advance_to_the_next_multiple_of_eight) {
