@@ -16,6 +16,7 @@ uint64_t krel_server_socket_writeable::total_bytes_written = 0;
 krel_server_socket_writeable::krel_server_socket_writeable(int peer_port, bool tls_capable)
     : krel_server_socket(kind_writeable) {
   port = peer_port;
+  tls_capable_ = tls_capable;
   if (tls_capable) make_ssl_capable();
 }
 
@@ -83,7 +84,7 @@ int krel_server_socket_writeable::start_connection(const char* address_text, int
 }
 
 void krel_server_socket_writeable::connect_completed() {
-  if (ssl) {
+  if (tls_capable_) {
     start_ssl_connect();
   } else {
     state = state_connected;

@@ -54,6 +54,7 @@ class krel_server_socket_writeable : public krel_server_socket {
   void set_tls_host_name(const char* host) { tls_host_name_ = host ? host : ""; }
   void set_tls_verify(bool verify) { tls_verify_ = verify; }
   bool tls_verify() const { return tls_verify_; }
+  bool tls_capable() const { return tls_capable_; }
 
   uint32_t reads = 0;
   uint32_t bytes_read = 0;
@@ -79,6 +80,9 @@ class krel_server_socket_writeable : public krel_server_socket {
   void fail_read(int code);
   std::string tls_host_name_;
   bool tls_verify_ = true;
+  // Set at construction: such a socket never falls back to plain text, even without a
+  // connection object (its connect then fails with "no ssl context?").
+  bool tls_capable_ = false;
 };
 
 // Destroys every registered socket at once (process end and tests): sets each close deadline to

@@ -13,6 +13,7 @@
 #include "net/main_loop.h"
 #include "net/server_socket.h"
 #include "net/socket_registry.h"
+#include "net/tls_context.h"
 #include "tests/net/net_test_support.h"
 
 namespace {
@@ -291,4 +292,17 @@ TEST_F(SocketRegistry, MoreThanSixtyFourSocketsAreAllReadInOnePass) {
   for (socket_record* record : all) served += record->received == "x" ? 1 : 0;
   EXPECT_EQ(served, count);
   for (int peer : peers) ::close(peer);
+}
+
+TEST_F(SocketRegistry, TlsSocketWithoutAContextFailsItsConnect) {
+  // This program never runs init_ssl, so no connection object can be made.
+  ASSERT_EQ(tls_client_context(), nullptr);
+  loopback_listener listener;
+  socket_record& record = records.emplace_back();
+  auto* socket = new recording_socket(&record, listener.port, true);
+  EXPECT_EQ(socket->ssl, nullptr);
+  ASSERT_EQ(socket->start_connection("127.0.0.1", listener.port), 1);
+  ASSERT_TRUE(run_loop_until([&] { return record.connect_failures > 0; }));
+  EXPECT_EQ(record.connect_failure, "no ssl context?");
+  EXPECT_FALSE(record.connected);
 }
