@@ -146,6 +146,15 @@ key_press key_press_from_event(const wxKeyEvent& event) {
     case WXK_CLEAR: p.key = input_key::clear; break;
     case WXK_NUMPAD_SUBTRACT: p.key = input_key::keypad_minus; break;
     case WXK_NUMPAD_ADD: p.key = input_key::keypad_plus; break;
+    case WXK_SHIFT:
+    case WXK_CONTROL:
+    case WXK_ALT:
+    case WXK_WINDOWS_LEFT:
+    case WXK_WINDOWS_RIGHT:
+    case WXK_WINDOWS_MENU:
+    case WXK_NUMLOCK:
+    case WXK_CAPITAL:
+    case WXK_SCROLL: p.key = input_key::modifier; break;
     default:
       if (code >= WXK_F1 && code <= WXK_F12) {
         p.key = input_key::function;

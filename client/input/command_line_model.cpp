@@ -23,6 +23,9 @@ bool repeats_with_control(input_key k) {
 
 bool command_line_model::key_down(const key_press& press, edit_line& line,
                                   command_line_handler& handler) {
+  // A modifier on its own is no key of the player's: it neither counts as a press nor releases
+  // a held scrollback on its way to a Control or Shift shortcut.
+  if (press.key == input_key::modifier) return false;
   bool repeat = key_down_seen_;
   key_down_seen_ = true;
   bool auto_repeat_with_control =

@@ -6,6 +6,7 @@
 enum class input_key {
   character,
   other,
+  modifier,  // Shift, Control, Alt, Meta and the lock keys pressed on their own
   backspace,
   enter,
   keypad_enter,

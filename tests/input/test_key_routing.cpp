@@ -143,6 +143,16 @@ TEST(KeyRouting, AutoRepeatWithControlIsDroppedExceptScrollKeys) {
   EXPECT_EQ(f.handler.control_keys, 7);
 }
 
+TEST(KeyRouting, ModifierKeysPassStraightToTheEntry) {
+  routing_fixture f;
+  // Control pressed on its own: not the editor's business, and no repeat for the next key.
+  EXPECT_FALSE(f.down(press(input_key::modifier, true)));
+  EXPECT_EQ(f.handler.control_keys, 0);
+  EXPECT_TRUE(f.down(press(input_key::keypad_up)));
+  ASSERT_EQ(f.handler.keypad.size(), 1u);
+  EXPECT_FALSE(f.handler.keypad[0].second);
+}
+
 TEST(KeyRouting, WheelPassesWholeStepsCrossed) {
   routing_fixture f;
   f.model.wheel(60, 120, f.handler);
