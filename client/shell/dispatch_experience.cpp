@@ -1,7 +1,6 @@
 #include "client/shell/dispatch_experience.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <functional>
@@ -12,7 +11,6 @@ namespace {
 
 // Plain decimal conversion (a word that is no number reads as 0), held to the range of int.
 int decimal_value(const char* word) {
-  errno = 0;
   long value = std::strtol(word, nullptr, 10);
   if (value > INT_MAX) return INT_MAX;
   if (value < INT_MIN) return INT_MIN;

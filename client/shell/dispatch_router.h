@@ -47,6 +47,8 @@ class dispatch_router {
 
   dispatch_window& window() { return window_; }
   command_line_sink& command_line() { return command_line_; }
+  // The main output window itself, whatever the output target (channel messages go there).
+  output_display& main_output() { return main_output_; }
 
   // Each widget, or its logging stand-in; the message receivers reach the widgets this way too.
   vitals_sink& vitals() { return widgets.vitals ? *widgets.vitals : stand_ins_.vitals; }
@@ -61,7 +63,6 @@ class dispatch_router {
   popup_sink& popups() { return widgets.popups ? *widgets.popups : stand_ins_.popups; }
   channel_sink& channels() { return widgets.channels ? *widgets.channels : stand_ins_.channels; }
   sound_sink& sound() { return widgets.sound ? *widgets.sound : stand_ins_.sound; }
-
 
  private:
   // Tagged items.

@@ -78,6 +78,7 @@ class vitals_sink {
   virtual void set_vitals(const int values[6]);
   // An empty name clears the enemy ("(no enemy)", figure -1).
   virtual void set_enemy(const char* name, int health_percent);
+  // On disconnect; clears the experience figures too.
   virtual void reset_vitals();
 
  private:

@@ -1,5 +1,4 @@
 // Tagged items from the text stream, and the diversion of text into popup windows.
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
