@@ -10,6 +10,7 @@
 #include <string>
 
 #include "krel_rpc/dev_keys.h"
+#include "krel_rpc/key_files.h"
 #include "tests/rpc/rpc_pair.h"
 
 namespace {
@@ -50,14 +51,17 @@ TEST(Keytool, DevelopmentSetAuthenticatesInBothRoles) {
             fs::status(dir.path / "client.passphrase").permissions() & fs::perms::all);
 
   krk root, server, client;
-  ASSERT_EQ(1, root.ipkt(read_text(dir.path / "root.pub").c_str()));
-  ASSERT_EQ(1, server.ivkt(read_text(dir.path / "server.key").c_str()));
-  std::string blob = read_text(dir.path / "client.sealed");
-  std::ifstream raw(dir.path / "client.sealed", std::ios::binary);
-  blob.assign(std::istreambuf_iterator<char>(raw), std::istreambuf_iterator<char>());
-  std::string passphrase = read_text(dir.path / "client.passphrase");
-  EXPECT_EQ(0, client.importv2(blob.data(), static_cast<int>(blob.size()), "wrong passphrase"));
-  ASSERT_EQ(1, client.importv2(blob.data(), static_cast<int>(blob.size()), passphrase.c_str()));
+  ASSERT_EQ(1, krk_import_public_file(root, (d + "/root.pub").c_str()));
+  ASSERT_EQ(1, krk_import_private_file(server, (d + "/server.key").c_str()));
+  {
+    std::ofstream wrong(dir.path / "wrong.passphrase");
+    wrong << "not the passphrase\n";
+  }
+  EXPECT_EQ(0, krk_import_sealed_file(client, (d + "/client.sealed").c_str(), (d + "/wrong.passphrase").c_str()));
+  EXPECT_EQ(0, krk_import_private_file(client, (d + "/client.sealed").c_str())) << "a sealed blob is not a key text";
+  EXPECT_EQ(0, krk_import_public_file(client, (d + "/missing.pub").c_str()));
+  EXPECT_TRUE(client.empty());
+  ASSERT_EQ(1, krk_import_sealed_file(client, (d + "/client.sealed").c_str(), (d + "/client.passphrase").c_str()));
 
   rpc_pair pair(&client, &server, &root);
   pair.run();
@@ -107,7 +111,7 @@ TEST(Keytool, BuildEmbedsDevelopmentDefaultsThatMatchTheBuildServerKey) {
   ASSERT_EQ(1, root.ipkt(krel_dev_root_public_key_text));
   ASSERT_EQ(1, client.importv2(krel_dev_client_key_blob, krel_dev_client_key_blob_length,
                                krel_dev_client_key_passphrase));
-  ASSERT_EQ(1, server.ivkt(read_text(fs::path(BRINDLEMARK_DEV_KEY_DIR) / "server.key").c_str()));
+  ASSERT_EQ(1, krk_import_private_file(server, BRINDLEMARK_DEV_KEY_DIR "/server.key"));
   rpc_pair pair(&client, &server, &root);
   pair.run();
   EXPECT_TRUE(pair.client.is_authenticated());
