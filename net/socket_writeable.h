@@ -1,6 +1,13 @@
 // The registry socket that carries one outgoing connection: non-blocking connect, optional TLS
 // handshake, reads into the subclass, output drained in pooled frames, and the two ways a
 // connection ends (a delayed close that drains output, an immediate close after a failure).
+//
+// A connection owner subclasses it, then: set_tls_host_name / set_tls_verify (TLS only),
+// start_connection(dotted address from dns_lookup, port); the registry then calls
+// start_connection_success or start_connection_failed(reason), read_connected (read with
+// read_fd_raw), next_outgoing_frame (net/filter_chain_output.h cuts frames from an accumulator),
+// and do_delayed_close / do_transport_failed_close (call the base, then tell the owner). The owner
+// ends a connection with close_delayed or transport_failed and never deletes the socket.
 #pragma once
 
 #include <cstdint>
