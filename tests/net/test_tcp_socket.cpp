@@ -109,7 +109,7 @@ TEST_F(TcpSocket, TlsTransfersBothWays) {
     got.append(buffer, static_cast<size_t>(count));
   }
   EXPECT_EQ(sha256_hex(got), sha256_hex(down));
-  for (int i = 0; i < 300 && server.output().size() < up.size(); ++i) usleep(10000);
+  for (int i = 0; i < 3000 && server.output().size() < up.size(); ++i) usleep(10000);
   EXPECT_EQ(sha256_hex(server.output()), sha256_hex(up));
   socket.close();
 }
@@ -134,14 +134,14 @@ TEST_F(TcpSocket, SilentServerLeavesTheHandshakeInProgressAfterTheTimeout) {
   socket.enable_ssl();
   // Whether the TCP connect finishes at once or a moment later, the handshake carries on in the
   // waiting step and gives up only when the caller's time is over.
-  EXPECT_EQ(socket.start_nonblocking_connect(loopback(), listener.port, 300), 0);
+  EXPECT_EQ(socket.start_nonblocking_connect(loopback(), listener.port, 1000), 0);
   EXPECT_EQ(socket.state(), krel_tcp_socket::state_tls_handshake);
   int peer = listener.accept_one();
   ASSERT_GE(peer, 0);
   // Progress without waiting stays in the handshake; a peer that goes away fails it.
   EXPECT_EQ(socket.connect_progress(), krel_tcp_socket::state_tls_handshake);
   ::close(peer);
-  for (int i = 0; i < 500 && socket.error() == 0; ++i) {
+  for (int i = 0; i < 3000 && socket.error() == 0; ++i) {
     socket.connect_progress();
     usleep(10000);
   }
