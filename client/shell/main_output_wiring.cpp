@@ -1,5 +1,6 @@
 #include "client/shell/main_output_wiring.h"
 
+#include "client/config/tconfig.h"
 #include "client/display/display_settings.h"
 #include "client/display/palettes.h"
 #include "client/display/textctrl_window.h"
@@ -7,6 +8,7 @@
 #include "client/shell/shell_hooks.h"
 #include "client/widgets/button_themes.h"
 #include "client/widgets/embedded_window.h"
+#include "client/widgets/fonts.h"
 #include "client/widgets/image_buttons.h"
 #include "core/log.h"
 
@@ -38,13 +40,30 @@ void after_main_loop(krel_mw&) {
 
 krel_main_ansi_display* main_output_window() { return main_display; }
 
+void apply_display_settings_from_config() {
+  const TConfig& config = TConfig::instance();
+  krel_display_settings& s = display_settings();
+  s.color_display_mode = config.get_font_colors_setting();
+  s.current_theme = config.get_current_theme();
+  s.mw_scrollbar_enable = config.get_mw_scrollbar_enable() != 0;
+  s.colorflash_enable = config.get_colorflash_enable() != 0;
+  s.button_tooltips = config.get_button_tooltips() != 0;
+  select_palette(s.color_display_mode);
+  set_button_theme_color(s.current_theme);
+  if (config.get_font_size() > 0) set_text_font_size(config.get_font_size());
+  if (config.get_button_font_size() > 0) set_button_font_size(config.get_button_font_size());
+  if ((config.get_compact_mode() != 0) != text_font().compact) set_compact(config.get_compact_mode() != 0);
+  if (krel_embedded_window::tooltips_enabled() != s.button_tooltips) krel_embedded_window::set_tooltips_enabled(s.button_tooltips);
+  if (main_display && main_display->model().scroll_bar_shown() != s.mw_scrollbar_enable)
+    main_display->show_scroll_bar(s.mw_scrollbar_enable);
+}
+
 void install_main_output_hooks() {
   krel_shell_hooks& hooks = shell_hooks();
   auto previous_children = hooks.build_main_window_children;
   hooks.build_main_window_children = [previous_children](krel_mw& mw) {
-    select_palette(display_settings().color_display_mode);
     set_button_theme_listener([] { broadcast_button_theme_changed(); });
-    set_button_theme_color(display_settings().current_theme);
+    apply_display_settings_from_config();
     main_display = new krel_main_ansi_display(&mw, wxID_ANY);
     wxSize size = mw.GetClientSize();
     main_display->SetSize(0, 0, size.GetWidth(), size.GetHeight());

@@ -7,3 +7,8 @@ class krel_main_ansi_display;
 void install_main_output_hooks();
 // The main window's scrollback, or null before the main window built it.
 krel_main_ansi_display* main_output_window();
+// Re-reads the display settings from the current character configuration and applies what
+// changed: palette ("font_colors_setting"), button theme ("current_theme"), text and button font
+// sizes, "compact_mode", "mw_scrollbar_enable", "colorflash_enable", "button_tooltips".
+// The configuration observer calls it when one of these keys changes.
+void apply_display_settings_from_config();
