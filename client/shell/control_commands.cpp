@@ -12,7 +12,6 @@
 namespace {
 
 constexpr int bright = 1;
-constexpr int normal = 0;
 constexpr int yellow = 0x33;
 constexpr int white = 0x37;
 
