@@ -43,6 +43,9 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   xdotool key --delay 80 ctrl+c; sleep 0.3
   xclip -o -selection clipboard > "$work/clipboard.txt" 2>&1
   xdotool key --delay 80 Escape; sleep 0.2
+  printf "say caf\303\251\ta\007b" | xclip -selection clipboard -i   # pasted text gets folded
+  sleep 0.3
+  xdotool key --delay 80 ctrl+v Return; sleep 0.4
   line "//echo hi"
   line "//c"
   line "ex"
@@ -75,6 +78,7 @@ echoed "half typed" || fail "Down then Up did not restore the partial line"
 echoed "southeast" || fail "keypad Page Down did not walk southeast"
 [ "$(cat "$work/clipboard.txt")" = "kill rat" ] ||
   fail "Control C did not copy the input: '$(cat "$work/clipboard.txt")'"
+echoed "say cafe ab" || fail "pasted text was not folded to game text"
 printf '%s\n' "$out" | grep -qx 'hi' || fail "//echo hi did not write hi"
 grep -q 'Tavik Control Commands ---' "$log" || fail "//c did not show the help screen"
 grep -q 'krel_mw system_shutdown_handler' "$log" || fail "ex did not start the shutdown"
