@@ -21,9 +21,8 @@ std::string lower(std::string text) {
 void split_first(const std::string& line, std::string& first, std::string& rest) {
   size_t space = line.find(' ');
   first = lower(line.substr(0, space));
-  rest = space == std::string::npos ? std::string() : line.substr(line.find_first_not_of(' ', space) == std::string::npos
-                                                                      ? line.size()
-                                                                      : line.find_first_not_of(' ', space));
+  size_t start = space == std::string::npos ? std::string::npos : line.find_first_not_of(' ', space);
+  rest = start == std::string::npos ? std::string() : line.substr(start);
 }
 
 }  // namespace
