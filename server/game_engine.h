@@ -41,7 +41,8 @@ class game_engine {
   int start(const engine_config& config, std::string& error);
 
   // A new connection: the session greets the player at once through out. out must outlive the
-  // session; the session must not be destroyed from inside a call on out.
+  // session, the engine must outlive every session, and a session must not be destroyed from
+  // inside a call on out.
   std::unique_ptr<game_session> open_session(game_output& out, output_style style);
 
   // Once a second: the clock and weather move on, voices speak, every session ticks.

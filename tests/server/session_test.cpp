@@ -449,3 +449,21 @@ TEST_F(SessionTest, PacketsEndTheirLineEvenWithoutALineFeed) {
   EXPECT_TRUE(out.text_has("Huh?"));  // "nor" alone, then "th": two unknown words, not "north"
   EXPECT_FALSE(out.text_has("The North Field"));
 }
+
+TEST_F(SessionTest, ClockWrapsAndPrintsTwelveHourTime) {
+  std::string world_path = dir.path + "/clock.world";
+  std::ofstream(world_path) << "clock 60 0\nterrain grass 00a000 - -\narea A\nroom home 0 0 0 grass\nstart home\n";
+  engine = std::make_unique<game_engine>();
+  engine_config config;
+  config.world_path = world_path;
+  config.data_dir = dir.path;
+  std::string error;
+  ASSERT_EQ(engine->start(config, error), 1) << error;
+  const std::pair<int, const char*> steps[] = {{0, "12:00 am"}, {1, "1:00 am"}, {11, "12:00 pm"},
+                                               {1, "1:00 pm"},  {11, "12:00 am"}};
+  for (const auto& [seconds, expected] : steps) {
+    tick(seconds);
+    EXPECT_EQ(engine->printed_time(), expected);
+  }
+  EXPECT_EQ(engine->time_of_day(), 0);
+}
