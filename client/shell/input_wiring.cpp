@@ -15,6 +15,7 @@
 #include "client/shell/main_window.h"
 #include "client/shell/no_connection_manager.h"
 #include "client/shell/shell_hooks.h"
+#include "client/widgets/fonts.h"
 #include "core/log.h"
 
 namespace {
@@ -173,14 +174,22 @@ void fill_scrollback_hooks(editor_hooks& h) {
   };
 }
 
-// Settings changed from the keyboard go through the configuration's setters, which apply them
-// and ask for a layout like the menus do.
+// Font size and settings changed from the keyboard are stored in the character configuration;
+// the settings go through its setters, which apply them and ask for a layout like the menus do.
 void fill_setting_hooks(editor_hooks& h) {
   h.toggle_setting = [](const char* element) {
     const character_config_key_info* info = config_key_by_element(element);
     if (!info) return;
     TConfig& config = TConfig::instance();
     config.set(info->key, config.get(info->key) ? 0 : 1);
+  };
+  h.step_text_font = [](int delta) {
+    int points = text_font().point_size + delta;
+    if (points < 3) return;
+    set_text_font_size(points);  // tells every window, the command line included
+    if (auto* s = scrollback()) s->follow_view();
+    TConfig& config = TConfig::instance();
+    config.set_font(krel_font_choice{config.get_font(), points});
   };
   h.adjust_setting = [](const char* element, int delta, int minimum, int maximum) {
     const character_config_key_info* info = config_key_by_element(element);
