@@ -11,7 +11,7 @@
 
 struct recorded_calls {
   std::vector<std::string> calls;
-  std::string has_calls_text() const {
+  std::string transcript() const {
     std::string all;
     for (const auto& c : calls) all += c + "\n";
     return all;

@@ -83,9 +83,9 @@ TEST(CommandMatching, ConnectedLinesReachTheExpectedCommand) {
     command_fixture f;
     f.connection.connected = true;
     f.run(c.line);
-    EXPECT_NE(f.log.has_calls_text().find(c.marker), std::string::npos)
+    EXPECT_NE(f.log.transcript().find(c.marker), std::string::npos)
         << "line '" << c.line << "' expected '" << c.marker << "', got:\n"
-        << f.log.has_calls_text();
+        << f.log.transcript();
   }
 }
 
@@ -118,9 +118,9 @@ TEST(CommandMatching, DisconnectedWords) {
   for (const auto& c : cases) {
     command_fixture f;
     f.run(c.line);
-    EXPECT_NE(f.log.has_calls_text().find(c.marker), std::string::npos)
+    EXPECT_NE(f.log.transcript().find(c.marker), std::string::npos)
         << "line '" << c.line << "' expected '" << c.marker << "', got:\n"
-        << f.log.has_calls_text();
+        << f.log.transcript();
   }
 }
 
@@ -128,7 +128,7 @@ TEST(CommandMatching, DisconnectedLinesThatAreNoWordAreDroppedSilently) {
   for (const char* line : {"qu", "e", "co", "ss", "say hello", "//q", "//", "", "  connect"}) {
     command_fixture f;
     f.run(line);
-    EXPECT_TRUE(f.log.calls.empty()) << "line '" << line << "' gave:\n" << f.log.has_calls_text();
+    EXPECT_TRUE(f.log.calls.empty()) << "line '" << line << "' gave:\n" << f.log.transcript();
   }
 }
 
@@ -149,7 +149,7 @@ TEST(CommandMatching, SconnectSyntaxIsExactAndStartsNoConnection) {
   EXPECT_EQ(f.output.text, "\n\nSyntax:\nsconnect <port>\n\nThe Corvessa SSL port is 4100.\n");
   EXPECT_EQ(f.log.calls.front(), "reset_colors");
   EXPECT_EQ(f.log.calls.back(), "refresh");
-  EXPECT_FALSE(f.log.has_calls_text().find("connect_text") != std::string::npos);
+  EXPECT_FALSE(f.log.transcript().find("connect_text") != std::string::npos);
 }
 
 TEST(CommandMatching, SuspendAndResumeBothToggle) {
