@@ -184,16 +184,28 @@ int krel_ansi_interpreter::xdisplay_ansi_text(const char* bytes, int length) {
     if (mode_ == 1) {
       // Plain text is copied in stretches; only the classes that need a decision stop the loop.
       while (p < end) {
-        // Copy the stretch of ordinary bytes in one go, up to the room left in the run buffer.
+        // A stretch of ordinary bytes. With nothing collected yet it is passed on straight from
+        // the input (with its line feed); where write_text is cut makes no difference to what is
+        // shown or recorded. Otherwise it joins the run buffer.
         const unsigned char* q = p;
-        const unsigned char* stop = p + std::min<ptrdiff_t>(end - p, run_buffer_size - used);
-        while (q < stop && classes.ansi[*q] == 0) ++q;
-        if (q > p) {
-          std::memcpy(run + used, p, size_t(q - p));
-          used += int(q - p);
-          p = q;
-          if (used == run_buffer_size) write_run(run, &used);
-          continue;
+        if (used == 0) {
+          while (q < end && classes.ansi[*q] == 0) ++q;
+          if (q > p) {
+            bool line_end = q < end && classes.ansi[*q] == 2;
+            write_text(reinterpret_cast<const char*>(p), size_t(q - p) + (line_end ? 1 : 0));
+            p = line_end ? q + 1 : q;
+            continue;
+          }
+        } else {
+          const unsigned char* stop = p + std::min<ptrdiff_t>(end - p, run_buffer_size - used);
+          while (q < stop && classes.ansi[*q] == 0) ++q;
+          if (q > p) {
+            std::memcpy(run + used, p, size_t(q - p));
+            used += int(q - p);
+            p = q;
+            if (used == run_buffer_size) write_run(run, &used);
+            continue;
+          }
         }
         unsigned char k = classes.ansi[*p];
         ++p;

@@ -32,20 +32,31 @@ const char* palette_mode_name(int mode) {
   return names[(mode >= 0 && mode < 4) ? mode : 0];
 }
 
-bool palette_lookup(const ansi_palette& palette, int color_code, int attribute_flags, krel_rgb* out) {
-  int slot;
-  switch (color_code) {
-    case '7': slot = 0; break;
-    case '1': slot = 1; break;
-    case '3': slot = 2; break;
-    case '2': slot = 3; break;
-    case '6': slot = 4; break;
-    case '4': slot = 5; break;
-    case '5': slot = 6; break;
-    case 0: slot = 7; break;
-    default: return false;
+namespace {
+
+// Palette slot of each colour code (white, red, yellow, green, cyan, blue, purple, default), -1
+// for codes that are not colours.
+struct slot_table {
+  signed char slot[256];
+  slot_table() {
+    for (auto& s : slot) s = -1;
+    slot['7'] = 0;
+    slot['1'] = 1;
+    slot['3'] = 2;
+    slot['2'] = 3;
+    slot['6'] = 4;
+    slot['4'] = 5;
+    slot['5'] = 6;
+    slot[0] = 7;
   }
+};
+const slot_table slots;
+
+}  // namespace
+
+bool palette_lookup(const ansi_palette& palette, int color_code, int attribute_flags, krel_rgb* out) {
+  if (color_code < 0 || color_code > 255 || slots.slot[color_code] < 0) return false;
   int intensity = attribute_flags == 4 ? 2 : (attribute_flags == 8 ? 0 : 1);
-  *out = palette.colour[slot * 3 + intensity];
+  *out = palette.colour[slots.slot[color_code] * 3 + intensity];
   return true;
 }
