@@ -4,6 +4,10 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/log.h"
 
 namespace {
@@ -27,6 +31,28 @@ struct byte_classes {
   }
 };
 const byte_classes classes;
+
+// The first byte at or after p that is not plain text (ESC, LF, other controls, DEL, 8-bit),
+// sixteen bytes at a time: bytes below 0x20 or above 0x7E (negative as signed) are looked at
+// one by one, the rest are skipped.
+const unsigned char* skip_ordinary(const unsigned char* p, const unsigned char* end) {
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi8(0x20), del = _mm_set1_epi8(0x7f);
+  while (end - p >= 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, del)));
+    if (!mask) {
+      p += 16;
+      continue;
+    }
+    p += __builtin_ctz(unsigned(mask));
+    if (classes.ansi[*p] != 0) return p;
+    ++p;  // a TAB or 0x1C..0x1F: plain text after all
+  }
+#endif
+  while (p < end && classes.ansi[*p] == 0) ++p;
+  return p;
+}
 
 bool process_line_running = false;  // one guard for every display
 krel_ansi_interpreter* main_display = nullptr;
@@ -189,7 +215,7 @@ int krel_ansi_interpreter::xdisplay_ansi_text(const char* bytes, int length) {
         // shown or recorded. Otherwise it joins the run buffer.
         const unsigned char* q = p;
         if (used == 0) {
-          while (q < end && classes.ansi[*q] == 0) ++q;
+          q = skip_ordinary(p, end);
           if (q > p) {
             bool line_end = q < end && classes.ansi[*q] == 2;
             write_text(reinterpret_cast<const char*>(p), size_t(q - p) + (line_end ? 1 : 0));

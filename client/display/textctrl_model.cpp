@@ -81,6 +81,15 @@ void krel_textctrl_model::append_text(const char* text, size_t length) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   static const char spaces[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
   const char* end = text + length;
+  if (!std::memchr(text, '\t', length) && !std::memchr(text, '\r', length)) {
+    // Most text has no TAB or CR: it is stored in one piece (line feeds are kept in the run and
+    // split by the layout), and only the column after the last line feed is needed.
+    store_piece(text, uint32_t(length));
+    const char* last = static_cast<const char*>(memrchr(text, '\n', length));
+    column_ = last ? int(end - last - 1) : column_ + int(length);
+    layout_from(laid_out_run_, laid_out_offset_);
+    return;
+  }
   while (text < end) {
     const char* p = text;
     while (p < end && !line_control[(unsigned char)*p]) ++p;
