@@ -306,7 +306,7 @@ void krel_textctrl_model::scroll_lines(int n) {
   if (n == 0) n = 1;
   int rows = visible_line_count();
   int lowest = top_anchored ? 0 : rows - 1;
-  int highest = top_anchored ? current_line_ + 1 - rows : current_line_;
+  int highest = top_anchored ? std::max(current_line_ + 1 - rows, 0) : current_line_;
   int line = std::max(view_line_ + n, lowest);
   line = std::min(line, highest);
   if (line == highest) follow_view();

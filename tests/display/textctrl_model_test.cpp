@@ -169,6 +169,16 @@ TEST_F(control_fixture, never_hold_and_top_anchored_views) {
   EXPECT_EQ(popup.view_line(), 0) << "new text never moves a top-anchored view";
   popup.scroll_to_end();
   EXPECT_EQ(popup.view_line(), 7);
+  popup.scroll_up_lines(2);
+  EXPECT_EQ(popup.view_line(), 5);
+
+  krel_textctrl_model short_popup;
+  short_popup.top_anchored = true;
+  short_popup.set_font(font.get());
+  short_popup.set_client_size(80, 64);
+  short_popup.append_text("one line");
+  short_popup.scroll_down_lines(1);
+  EXPECT_EQ(short_popup.view_line(), 0) << "a view shorter than the window stays at the top";
 }
 
 TEST_F(control_fixture, colour_flash_fades_and_returns_to_the_base) {
