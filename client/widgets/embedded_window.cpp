@@ -2,10 +2,12 @@
 
 #include <wx/bitmap.h>
 #include <wx/dcclient.h>
-#include <wx/image.h>
+#include <wx/rawbmp.h>
 
 #include <algorithm>
 #include <vector>
+
+#include "core/log.h"
 
 namespace {
 
@@ -79,18 +81,27 @@ void krel_embedded_window::OnPaint(wxPaintEvent&) {
   if (!IsShown()) return;
   render(bitmap_);
   const int w = bitmap_.width(), h = bitmap_.height();
-  wxImage image(w, h, false);
-  unsigned char* out = image.GetData();
-  for (int y = 0; y < h; ++y) {
-    const uint32_t* row = bitmap_.row(y);
-    for (int x = 0; x < w; ++x) {
-      uint32_t p = row[x];
-      *out++ = (unsigned char)(p >> 16);
-      *out++ = (unsigned char)(p >> 8);
-      *out++ = (unsigned char)p;
+  // The toolkit bitmap only carries the pixels to the screen; it is kept while the size holds.
+  if (!carrier_.IsOk() || carrier_.GetWidth() != w || carrier_.GetHeight() != h) carrier_.Create(w, h, 24);
+  wxNativePixelData data(carrier_);
+  if (data) {
+    wxNativePixelData::Iterator row_start(data);
+    for (int y = 0; y < h; ++y) {
+      wxNativePixelData::Iterator out = row_start;
+      const uint32_t* row = bitmap_.row(y);
+      for (int x = 0; x < w; ++x, ++out) {
+        uint32_t p = row[x];
+        out.Red() = (unsigned char)(p >> 16);
+        out.Green() = (unsigned char)(p >> 8);
+        out.Blue() = (unsigned char)p;
+      }
+      row_start.OffsetY(data, 1);
     }
+  } else {
+    if (debug_level > 1) log_printf("Error in krel_embedded_window::OnPaint(), pixel data failed?\n");
+    return;
   }
-  dc.DrawBitmap(wxBitmap(image), 0, 0, false);
+  dc.DrawBitmap(carrier_, 0, 0, false);
 }
 
 void krel_embedded_window::set_tooltip(const wxString& text) {

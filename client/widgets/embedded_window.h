@@ -4,6 +4,7 @@
 // its parent without a window of its own.
 #pragma once
 
+#include <wx/bitmap.h>
 #include <wx/window.h>
 
 #include "client/drawing/krel_bitmap.h"
@@ -38,6 +39,7 @@ class krel_embedded_window : public wxWindow {
   bool fit_bitmap(int width, int height);
 
   krel_bitmap bitmap_{1, 1};
+  wxBitmap carrier_;
   wxString tooltip_;
   bool tooltip_allowed_ = true;
 };
