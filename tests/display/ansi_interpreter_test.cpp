@@ -218,6 +218,16 @@ TEST_F(display_fixture, main_window_block_message) {
   EXPECT_EQ(control.line_pieces(2)[0].colour, normal_white);
 }
 
+TEST_F(display_fixture, debug_fill_writes_straight_into_the_control) {
+  log_capture log(1);
+  display.debug_fill();
+  EXPECT_EQ(display.render_list().size(), 0u) << "the render list is bypassed";
+  std::string summary = control.line_text(control.current_line() - 1);
+  EXPECT_NE(summary.find(" characters written ("), std::string::npos) << summary;
+  EXPECT_TRUE(log.contains("entries in render list          0\n"));
+  EXPECT_GE(control.render_line_count(), 20000u);
+}
+
 TEST_F(display_fixture, malformed_input_stays_bounded) {
   log_capture log(1);
   ansi("\x1b[2147483647m");

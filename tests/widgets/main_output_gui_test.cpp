@@ -199,6 +199,26 @@ TEST_F(main_output_window, scroll_bar_thumb_moves_the_view) {
   EXPECT_TRUE(model.is_following());
 }
 
+TEST_F(main_output_window, colour_flash_and_border_flash_run_on_their_timers) {
+  krel_textctrl_model& model = display->model();
+  display->parse_colorflash("ff0000 00ff00 3");
+  EXPECT_EQ(model.background(), krel_rgb(255, 0, 0));
+  pump(700);
+  EXPECT_FALSE(model.flash_active());
+  EXPECT_EQ(model.background(), krel_rgb(0, 0, 0)) << "back to the base colour one step after the fade";
+
+  display->flash_border();
+  pump(300);
+  wxImage shot = screenshot(display);
+  krel_rgb inner = screen_rgb(shot, 0, 100);
+  EXPECT_TRUE(inner == krel_rgb(0, 0, 0) || inner == krel_rgb(255, 255, 255));
+  EXPECT_EQ(screen_rgb(shot, 1, 100), inner) << "two-pixel inner frame, no outer frame";
+  pump(4200);
+  shot = screenshot(display);
+  EXPECT_EQ(screen_rgb(shot, 0, 100), krel_rgb(255, 255, 255)) << "default frame after twenty firings";
+  EXPECT_EQ(screen_rgb(shot, 1, 100), krel_rgb(128, 128, 128));
+}
+
 TEST_F(main_output_window, command_button_pictures_follow_the_theme_and_clicks_send_the_command) {
   std::string sent;
   krel_command_button::command_entry() = [&](const char* command) { sent = command; };
