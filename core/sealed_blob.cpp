@@ -34,7 +34,8 @@ struct wiped_bytes {
 
 // passphrase + label + hexadecimal salt.
 void build_key_text(krel_wiped_buffer& key, const char* passphrase, const uint8_t* salt) {
-  krel_wiped_buffer salt_hex(2 * krel_sealed_blob_salt_size);
+  // One spare character: a buffer filled exactly to its capacity reports itself as overflowed.
+  krel_wiped_buffer salt_hex(2 * krel_sealed_blob_salt_size + 1);
   static const char digits[] = "0123456789abcdef";
   for (int i = 0; i < krel_sealed_blob_salt_size; ++i) {
     salt_hex.append_char(digits[salt[i] >> 4]);

@@ -52,6 +52,7 @@ bool krel_gui_app::OnInit() {
   }
   launch_options() = parse_launch_options(arguments);
   safe_strcpy(launcher_version, launch_options().launcher_version.c_str(), sizeof launcher_version);
+  boot_apply_launch_options();
 
   std::remove("bootname.txt");
   if (!main_loop_startup()) {

@@ -1,25 +1,39 @@
 #include "client/shell/boot_steps.h"
 
+#include "client/config/system_config.h"
+#include "client/config/tconfig.h"
+#include "client/shell/config_observer.h"
 #include "core/log.h"
+#include "net/tls_context.h"
 
-// Each step reports itself at trace level until its subsystem replaces the body.
 namespace {
 void trace_step(const char* name) {
   if (debug_level > 2) log_printf("boot - %s: subsystem not built in.\n", name);
 }
 }  // namespace
 
-int boot_load_system_config() {
-  trace_step("load system configuration");
-  return 0;
-}
+int boot_load_system_config() { return krel_system_config().load_system_config_file("brindlemark.cfg"); }
 
 int boot_init_tls() {
-  trace_step("TLS start-up");
-  return 1;
+  int ok = init_ssl();
+  // The trust file may come from the system configuration or the command line; either way it
+  // must be in the context before the first connection starts.
+  const char* ca_file = krel_system_config().effective_ca_file();
+  if (ca_file && *ca_file) tls_set_ca_file(ca_file);
+  return ok;
 }
 
 void boot_decode_builtin_images() { trace_step("built-in images"); }
-void boot_select_character_config() { trace_step("character configuration"); }
+
+void boot_select_character_config() {
+  TConfig::instance().set_observer(&main_window_config_observer());
+  TConfig::instance().setup_default_config(krel_system_config().get_session_name());
+}
+
+void boot_apply_launch_options() {
+  const char* ca_file = krel_system_config().effective_ca_file();
+  if (ca_file && *ca_file) tls_set_ca_file(ca_file);
+}
+
 void boot_apply_color_themes() { trace_step("colour themes"); }
 void boot_start_soundpack_updater() { trace_step("soundpack updater"); }

@@ -9,6 +9,8 @@ int boot_init_tls();
 void boot_decode_builtin_images();
 // Step 8: selects the character configuration that was current last.
 void boot_select_character_config();
+// Step 9, after the arguments are read: settings the command line may override.
+void boot_apply_launch_options();
 // Step 12: applies the colour themes of the character configuration.
 void boot_apply_color_themes();
 // Step 14: starts the soundpack updater thread.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "client/shell/main_output_wiring.h"
+#include "client/config/tconfig.h"
 #include "client/shell/shell_hooks.h"
 #include "core/files.h"
 #include "core/log.h"
@@ -84,7 +85,7 @@ void krel_mw::verify_program_exit() {
 
 void krel_mw::store_layout_and_save() {
   shell_hooks().store_popup_geometry(*this);
-  shell_hooks().save_character_config(*this);
+  TConfig::instance().save_character_config_file();
 }
 
 void krel_mw::OnSaveTimer(wxTimerEvent&) { store_layout_and_save(); }
@@ -130,7 +131,7 @@ void krel_mw::run_shutdown_countdown() {
     shell_hooks().release_audio(*this);
     shell_hooks().store_popup_geometry(*this);
     shell_hooks().destroy_popups(*this);
-    shell_hooks().save_character_config(*this);
+    TConfig::instance().save_character_config_file();
     Destroy();
   }
 }
@@ -145,7 +146,7 @@ void krel_mw::OnClose(wxCloseEvent& event) {
   if (debug_level > 1) log_printf("krel_mw::OnClose() final\n");
   shell_hooks().store_popup_geometry(*this);
   shell_hooks().destroy_popups(*this);
-  shell_hooks().save_character_config(*this);
+  TConfig::instance().save_character_config_file();
   std::fflush(nullptr);
   Destroy();
 }

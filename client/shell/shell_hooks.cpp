@@ -31,7 +31,6 @@ krel_shell_hooks make_defaults() {
   h.layout_widgets = not_yet<krel_mw&>("layout_widgets");
   h.store_popup_geometry = not_yet<krel_mw&>("store_popup_geometry");
   h.destroy_popups = not_yet<krel_mw&>("destroy_popups");
-  h.save_character_config = not_yet<krel_mw&>("save_character_config");
   return h;
 }
 

@@ -24,7 +24,6 @@ struct krel_shell_hooks {
   std::function<void(krel_mw&)> layout_widgets;
   std::function<void(krel_mw&)> store_popup_geometry;
   std::function<void(krel_mw&)> destroy_popups;
-  std::function<void(krel_mw&)> save_character_config;
 };
 
 krel_shell_hooks& shell_hooks();
