@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/pool.h"
+
 // An array that grows by whole blocks of block_size records; records never move.
 template <typename T, size_t block_size = 65536>
 class krel_chunked_array {
@@ -33,8 +35,10 @@ class krel_chunked_array {
   size_t size_ = 0;
 };
 
-// Text cells taken from fixed 262144-byte blocks (the "class krel_textctrl_chunk" pool). A piece
-// of text never spans two blocks, so every stored run is one contiguous span.
+// Text cells in fixed 262144-byte blocks. The scrollback takes its blocks from the object pool
+// "class krel_textctrl_chunk" (given back on clear, reused by the next text); without a pool they
+// come from the heap. A piece of text never spans two blocks, so every stored run is one
+// contiguous span.
 class krel_text_arena {
  public:
   static constexpr uint32_t block_bytes = 0x40000;
@@ -44,11 +48,16 @@ class krel_text_arena {
     uint32_t offset;
   };
 
+  explicit krel_text_arena(krel_object_pool* pool = nullptr) : pool_(pool) {}
+  ~krel_text_arena() { clear(); }
+  krel_text_arena(const krel_text_arena&) = delete;
+  krel_text_arena& operator=(const krel_text_arena&) = delete;
+
   // Room for up to `wanted` bytes in the current block (a new block when it is full); returns the
   // place and sets *granted to how many bytes fit there.
   span reserve(uint32_t wanted, uint32_t* granted) {
     if (blocks_.empty() || used_ == block_bytes) {
-      blocks_.push_back(std::unique_ptr<char[]>(new char[block_bytes]));
+      blocks_.push_back(pool_ ? static_cast<char*>(pool_->take()) : new char[block_bytes]);
       used_ = 0;
     }
     uint32_t room = block_bytes - used_;
@@ -57,19 +66,24 @@ class krel_text_arena {
     used_ += *granted;
     return s;
   }
-  char* at(span s) { return blocks_[s.block].get() + s.offset; }
-  const char* at(span s) const { return blocks_[s.block].get() + s.offset; }
+  char* at(span s) { return blocks_[s.block] + s.offset; }
+  const char* at(span s) const { return blocks_[s.block] + s.offset; }
   // True when the next reserve continues directly after s + length in the same block.
   bool continues(span s, uint32_t length) const {
     return !blocks_.empty() && s.block == blocks_.size() - 1 && s.offset + length == used_ && used_ < block_bytes;
   }
   void clear() {
+    for (char* block : blocks_) {
+      if (pool_) pool_->give_back(block);
+      else delete[] block;
+    }
     blocks_.clear();
     used_ = 0;
   }
   size_t bytes_reserved() const { return blocks_.size() * size_t(block_bytes); }
 
  private:
-  std::vector<std::unique_ptr<char[]>> blocks_;
+  krel_object_pool* pool_;
+  std::vector<char*> blocks_;
   uint32_t used_ = 0;
 };

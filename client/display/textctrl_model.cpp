@@ -18,6 +18,12 @@ const line_control_table line_control;
 
 }  // namespace
 
+krel_object_pool& textctrl_chunk_pool() {
+  static krel_object_pool pool("class krel_textctrl_chunk", int(krel_text_arena::block_bytes),
+                               int(krel_text_arena::block_bytes));
+  return pool;
+}
+
 krel_textctrl_model::krel_textctrl_model() { clear_text(); }
 
 void krel_textctrl_model::set_font(const krel_prerendered_font* font) {

@@ -33,6 +33,9 @@ struct krel_frame_style {
   krel_rgb outer_held{255, 0, 0};
 };
 
+// The pool the scrollback's text blocks come from ("class krel_textctrl_chunk", 262144 bytes).
+krel_object_pool& textctrl_chunk_pool();
+
 class krel_textctrl_model {
  public:
   // One run of text in one colour. `where` packs the offset in its arena block (18 bits) and the
@@ -184,7 +187,7 @@ class krel_textctrl_model {
   krel_rgb background_{0, 0, 0};
   krel_frame_style style_;
 
-  krel_text_arena arena_;
+  krel_text_arena arena_{&textctrl_chunk_pool()};
   krel_chunked_array<run> runs_;
   krel_chunked_array<render_line> lines_;
   layout_state layout_;
