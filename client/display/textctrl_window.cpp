@@ -172,4 +172,40 @@ void krel_main_ansi_display::resized(int recreated) {
   if (model_.scroll_bar_shown() != display_settings().mw_scrollbar_enable)
     show_scroll_bar(display_settings().mw_scrollbar_enable);
   tavik_ansi_window::resized(recreated);
+  place_docked_windows();
+}
+
+void krel_main_ansi_display::set_docked_automap(const krel_docked_window& automap, bool has_automap) {
+  automap_ = automap;
+  has_automap_ = has_automap;
+  place_docked_windows();
+}
+
+void krel_main_ansi_display::set_docked_group(const krel_docked_window& group) {
+  group_ = group;
+  place_docked_windows();
+}
+
+void krel_main_ansi_display::place_docked_windows() {
+  krel_dock_inputs in;
+  in.client_width = GetClientSize().GetWidth();
+  in.has_automap = has_automap_ && automap_.width && automap_.height;
+  in.automap_docked_here = automap_.window != nullptr;
+  if (in.has_automap) {
+    in.automap_width = automap_.width();
+    in.automap_height = automap_.height();
+    in.automap_border = automap_.border ? automap_.border() : 0;
+  }
+  in.automap_visible = automap_.visible && automap_.visible();
+  in.group_docked_here = group_.window != nullptr;
+  in.group_visible = group_.visible && group_.visible();
+  in.group_required_height = group_.required_height ? group_.required_height() : 0;
+  krel_dock_layout out = compute_dock_layout(in);
+  auto apply = [](wxWindow* w, const krel_dock_rect& r) {
+    if (!w) return;
+    if (r.shown) w->SetSize(r.x, r.y, r.width, r.height);
+    w->Show(r.shown);
+  };
+  if (in.automap_docked_here && in.has_automap) apply(automap_.window, out.automap);
+  if (in.group_docked_here) apply(group_.window, out.group);
 }

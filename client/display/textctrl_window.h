@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "client/display/ansi_interpreter.h"
+#include "client/display/dock_layout.h"
 #include "client/display/textctrl_model.h"
 #include "client/widgets/embedded_window.h"
 
@@ -100,8 +101,26 @@ class tavik_ansi_window : public krel_ansi_display {
   int border_ticks_ = 0;
 };
 
+// A window the main window docks into the main output window, with what the placement needs.
+struct krel_docked_window {
+  wxWindow* window = nullptr;
+  std::function<int()> width, height, border;  // automap display: its current size and border
+  std::function<bool()> visible;               // shown at all (see krel_dock_inputs)
+  std::function<int()> required_height;        // group display
+};
+
 class krel_main_ansi_display : public tavik_ansi_window {
  public:
   krel_main_ansi_display(wxWindow* parent, wxWindowID id = wxID_ANY);
   void resized(int recreated) override;
+  // The automap display (has_automap: the main window has one; docked: it sits in here) and the
+  // group display docked in here; a null window means none.
+  void set_docked_automap(const krel_docked_window& automap, bool has_automap);
+  void set_docked_group(const krel_docked_window& group);
+  void place_docked_windows();
+
+ private:
+  krel_docked_window automap_;
+  bool has_automap_ = false;
+  krel_docked_window group_;
 };

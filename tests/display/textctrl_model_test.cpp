@@ -220,3 +220,40 @@ TEST_F(control_fixture, long_text_survives_runs_and_arena_blocks) {
 }
 
 }  // namespace
+
+#include "client/display/dock_layout.h"
+
+namespace {
+
+TEST(dock_layout, automap_and_group_against_the_right_edge) {
+  krel_dock_inputs in;
+  in.client_width = 1000;
+  in.group_docked_here = true;
+  in.group_visible = true;
+  in.group_required_height = 80;
+  krel_dock_layout out = compute_dock_layout(in);
+  EXPECT_EQ(out.group.x, 1000 - 200 - 10) << "a fifth of the width, margin 10, without an automap";
+  EXPECT_EQ(out.group.y, 10);
+  EXPECT_EQ(out.group.width, 200);
+  EXPECT_EQ(out.group.height, 80);
+
+  in.has_automap = in.automap_docked_here = in.automap_visible = true;
+  in.automap_width = 300;
+  in.automap_height = 250;
+  in.automap_border = 3;
+  out = compute_dock_layout(in);
+  EXPECT_TRUE(out.automap.shown);
+  EXPECT_EQ(out.automap.x, 1000 - 300 - 6);
+  EXPECT_EQ(out.automap.y, 6);
+  EXPECT_EQ(out.group.y, 6 + 250 + 10) << "the group display sits below a shown automap";
+  EXPECT_EQ(out.group.width, 300);
+
+  in.automap_visible = false;
+  in.group_visible = false;
+  out = compute_dock_layout(in);
+  EXPECT_FALSE(out.automap.shown);
+  EXPECT_EQ(out.group.y, 6);
+  EXPECT_FALSE(out.group.shown);
+}
+
+}  // namespace
