@@ -78,7 +78,11 @@ void install_main_output_hooks() {
     tavik_ansi_window::open_url_handler() = [](const char* url) {
       if (main_window) main_window->open_url(url);
     };
+    krel_command_button::command_entry() = [](const char* command) {
+      if (main_window) shell_hooks().send_command(*main_window, command, true);
+    };
     krel_command_button::after_click() = [] {
+      if (main_window) shell_hooks().focus_command_line(*main_window);
       if (main_display) main_display->follow_view();
     };
     if (previous_children) previous_children(mw);
