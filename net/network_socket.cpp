@@ -86,6 +86,11 @@ void krel_network_socket::close() {
   handle_ = -1;
 }
 
+void krel_network_socket::adopt(int handle) {
+  if (handle_ != -1 && handle_ != handle) close();
+  handle_ = handle;
+}
+
 int wait_for_socket(int handle, bool for_write, int timeout_ms, bool* failed) {
   *failed = false;
   pollfd entry{handle, static_cast<short>(for_write ? POLLOUT : POLLIN), 0};

@@ -25,6 +25,8 @@ class krel_network_socket {
   int set_nonblocking();
   int set_blocking();
   void close();
+  // Takes over a descriptor made elsewhere (a listening socket's accept); closes any open one.
+  void adopt(int handle);
 
   int handle() const { return handle_; }
   bool is_open() const { return handle_ != -1; }

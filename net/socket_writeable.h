@@ -50,6 +50,11 @@ class krel_server_socket_writeable : public krel_server_socket {
 
   // address_text must be a dotted IPv4 address (names are resolved beforehand).
   int start_connection(const char* address_text, int port);
+  // The server side: takes over a descriptor a listening socket accepted and runs the TLS server
+  // handshake with server_context (a socket built without TLS is connected at once and needs
+  // none). The end of the handshake arrives as start_connection_success or _failed. 1 or 0.
+  int start_accepted(int handle, const sockaddr_in& peer, SSL_CTX* server_context);
+  bool accepted() const { return accepted_; }
   void check_connection();
   int read_fd_raw(void* buffer, int size);
   void close_delayed(const char* reason);
@@ -90,6 +95,7 @@ class krel_server_socket_writeable : public krel_server_socket {
   // Set at construction: such a socket never falls back to plain text, even without a
   // connection object (its connect then fails with "no ssl context?").
   bool tls_capable_ = false;
+  bool accepted_ = false;
 };
 
 // Destroys every registered socket at once (process end and tests): sets each close deadline to

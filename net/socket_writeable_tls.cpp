@@ -1,5 +1,6 @@
-// The TLS side of a registry socket: the non-blocking client handshake, reads through the TLS
+// The TLS side of a registry socket: the non-blocking client or server handshake, reads through the TLS
 // connection and the close notification after a delayed close has drained the output.
+#include <arpa/inet.h>
 #include <openssl/err.h>
 
 #include <cerrno>
@@ -60,7 +61,7 @@ void krel_server_socket_writeable::ssl_try_connect() {
     return;
   }
   ERR_clear_error();
-  int result = SSL_connect(ssl);
+  int result = accepted_ ? SSL_accept(ssl) : SSL_connect(ssl);
   if (result > 0) {
     state = state_connected;
     start_connection_success();
@@ -76,6 +77,39 @@ void krel_server_socket_writeable::ssl_try_connect() {
                      peer_address_text, port);
   // A refused certificate is worth telling the user in plain words.
   start_connection_failed(tls_handshake_failure_reason(ssl, "unexpected ssl close"));
+}
+
+int krel_server_socket_writeable::start_accepted(int handle, const sockaddr_in& peer, SSL_CTX* server_context) {
+  accepted_ = true;
+  network_socket.adopt(handle);
+  peer_address = peer;
+  if (!inet_ntop(AF_INET, &peer.sin_addr, peer_address_text, sizeof peer_address_text)) peer_address_text[0] = 0;
+  if (!network_socket.set_nonblocking()) {
+    library_code_notify("Warning, unable to set non-blocking flag on an accepted socket.", 2, 301);
+  }
+  if (!tls_capable_) {
+    state = state_connected;
+    start_connection_success();
+    return 1;
+  }
+  state = state_tls_handshake;
+  // The connection object made at construction belongs to the client context; an accepted
+  // connection speaks with the server's certificate instead.
+  if (ssl) SSL_free(ssl);
+  ssl = server_context ? SSL_new(server_context) : nullptr;
+  if (!ssl) {
+    report_ssl_failure(0, "Unable to allocate SSL struct in krel_server_socket_writeable::start_accepted()!", 2,
+                       peer_address_text, port);
+    start_connection_failed("no ssl context?");
+    return 0;
+  }
+  if (SSL_set_fd(ssl, network_socket.handle()) != 1) {
+    library_code_notify("Error in krel_server_socket_writeable::start_accepted(), set_fd failed?", 2, 301);
+    start_connection_failed("ssl set fd failed");
+    return 0;
+  }
+  SSL_set_accept_state(ssl);
+  return 1;
 }
 
 int krel_server_socket_writeable::read_fd_raw_tls(void* buffer, int size) {
