@@ -1,11 +1,35 @@
 #include "client/shell/config_observer.h"
 
+#include "client/shell/main_output_wiring.h"
 #include "client/shell/main_window.h"
 
 namespace {
 
+// Settings that change how the main output window and the buttons draw.
+bool is_display_setting(character_config_key key) {
+  switch (key) {
+    case character_config_key::font_colors_setting:
+    case character_config_key::current_theme:
+    case character_config_key::font_size:
+    case character_config_key::button_font_lsize:
+    case character_config_key::compact_mode:
+    case character_config_key::mw_scrollbar_enable:
+    case character_config_key::colorflash_enable:
+    case character_config_key::button_tooltips:
+      return true;
+    default:
+      return false;
+  }
+}
+
 class main_window_observer : public character_config_observer {
  public:
+  void setting_changed(character_config_key key, const character_config&) override {
+    if (is_display_setting(key)) apply_display_settings_from_config();
+  }
+  void apply_all_settings(const character_config&) override { apply_display_settings_from_config(); }
+  void apply_themes(const character_config&) override { apply_display_settings_from_config(); }
+  void apply_fonts(const character_config&) override { apply_display_settings_from_config(); }
   void layout_requested() override {
     if (main_window) main_window->layout_pending = true;
   }
