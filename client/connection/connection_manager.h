@@ -1,0 +1,75 @@
+// connection_manager: the one game connection of the main window, over TLS text or over an
+// authenticated RPC channel. It starts connections, sends command lines, announces the client,
+// passes received text to the tagged text parser and turns the sockets' notifications into calls
+// on its owner. It never destroys a socket: it asks it to close and forgets it when it reports
+// its close; the socket registry destroys it later.
+#pragma once
+
+#include "client/connection/connection_owner.h"
+#include "client/connection/telnet_protocol_parser.h"
+
+class krel_string_buffer;
+class krk;
+class rpc_socket;
+class ssl_socket;
+
+inline constexpr const char* connection_client_version_text = "1.100-w32-rc5";
+inline constexpr const char* connection_client_protocol = "tavik";
+inline constexpr int default_text_port = 3102;
+inline constexpr int default_rpc_port = 3103;
+
+class connection_manager {
+ public:
+  connection_manager(connection_owner& owner, telnet_parser_sink& parser_sink);
+  // Sockets still alive are told to forget the manager and asked to close.
+  ~connection_manager();
+  connection_manager(const connection_manager&) = delete;
+  connection_manager& operator=(const connection_manager&) = delete;
+
+  // Keys for the RPC connection (not owned, they must outlive every socket): the client's own
+  // key set and the root key that must endorse the server's. A null client key makes the
+  // authentication fail.
+  void set_keys(const krk* client_key, const krk* root_key);
+  // How the TLS peer is checked: the name its certificate must carry, or no check at all.
+  void set_tls_peer_check(const char* host_name, bool verify);
+  // The identity sent in the version announcement.
+  void set_identity(const char* identity);
+
+  // 1 when the attempt has started, 0 when not (refused while a socket exists, or no address).
+  int start_ordinary_ssl_connect(const char* host, int port);
+  int start_rpc_connect(const char* host, int port);
+  void close_connection();
+  // From the current socket when it has closed; message may be null.
+  void socket_disconnect(const char* message);
+  void send_command(const char* text);
+  bool is_connected() const;
+  int get_latency(int* observed, int* observed_average, int* peer, int* peer_average);
+  void send_version_info();
+  void process_received_text(const char* bytes, int length);
+  // Appends the host's IPv4 address as dotted text; 1, or 0 after logging.
+  static int socket_helper_do_dns_lookup(const char* host, krel_string_buffer& address_text);
+
+  connection_owner& owner() { return owner_; }
+  telnet_protocol_parser& parser() { return parser_; }
+  rpc_socket* current_rpc_socket() { return rpc_socket_; }
+  ssl_socket* current_text_socket() { return ssl_socket_; }
+
+ private:
+  friend class ssl_socket;
+  friend class rpc_socket;
+  // From a socket's close: only the current socket's close reaches socket_disconnect, so a
+  // socket that was already forgotten can never close its successor.
+  void socket_closed(const void* socket, const char* message);
+  // From a socket's destructor.
+  void forget(const void* socket);
+
+  connection_owner& owner_;
+  telnet_protocol_parser parser_;
+  rpc_socket* rpc_socket_ = nullptr;
+  ssl_socket* ssl_socket_ = nullptr;
+  const krk* client_key_ = nullptr;
+  const krk* root_key_ = nullptr;
+  char tls_host_name_[256] = {0};
+  bool tls_verify_ = true;
+  char identity_[64] = {0};
+};

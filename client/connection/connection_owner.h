@@ -1,0 +1,22 @@
+// What the connection manager and its sockets tell the main window: how a connection attempt is
+// going, that a connection has closed, the keepalive's findings, and that an authenticated RPC
+// connection wants its message receivers. The main window implements it; tests record it.
+#pragma once
+
+class rpc_socket;
+
+class connection_owner {
+ public:
+  virtual ~connection_owner() = default;
+  // 1 failed, 2 connected (RPC: the channel exchange follows), 4 ready (TLS up, or RPC
+  // authenticated).
+  virtual void socket_update_start_connection_status(int status) = 0;
+  // The current socket has closed; message is what the user is told (never null).
+  virtual void disconnect_with_message(const char* message) = 0;
+  // A missed keepalive that is still tolerated.
+  virtual void show_network_lag_warning() = 0;
+  // A keepalive answered: the observed latency in milliseconds.
+  virtual void show_latency(int milliseconds) = 0;
+  // Authenticated: register the message receivers with the socket's channel interface.
+  virtual void register_rpc_receivers(rpc_socket& socket) = 0;
+};

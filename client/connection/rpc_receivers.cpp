@@ -1,0 +1,181 @@
+#include "client/connection/rpc_receivers.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "client/config/system_config.h"
+#include "client/config/tconfig.h"
+#include "client/connection/connection_manager.h"
+#include "client/connection/rpc_socket.h"
+#include "client/shell/dispatch_router.h"
+#include "core/log.h"
+#include "krel_mud/client_interface/tavik_rpc_messages.pb.h"
+#include "krel_mud/client_interface/vmo_rpc_base.pb.h"
+#include "krel_mud/client_interface/vmo_rpc_socket_generic.pb.h"
+#include "krel_rpc/rpc_handlers.h"
+
+namespace {
+
+// Every receiver belongs to one socket and reaches the window side through the dispatch.
+template <class Message>
+class tvk_rpc_receiver : public krel_rpc_channel_packet_handler<Message> {
+ public:
+  tvk_rpc_receiver(const char* service, rpc_socket& socket, dispatch_router& router)
+      : krel_rpc_channel_packet_handler<Message>(service), socket_(socket), router_(router) {}
+
+ protected:
+  rpc_socket& socket_;
+  dispatch_router& router_;
+};
+
+class tvk_rpc_receive_text_command : public tvk_rpc_receiver<krel_client_rpc::text_block> {
+ public:
+  using tvk_rpc_receiver::tvk_rpc_receiver;
+  void do_packet_handler(krel_rpc_channel_interface*, const krel_frameinfo&,
+                         krel_client_rpc::text_block& message) override {
+    connection_manager* manager = socket_.manager();
+    if (!manager) return;
+    const std::string& text = message.text();
+    manager->process_received_text(text.data(), static_cast<int>(text.size()));
+  }
+};
+
+class tvk_rpc_receive_kv_pair : public tvk_rpc_receiver<krel_client_rpc::generic_kv_event> {
+ public:
+  using tvk_rpc_receiver::tvk_rpc_receiver;
+  void do_packet_handler(krel_rpc_channel_interface*, const krel_frameinfo&,
+                         krel_client_rpc::generic_kv_event& message) override {
+    if (message.key().empty()) {
+      if (debug_level > 0) log_printf("tvk_rpc_receive_kv_pair::do_packet_handler() - got null key?  Ignoring.\n");
+      return;
+    }
+    const char* value = message.kvalue().empty() ? nullptr : message.kvalue().c_str();
+    router_.process_rx_kv_pair(message.key().c_str(), value, message.int_value());
+  }
+};
+
+class tvk_rpc_receive_skystate : public tvk_rpc_receiver<tavik_rpc::sky_and_time> {
+ public:
+  using tvk_rpc_receiver::tvk_rpc_receiver;
+  void do_packet_handler(krel_rpc_channel_interface*, const krel_frameinfo&, tavik_rpc::sky_and_time& message) override {
+    const int sky[5] = {message.outdoors(), message.sky_visible(), message.overcast(), message.spare_4(),
+                        message.time_of_day_minutes()};
+    router_.status_bar().set_sky_and_time(message.printed_time_of_day_string().c_str(), sky);
+  }
+};
+
+class tvk_rpc_receive_popup_window_create : public tvk_rpc_receiver<tavik_rpc::popup_window> {
+ public:
+  using tvk_rpc_receiver::tvk_rpc_receiver;
+  void do_packet_handler(krel_rpc_channel_interface*, const krel_frameinfo&, tavik_rpc::popup_window& message) override {
+    popup_definition definition;
+    definition.name = message.name().c_str();
+    definition.display_name = message.display_name().c_str();
+    definition.width = message.width();
+    definition.height = message.height();
+    definition.command = message.command().c_str();
+    definition.options = message.options().c_str();
+    router_.popups().create_window(definition);
+  }
+};
+
+class tvk_rpc_receive_hpbar_data : public tvk_rpc_receiver<tavik_rpc::hpbar_data> {
+ public:
+  using tvk_rpc_receiver::tvk_rpc_receiver;
+  void do_packet_handler(krel_rpc_channel_interface*, const krel_frameinfo&, tavik_rpc::hpbar_data& message) override {
+    const int values[6] = {message.hp(),       message.max_hp(), message.mana(),
+                           message.max_mana(), message.move(),   message.max_move()};
+    router_.vitals().set_vitals(values);
+  }
+};
+
+class tvk_rpc_receive_enemy_hp_data : public tvk_rpc_receiver<tavik_rpc::enemy_hp_data> {
+ public:
+  using tvk_rpc_receiver::tvk_rpc_receiver;
+  void do_packet_handler(krel_rpc_channel_interface*, const krel_frameinfo&,
+                         tavik_rpc::enemy_hp_data& message) override {
+    const TConfig& config = TConfig::instance();
+    vitals_sink& vitals = router_.vitals();
+    if (!message.enemy_name().empty()) {
+      vitals.set_enemy(message.enemy_name().c_str(), message.health_percent());
+      vitals.show(config.get_enemy_hpbar_enable() || config.get_hpbar_enable() || config.get_exp_display());
+      return;
+    }
+    vitals.set_enemy("", -1);
+    if (!config.get_enemy_hpbar_enable()) vitals.set_parts(0, config.get_exp_display(), config.get_hpbar_enable());
+  }
+};
+
+class tvk_rpc_receive_icon_bar_data : public tvk_rpc_receiver<tavik_rpc::icon_bar_data> {
+ public:
+  using tvk_rpc_receiver::tvk_rpc_receiver;
+  void do_packet_handler(krel_rpc_channel_interface*, const krel_frameinfo&,
+                         tavik_rpc::icon_bar_data& message) override {
+    const int icons[5] = {message.not_wielding(), message.asleep(), message.burning_hands(), message.shocking_grasp(),
+                          message.sickening_touch()};
+    router_.status_bar().set_icons(icons);
+  }
+};
+
+class tvk_rpc_receive_audio_playout_data : public tvk_rpc_receiver<krel_client_rpc::audio_playout_data> {
+ public:
+  using tvk_rpc_receiver::tvk_rpc_receiver;
+  void do_packet_handler(krel_rpc_channel_interface*, const krel_frameinfo&,
+                         krel_client_rpc::audio_playout_data& message) override {
+    if (!krel_system_config().get_system_audio_enable() || message.short_clip_filename().empty()) return;
+    router_.sound().parse_audio_tag(message.short_clip_filename().c_str());
+  }
+};
+
+class tvk_rpc_receive_channel_send_data : public tvk_rpc_receiver<krel_client_rpc::channel_send_data> {
+ public:
+  using tvk_rpc_receiver::tvk_rpc_receiver;
+  void do_packet_handler(krel_rpc_channel_interface*, const krel_frameinfo&,
+                         krel_client_rpc::channel_send_data& message) override {
+    channel_sink& channels = router_.channels();
+    channels.write_channel_message(message.channel_name().c_str(), message.sent_message().c_str());
+    channels.refresh_written_displays();
+    const TConfig& config = TConfig::instance();
+    if (config.get_channel_window_enable() && !config.get_channel_window_dupe()) return;
+    output_display& main = router_.main_output();
+    main.write_text("\n");
+    main.write_ansi_text(message.sent_message().data(), static_cast<int>(message.sent_message().size()));
+    main.refresh_display();
+  }
+};
+
+class tvk_rpc_receive_room_terrain_metadata : public tvk_rpc_receiver<tavik_rpc::room_terrain_metadata> {
+ public:
+  using tvk_rpc_receiver::tvk_rpc_receiver;
+  void do_packet_handler(krel_rpc_channel_interface*, const krel_frameinfo&,
+                         tavik_rpc::room_terrain_metadata& message) override {
+    // The four colour lists are columns of one table; a missing entry is black.
+    int count = std::max({message.base_colour_size(), message.spare_colour_size(), message.second_colour_size(),
+                          message.third_colour_size()});
+    std::vector<terrain_entry> table(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      terrain_entry& entry = table[static_cast<size_t>(i)];
+      if (i < message.base_colour_size()) entry.base_colour = message.base_colour(i);
+      if (i < message.spare_colour_size()) entry.spare_colour = message.spare_colour(i);
+      if (i < message.second_colour_size()) entry.second_colour = message.second_colour(i);
+      if (i < message.third_colour_size()) entry.third_colour = message.third_colour(i);
+    }
+    router_.automap().set_terrain_table(table.data(), count);
+  }
+};
+
+}  // namespace
+
+void register_rpc_receivers(rpc_socket& socket, dispatch_router& router) {
+  krel_rpc_channel_interface& iface = socket.interface;
+  iface.register_packet_handler(new tvk_rpc_receive_text_command("text_block", socket, router));
+  iface.register_packet_handler(new tvk_rpc_receive_kv_pair("kvp", socket, router));
+  iface.register_packet_handler(new tvk_rpc_receive_skystate("skystate", socket, router));
+  iface.register_packet_handler(new tvk_rpc_receive_popup_window_create("popup_window_create", socket, router));
+  iface.register_packet_handler(new tvk_rpc_receive_hpbar_data("hpbar", socket, router));
+  iface.register_packet_handler(new tvk_rpc_receive_enemy_hp_data("enemyhp", socket, router));
+  iface.register_packet_handler(new tvk_rpc_receive_icon_bar_data("iconbar", socket, router));
+  iface.register_packet_handler(new tvk_rpc_receive_audio_playout_data("sound", socket, router));
+  iface.register_packet_handler(new tvk_rpc_receive_channel_send_data("channelsend", socket, router));
+  iface.register_packet_handler(new tvk_rpc_receive_room_terrain_metadata("room_terrain_metadata", socket, router));
+}

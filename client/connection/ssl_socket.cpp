@@ -1,0 +1,78 @@
+#include "client/connection/ssl_socket.h"
+
+#include "client/connection/connection_manager.h"
+#include "core/log.h"
+#include "net/filter_chain_output.h"
+#include "net/server_socket.h"
+
+int ssl_socket_keepalive_counter = 0;
+
+ssl_socket::ssl_socket(connection_manager* manager)
+    : krel_server_socket_writeable(0, true), manager_(manager), output_(new krel_server_socket_filter_accumulator) {}
+
+ssl_socket::~ssl_socket() {
+  if (manager_) manager_->forget(this);
+  delete output_;
+}
+
+void ssl_socket::read_connected() {
+  // A full buffer leaves the rest in the TLS connection until the next input pass has parsed it.
+  if (receive_count_ >= receive_buffer_size) return;
+  int count = read_fd_raw(receive_buffer_ + receive_count_, receive_buffer_size - receive_count_);
+  if (count > 0) receive_count_ += count;
+}
+
+void ssl_socket::process_input() {
+  if (state != state_connected || receive_count_ <= 0) return;
+  int count = receive_count_;
+  receive_count_ = 0;
+  if (manager_) manager_->process_received_text(receive_buffer_, count);
+}
+
+void ssl_socket::tick_second() {
+  if (++ssl_socket_keepalive_counter > keepalive_interval_seconds) {
+    static const unsigned char keepalive[3] = {255, 253, 63};  // IAC DO 63
+    write_bytes(keepalive, sizeof keepalive);
+    ssl_socket_keepalive_counter = 0;
+  }
+}
+
+int ssl_socket::write_text(const char* text) { return output_->write_text(text ? text : "(null)"); }
+
+int ssl_socket::write_byte(unsigned char byte) { return output_->write_byte(byte); }
+
+int ssl_socket::write_bytes(const void* data, int length) {
+  if (!data || length == 0) return 0;
+  return output_->write_bytes(data, length);
+}
+
+void ssl_socket::do_delayed_close(const char* reason) {
+  socket_trace(this, "ssl_socket::do_delayed_close() - do_delayed_close on writeable socket");
+  krel_server_socket_writeable::do_delayed_close(reason);
+  if (manager_) manager_->socket_closed(this, nullptr);
+}
+
+void ssl_socket::do_transport_failed_close(const char* reason) {
+  socket_trace(this, "ssl_socket::do_transport_failed_close() - do_failed_transport_close on writeable socket");
+  krel_server_socket_writeable::do_transport_failed_close(reason);
+  if (manager_) manager_->socket_closed(this, nullptr);
+}
+
+void ssl_socket::start_connection_success() {
+  if (manager_) manager_->owner().socket_update_start_connection_status(4);
+}
+
+void ssl_socket::start_connection_failed(const char*) {
+  if (manager_) manager_->owner().socket_update_start_connection_status(1);
+  transport_failed(nullptr);
+}
+
+const char* ssl_socket::pre_write_failure() {
+  if (output_->overflowed()) {
+    library_code_notify("Error in ssl_socket, disconnecting due to write overflow.", 2, 301);
+    return "write overflow";
+  }
+  return nullptr;
+}
+
+krel_socket_buffer* ssl_socket::next_outgoing_frame() { return next_frame_from_filter_chain(output_, output_); }
