@@ -1,0 +1,91 @@
+#include "server/net_text_connection.h"
+
+#include <arpa/inet.h>
+
+#include "core/clock.h"
+#include "core/log.h"
+#include "net/filter_chain_output.h"
+
+text_game_connection::text_game_connection(game_server_shared& shared, int listen_port)
+    : krel_server_socket_writeable(listen_port, true),
+      shared_(shared),
+      output_(new krel_server_socket_filter_accumulator),
+      accepted_at_(loop_clock.seconds) {
+  ++shared_.open_connections;
+  // A client that stops reading must not make the server hold its output without end.
+  output_->queue.set_buffer_limit(shared_.limits.output_buffer_limit);
+}
+
+text_game_connection::~text_game_connection() {
+  note_close("closed", "destroyed");
+  session_.reset();
+  delete output_;
+  --shared_.open_connections;
+}
+
+void text_game_connection::log(const std::string& text) {
+  server_log_connection("text", peer_address_text, ntohs(peer_address.sin_port), text);
+}
+
+void text_game_connection::start_connection_success() {
+  log("TLS handshake done");
+  session_ = shared_.engine->open_session(*this, world::output_style::text);
+}
+
+void text_game_connection::start_connection_failed(const char* reason) {
+  transport_failed(reason ? reason : "handshake failed");
+}
+
+void text_game_connection::tick_second() {
+  if (close_deadline != 0) return;
+  if (!session_ && loop_clock.seconds - accepted_at_ >= shared_.limits.auth_seconds) {
+    transport_failed("handshake time limit");
+    return;
+  }
+  uint32_t read_now = bytes_read - bytes_at_last_tick_;
+  bytes_at_last_tick_ = bytes_read;
+  if (read_now > shared_.limits.max_bytes_per_second) transport_failed("input flood");
+}
+
+void text_game_connection::read_connected() {
+  char buffer[read_chunk_size];
+  int count = read_fd_raw(buffer, sizeof buffer);
+  if (count <= 0 || !session_ || close_deadline != 0) return;
+  session_->receive(std::string_view(buffer, static_cast<size_t>(count)));
+  if (session_ && session_->client_status() != last_status_report_) {
+    last_status_report_ = session_->client_status();
+    if (debug_level > 0) log("status report: " + last_status_report_);
+  }
+}
+
+int text_game_connection::write_text(const char* text) { return output_->write_text(text ? text : "(null)"); }
+
+void text_game_connection::text(std::string_view text) {
+  output_->write_bytes(text.data(), static_cast<int>(text.size()));
+}
+
+void text_game_connection::echo(bool on) { text(world::telnet_echo_bytes(on)); }
+
+const char* text_game_connection::pre_write_failure() { return filter_chain_write_overflow(output_); }
+
+krel_socket_buffer* text_game_connection::next_outgoing_frame() { return next_frame_from_filter_chain(output_, output_); }
+
+void text_game_connection::note_close(const char* how, const char* reason) {
+  if (close_logged_) return;
+  close_logged_ = true;
+  std::string text = std::string(how) + ", reason '" + (reason ? reason : "(null)") + "'";
+  if (session_ && !session_->character_name().empty()) text += ", character '" + session_->character_name() + "'";
+  log(text);
+}
+
+void text_game_connection::do_delayed_close(const char* reason) {
+  note_close("closing", reason);
+  krel_server_socket_writeable::do_delayed_close(reason);
+}
+
+void text_game_connection::do_transport_failed_close(const char* reason) {
+  note_close("dropped", reason);
+  krel_server_socket_writeable::do_transport_failed_close(reason);
+}
+
+void text_game_connection::close_connection() { close_delayed("session ended"); }
