@@ -92,6 +92,9 @@ const char* krel_server_rpc_socket::pre_write_failure() {
       if (!has_failure_) remember_failure(text);
       krel_rpc_notify_text(2, krel_subsystem_rpc_socket,
                            std::string("Warning in krel_server_rpc_socket, connect failed, reason '") + failure_ + "'.");
+      // A channel that failed without a verdict (a key it cannot use, a broken frame before the
+      // exchange ended) still ends the attempt: the owner hears of it like any other failure.
+      if (!status_delivered_) deliver_status(failure_.c_str());
     }
   }
   return has_failure_ ? failure_.c_str() : nullptr;

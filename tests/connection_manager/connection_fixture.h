@@ -1,0 +1,269 @@
+// A connection manager with its main-window side over recording windows and widgets, connected
+// through real loopback TLS to a server-role RPC peer (or openssl s_server for the text
+// connection). Everything the client shows or calls lands in one journal, in order.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/config/launch_options.h"
+#include "client/config/system_config.h"
+#include "client/connection/main_window_connection.h"
+#include "client/connection/rpc_socket.h"
+#include "client/shell/dispatch_router.h"
+#include "core/clock.h"
+#include "net/main_loop.h"
+#include "net/socket_registry.h"
+#include "net/tls_context.h"
+#include "tests/rpc/test_keys.h"
+#include "tests/rpc_socket/rpc_peer.h"
+#include "tests/support/log_capture.h"
+
+using journal_t = std::vector<std::string>;
+
+inline std::string or_null(const char* text) { return text ? text : "(null)"; }
+
+struct journal_display : output_display {
+  explicit journal_display(journal_t& j) : journal(j) {}
+  void write_ansi_text(const char* bytes, int length) override {
+    written.append(bytes, static_cast<size_t>(length));
+    dirty = true;
+  }
+  void reset_colors() override { journal.push_back("display.reset_colors"); }
+  void refresh_display() override { journal.push_back("display.refresh_display"); }
+  void scroll_to_end() override { journal.push_back("display.scroll_to_end"); }
+  int top_line() override { return 0; }
+  void set_top_line(int) override {}
+  void suspend_updates() override {}
+  void resume_updates() override {}
+  void clear_all() override { written.clear(); }
+  void parse_colorflash(const char*) override {}
+  void flash_border() override {}
+  bool is_dirty() override { return dirty; }
+  void clear_dirty() override { dirty = false; }
+  journal_t& journal;
+  std::string written;
+  bool dirty = false;
+};
+
+struct journal_command_line : command_line_sink {
+  explicit journal_command_line(journal_t& j) : journal(j) {}
+  void hide_input() override { journal.push_back("input.hide_input"); }
+  void show_input() override { journal.push_back("input.show_input"); }
+  void select_history(const char* name) override { journal.push_back("input.select_history(" + or_null(name) + ")"); }
+  void set_pushthrough(int on) override { journal.push_back("input.set_pushthrough(" + std::to_string(on) + ")"); }
+  journal_t& journal;
+};
+
+// The main window's flags as krel_mw keeps them; tick() does what the main timer does after the
+// main-loop iteration.
+struct journal_window : dispatch_window {
+  explicit journal_window(journal_t& j) : journal(j) {}
+  int play_state() override { return state; }
+  void set_play_state(int value) override {
+    state = value;
+    journal.push_back("window.set_play_state(" + std::to_string(value) + ")");
+  }
+  void set_title(const char* text) override { journal.push_back("window.set_title(" + or_null(text) + ")"); }
+  void request_layout() override { layout_pending = true; }
+  bool status_report_pending() override { return report_pending; }
+  void clear_status_report_pending() override { report_pending = false; }
+  void process_command_line(const char* text, int) override {
+    if (command_line) command_line(text);
+  }
+  void ring_bell() override { journal.push_back("window.ring_bell"); }
+  void update_map_entries() override { journal.push_back("window.update_map_entries"); }
+  void set_map_display(int) override {}
+  journal_t& journal;
+  int state = 0;
+  bool layout_pending = false;
+  bool report_pending = false;
+  std::function<void(const char*)> command_line;
+};
+
+struct journal_widgets {
+  explicit journal_widgets(journal_t& j);
+  struct vitals_w : vitals_sink {
+    journal_t* j;
+    void repaint() override { j->push_back("vitals.repaint"); }
+    void show(int on) override { j->push_back("vitals.show(" + std::to_string(on) + ")"); }
+    void set_parts(int e, int x, int v) override {
+      j->push_back("vitals.set_parts(" + std::to_string(e) + "," + std::to_string(x) + "," + std::to_string(v) + ")");
+    }
+    void set_vitals(const int v[6]) override {
+      std::string s = "vitals.set_vitals(";
+      for (int i = 0; i < 6; ++i) s += (i ? "," : "") + std::to_string(v[i]);
+      j->push_back(s + ")");
+    }
+    void set_enemy(const char* name, int percent) override {
+      j->push_back("vitals.set_enemy(" + or_null(name) + "," + std::to_string(percent) + ")");
+    }
+    void reset_vitals() override { j->push_back("vitals.reset_vitals"); }
+  } vitals;
+  struct status_w : status_bar_sink {
+    journal_t* j;
+    void set_ping(int ms) override {
+      j->push_back("status_bar.set_ping");
+      last_ping = ms;
+    }
+    void set_sky_and_time(const char* time_text, const int sky[5]) override {
+      std::string s = "status_bar.set_sky_and_time(" + or_null(time_text);
+      for (int i = 0; i < 5; ++i) s += "," + std::to_string(sky[i]);
+      j->push_back(s + ")");
+    }
+    void set_icons(const int icons[5]) override {
+      std::string s = "status_bar.set_icons(";
+      for (int i = 0; i < 5; ++i) s += (i ? "," : "") + std::to_string(icons[i]);
+      j->push_back(s + ")");
+    }
+    void reset_status_bar() override { j->push_back("status_bar.reset_status_bar"); }
+    int last_ping = -1;
+  } status_bar;
+  struct group_w : group_sink {
+    journal_t* j;
+    void clear_group() override { j->push_back("group.clear_group"); }
+  } group;
+  struct direction_w : direction_buttons_sink {
+    journal_t* j;
+    void show(int on) override { j->push_back("direction.show(" + std::to_string(on) + ")"); }
+  } direction;
+  struct fkey_w : fkey_buttons_sink {
+    journal_t* j;
+    void set_buttons_enabled(int on) override { j->push_back("fkey.set_buttons_enabled(" + std::to_string(on) + ")"); }
+  } fkey;
+  struct hint_w : hint_buttons_sink {
+    journal_t* j;
+    void reset_all() override { j->push_back("hint.reset_all"); }
+    void show_disconnected_hints() override { j->push_back("hint.show_disconnected_hints"); }
+  } hint;
+  struct map_w : automap_sink {
+    journal_t* j;
+    void clear_map() override { j->push_back("map.clear_map"); }
+    void set_terrain_table(const terrain_entry* entries, int count) override {
+      std::string s = "map.set_terrain_table(";
+      for (int i = 0; i < count; ++i) {
+        char entry[64];
+        std::snprintf(entry, sizeof entry, "%s%06x/%06x/%06x/%06x", i ? " " : "", entries[i].base_colour,
+                      entries[i].spare_colour, entries[i].second_colour, entries[i].third_colour);
+        s += entry;
+      }
+      j->push_back(s + ")");
+    }
+  } map;
+  struct popups_w : popup_sink {
+    journal_t* j;
+    void create_window(const popup_definition& d) override {
+      j->push_back("popups.create_window(" + std::string(d.name) + "," + d.display_name + "," +
+                   std::to_string(d.width) + "x" + std::to_string(d.height) + "," + d.command + "," + d.options + ")");
+    }
+    void destroy_all() override { j->push_back("popups.destroy_all"); }
+  } popups;
+  struct channels_w : channel_sink {
+    journal_t* j;
+    void refresh_written_displays() override { j->push_back("channels.refresh_written_displays"); }
+    void write_channel_message(const char* channel, const char* text) override {
+      j->push_back("channels.write(" + or_null(channel) + "," + or_null(text) + ")");
+    }
+  } channels;
+  struct sound_w : sound_sink {
+    journal_t* j;
+    void parse_audio_tag(const char* tag) override { j->push_back("sound.parse_audio_tag(" + or_null(tag) + ")"); }
+  } sound;
+  void attach(dispatch_router& router);
+};
+
+inline journal_widgets::journal_widgets(journal_t& j) {
+  vitals.j = status_bar.j = group.j = direction.j = fkey.j = hint.j = map.j = popups.j = channels.j = sound.j = &j;
+}
+
+inline void journal_widgets::attach(dispatch_router& router) {
+  router.widgets.vitals = &vitals;
+  router.widgets.status_bar = &status_bar;
+  router.widgets.group = &group;
+  router.widgets.direction_buttons = &direction;
+  router.widgets.fkey_buttons = &fkey;
+  router.widgets.hint_buttons = &hint;
+  router.widgets.automap = &map;
+  router.widgets.popups = &popups;
+  router.widgets.channels = &channels;
+  router.widgets.sound = &sound;
+}
+
+// The disconnected block as the user sees it, with its colour codes.
+inline std::string disconnected_block(const std::string& message) {
+  return "\x1b[0;37m\n\n" + message + "\n\nTo log in again, type '\x1b[1;33mconnect\x1b[0;37m' or use the "
+         "\x1b[1;33mFile / Connect\x1b[0;37m menu option.\n\n";
+}
+
+class ConnectionFixture : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(shared_test_pki().ok) << "could not make test certificates with the openssl command";
+    ASSERT_EQ(init_ssl(), 1);
+    ASSERT_EQ(tls_set_ca_file(shared_test_pki().ca_pem.c_str()), 1);
+    test_keys();
+  }
+  void SetUp() override {
+    update_loop_clock();
+    launch_options() = krel_launch_options{};
+    launch_options().host = "127.0.0.1";
+    krel_system_config().set_uuid("0123456789abcdef0123456789abcdef");
+    widgets.attach(router);
+    // A line the dispatch sends (the status report) goes out the way the command entry sends it.
+    window.command_line = [this](const char* text) {
+      if (connection->is_connected()) connection->send(text);
+    };
+    connection = std::make_unique<main_window_connection>(router);
+    connection->manager().set_keys(&test_keys().client, &test_keys().root_public);
+  }
+  void TearDown() override {
+    connection.reset();
+    drain_registry();
+    EXPECT_EQ(krel_server_socket::socket_count, 0);
+    launch_options() = krel_launch_options{};
+  }
+
+  // One main-timer tick's worth of the main window's deferred work after the loop iteration.
+  void window_tick() {
+    router.send_status_report_if_due();
+    if (window.layout_pending) {
+      window.layout_pending = false;
+      window.report_pending = true;
+    }
+  }
+  bool run(const std::function<bool()>& done, double timeout_s = 30) {
+    return run_loop_until([&] {
+      if (peer) peer->poll();
+      window_tick();
+      return done();
+    }, timeout_s);
+  }
+  // Starts the peer and connects over RPC until the server has the client's version.
+  void connect_to_peer(const krk* server_key = &test_keys().server) {
+    peer = std::make_unique<rpc_test_peer>(server_key, &test_keys().root_public);
+    launch_options().rpc_port = peer->port();
+    connection->connect_rpc_server(0);
+  }
+  rpc_peer_record* server() { return peer && !peer->records().empty() ? &peer->records().back() : nullptr; }
+  bool authenticated() { return server() && !server()->versions.empty(); }
+  bool contains(const std::string& text) { return display.written.find(text) != std::string::npos; }
+  bool journal_has(const std::string& call) {
+    for (const auto& entry : journal)
+      if (entry == call) return true;
+    return false;
+  }
+  rpc_socket* client_socket() { return connection->manager().current_rpc_socket(); }
+
+  journal_t journal;
+  journal_display display{journal};
+  journal_command_line command_line{journal};
+  journal_window window{journal};
+  dispatch_router router{window, display, command_line};
+  journal_widgets widgets{journal};
+  std::unique_ptr<main_window_connection> connection;
+  std::unique_ptr<rpc_test_peer> peer;
+};
