@@ -1,0 +1,60 @@
+// A scripted game client for the end-to-end tests: the client role of the RPC socket with the
+// build's client key set, recording every packet of the ten services the server sends.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "krel_rpc/rpc_socket.h"
+
+struct received_packet {
+  std::string service;
+  std::string summary;  // text_block: the text; others: their fields, see scripted_rpc_client.cpp
+  std::chrono::steady_clock::time_point at;
+};
+
+// Outlives the socket, which the registry destroys.
+struct rpc_client_record {
+  bool authenticated = false;
+  std::string failure;
+  bool closed = false;
+  std::string close_reason;
+  bool destroyed = false;
+  std::vector<received_packet> packets;
+  std::string text;  // every text_block in order
+
+  int count(const std::string& service) const;
+  bool has(const std::string& service, const std::string& summary_part) const;
+  // Packets and text from index / offset on: what arrived after a command.
+  bool has_since(size_t first_packet, const std::string& service, const std::string& summary_part) const;
+};
+
+class scripted_rpc_client : public krel_server_rpc_socket {
+ public:
+  // Connects to 127.0.0.1:port, checking the server's certificate against the CA file set with
+  // tls_set_ca_file. key: the client's key set (the build's development client key when null).
+  scripted_rpc_client(rpc_client_record* record, int port, const krk* key = nullptr);
+  ~scripted_rpc_client() override;
+
+  void do_delayed_close(const char* reason) override;
+  void do_transport_failed_close(const char* reason) override;
+
+  // One command line as the client sends it: a "text_block" ended by a line feed.
+  void send_line(const std::string& line);
+  void send_version(const std::string& version);
+
+ private:
+  static void status(krel_server_rpc_socket* socket, const char* peer_name, const char* failure);
+  rpc_client_record* record_;
+};
+
+// Runs the loop until text containing what arrives after packet index first (or timeout).
+bool wait_for_text_since(rpc_client_record& record, size_t first, const std::string& what, double timeout_s = 20);
+bool wait_for_packet_since(rpc_client_record& record, size_t first, const std::string& service,
+                           const std::string& summary_part, double timeout_s = 20);
+// Connects, authenticates, announces a version and creates a new character. Returns the client
+// (owned by the registry) or null; the time from the last password line to the first room's map
+// goes to *login_to_room_ms when given.
+scripted_rpc_client* connect_new_character(rpc_client_record& record, int port, const std::string& name,
+                                           const std::string& password, double* login_to_room_ms = nullptr);
