@@ -61,7 +61,8 @@ void rpc_game_connection::status_changed(krel_server_rpc_socket* socket, const c
                                          const char* failure) {
   auto* self = static_cast<rpc_game_connection*>(socket);
   if (failure) {
-    self->transport_failed(failure);
+    // The refusal the channel queued (the NACK line, the rejecting verdict) still goes out.
+    self->close_delayed(failure);
   } else {
     self->authenticated(peer_name);
   }
@@ -70,6 +71,15 @@ void rpc_game_connection::status_changed(krel_server_rpc_socket* socket, const c
 void rpc_game_connection::authenticated(const char* peer_name) {
   log(std::string("authenticated as '") + (peer_name ? peer_name : "(null)") + "'");
   session_ = shared_.engine->open_session(*this, world::output_style::rpc);
+}
+
+const char* rpc_game_connection::pre_write_failure() {
+  const char* failure = krel_server_rpc_socket::pre_write_failure();
+  if (!failure) return nullptr;
+  // A failed channel hands out nothing but what it queued before failing, so draining it tells
+  // the client why it was refused; the delayed close bounds how long that may take.
+  if (close_deadline == 0) close_delayed(failure);
+  return state == state_tls_handshake ? failure : nullptr;
 }
 
 void rpc_game_connection::tick_second() {

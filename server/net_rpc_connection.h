@@ -20,6 +20,7 @@ class rpc_game_connection final : public krel_server_rpc_socket, public world::g
   void tick_second() override;
   void do_delayed_close(const char* reason) override;
   void do_transport_failed_close(const char* reason) override;
+  const char* pre_write_failure() override;
 
   // From the packet handlers.
   void received_command(const std::string& text);

@@ -123,6 +123,7 @@ TEST_F(HostileClientsTest, EachBadClientIsClosedAndLoggedWhileAPlayerPlays) {
   for (size_t i = 0; i < records.size(); ++i)
     EXPECT_FALSE(records[i]->closes.empty()) << cases[i].what << " was not closed";
   ASSERT_TRUE(all_closed);
+  EXPECT_EQ(records[0]->received.rfind("NACK ", 0), 0u) << "a refused negotiation is answered first";
 
   std::string log = server.log();
   for (const auto& c : cases) EXPECT_NE(log.find(c.log_reason), std::string::npos) << c.what << "\n" << log;

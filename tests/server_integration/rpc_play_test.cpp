@@ -120,7 +120,7 @@ TEST_F(RpcPlayTest, AClientWithoutAnEndorsedKeyIsRefusedBeforeAnyGameText) {
   EXPECT_FALSE(r.authenticated);
   EXPECT_TRUE(r.closed);
   EXPECT_EQ(r.count("text_block"), 0);
-  EXPECT_TRUE(log_shows(server, "dropped"));
+  EXPECT_TRUE(log_shows(server, "closing, reason")) << server.log();
 }
 
 }  // namespace
