@@ -186,11 +186,31 @@ void create_connection(krel_mw& mw) {
 main_window_connection* main_connection() { return state().connection.get(); }
 dispatch_router* main_dispatch() { return &state().router; }
 
+// The connection needs a command line to send from. Until the main window installs the command
+// line itself, the window's children get one here: this step runs inside the children's build,
+// after the main output window exists, and does nothing when the command line's hooks were
+// installed by anyone else.
+static void ensure_command_line(krel_mw& mw) {
+  if (command_line_editor_hooks().process_command_line) return;
+  krel_shell_hooks& hooks = shell_hooks();
+  auto building = hooks.build_main_window_children;
+  hooks.build_main_window_children = nullptr;
+  install_command_line_hooks();
+  auto create_input = hooks.build_main_window_children;
+  hooks.build_main_window_children = building;
+  if (create_input) create_input(mw);
+}
+
 void install_connection_hooks() {
   static bool installed = false;
   if (installed) return;
   installed = true;
   krel_shell_hooks& hooks = shell_hooks();
+  auto previous_children = hooks.build_main_window_children;
+  hooks.build_main_window_children = [previous_children](krel_mw& mw) {
+    if (previous_children) previous_children(mw);
+    ensure_command_line(mw);
+  };
   hooks.create_connection_manager = [](krel_mw& mw) { create_connection(mw); };
   hooks.start_default_connection = [](krel_mw&) {
     if (launch_options().no_connect) {
