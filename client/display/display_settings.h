@@ -12,6 +12,7 @@ struct krel_display_settings {
   int current_theme = 1;
   bool button_tooltips = true;
   bool linewrap = true;
+  bool url_hotlinking = true;  // links in the text are clickable
 };
 
 krel_display_settings& display_settings();

@@ -232,6 +232,7 @@ void krel_textctrl_model::layout_from(uint32_t r, uint32_t o) {
 
 void krel_textctrl_model::relayout() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
+  selection.selecting = false;
   lines_.clear();
   current_line_ = 0;
   view_line_ = 0;
@@ -242,6 +243,8 @@ void krel_textctrl_model::relayout() {
 
 void krel_textctrl_model::clear_text() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
+  // The lines a selection pointed at are gone.
+  selection.selecting = false;
   arena_.clear();
   runs_.clear();
   lines_.clear();

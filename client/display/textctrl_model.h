@@ -58,6 +58,13 @@ class krel_textctrl_model {
     std::string text;
     krel_rgb colour;
   };
+  // The highlighted selection, in display line and character offset (end inclusive); the mouse
+  // code keeps it, painting draws it, and a re-layout or clear drops it.
+  struct text_selection {
+    bool selecting = false;
+    int start_line = 0, start_offset = 0;
+    int end_line = 0, end_offset = 0;
+  };
 
   krel_textctrl_model();
   void set_listener(krel_textctrl_listener* listener) { listener_ = listener; }
@@ -121,9 +128,11 @@ class krel_textctrl_model {
   std::vector<colored_piece> line_pieces(int line) const;
   bool line_hard_break(int line) const { return line >= 0 && size_t(line) < lines_.size() && lines_[line].hard_break; }
   size_t run_count() const { return runs_.size(); }
+  int char_width(unsigned char c) const { return width_table_[c]; }
   size_t stored_bytes() const;  // memory held by the line stores
   std::recursive_mutex& mutex() { return mutex_; }
 
+  text_selection selection;
   bool top_anchored = false;
   bool never_hold = false;
   bool border_enabled = false;

@@ -1,7 +1,9 @@
 // Painting the scrollback into its bitmap, and the inspection helpers that walk a display line.
 #include <algorithm>
+#include <cstdint>
 
 #include "client/display/textctrl_model.h"
+#include "core/log.h"
 
 namespace {
 
@@ -55,14 +57,26 @@ void krel_textctrl_model::draw_line(krel_bitmap& bitmap, int line, int x, int y,
   const int right = std::min(client_width_ - (scroll_bar_shown_ ? scroll_bar_width_ : 0), bitmap.width());
   const int start = x;
   const krel_glyph_font* glyphs = font_ ? &font_->glyphs() : nullptr;
+  // Selected characters (first..last, inclusive) sit on a dark grey ground in their own colours.
+  int first = 0, last = -1;
+  if (selection.selecting && line >= selection.start_line && line <= selection.end_line) {
+    first = line == selection.start_line ? selection.start_offset : 0;
+    last = line == selection.end_line ? selection.end_offset : INT32_MAX;
+    if (selection.start_line == selection.end_line && last < first && debug_level > 1)
+      log_printf("Error in krel_textctrl::render_partially_selected_nsn_line(), offset < start offset?\n");
+  }
+  const krel_rgb selected_ground(64, 64, 64);
+  int index = 0;
   walk_line(lines_, runs_, arena_, line, [&](const char* t, uint32_t n, uint32_t colour) {
     if (!glyphs) return;
     krel_rgb fg = krel_rgb::from_hex(colour);
-    for (uint32_t i = 0; i < n && x < right; ++i) {
+    for (uint32_t i = 0; i < n && x < right; ++i, ++index) {
       unsigned char c = (unsigned char)t[i];
       if (c < 32 || c > 126) continue;
       const krel_bitmap* g = glyphs->glyph[c];
       if (!g) continue;
+      if (index >= first && index <= last)
+        bitmap.DrawFilledRectangle(x, y, std::min(x + g->width(), right) - 1, y + line_height_ - 1, selected_ground);
       bitmap.DrawTextGlyphTransparent(*g, x, y, fg);
       x += g->width();
     }

@@ -2,7 +2,9 @@
 
 #include <wx/settings.h>
 
+#include "client/display/clipboard.h"
 #include "client/display/display_settings.h"
+#include "client/display/link_detection.h"
 #include "client/widgets/fonts.h"
 #include "core/log.h"
 
@@ -16,9 +18,12 @@ krel_textctrl::krel_textctrl(wxWindow* parent, wxWindowID id) : krel_embedded_wi
                                 "scrollBar");
   model_.set_listener(this);
   model_.set_font(&text_font());
-  Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& e) { model_.mouse_wheel(e.GetWheelRotation()); });
-  Bind(wxEVT_RIGHT_DOWN, [this](wxMouseEvent&) { model_.right_click(); });
-  Bind(wxEVT_MIDDLE_DOWN, [this](wxMouseEvent&) { handle_middle_mouse_click(); });
+  // Every kind of mouse event goes to one handler.
+  for (const auto& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
+                           wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MOTION,
+                           wxEVT_MOUSEWHEEL, wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW})
+    Bind(type, &krel_textctrl::OnMouse, this);
+  Bind(wxEVT_MOUSE_CAPTURE_LOST, &krel_textctrl::OnMouseCaptureLost, this);
   scroll_bar_->Bind(wxEVT_SCROLL_THUMBTRACK, &krel_textctrl::OnScroll, this);
   scroll_bar_->Bind(wxEVT_SCROLL_THUMBRELEASE, &krel_textctrl::OnScroll, this);
   scroll_bar_->Bind(wxEVT_SCROLL_LINEUP, &krel_textctrl::OnScroll, this);
@@ -33,7 +38,48 @@ krel_textctrl::krel_textctrl(wxWindow* parent, wxWindowID id) : krel_embedded_wi
 
 krel_textctrl::~krel_textctrl() {
   flash_timer_.Stop();
+  if (HasCapture()) ReleaseMouse();
   model_.set_listener(nullptr);
+}
+
+void krel_textctrl::OnMouse(wxMouseEvent& event) {
+  using kind = krel_mouse_input::kind;
+  krel_mouse_input in;
+  const wxEventType type = event.GetEventType();
+  if (type == wxEVT_LEFT_DOWN) in.what = kind::left_down;
+  else if (type == wxEVT_LEFT_UP) in.what = kind::left_up;
+  else if (type == wxEVT_LEFT_DCLICK) in.what = kind::left_double_click;
+  else if (type == wxEVT_MIDDLE_DOWN) in.what = kind::middle_down;
+  else if (type == wxEVT_MIDDLE_UP) in.what = kind::middle_up;
+  else if (type == wxEVT_MIDDLE_DCLICK) in.what = kind::middle_double_click;
+  else if (type == wxEVT_RIGHT_DOWN) in.what = kind::right_down;
+  else if (type == wxEVT_RIGHT_UP) in.what = kind::right_up;
+  else if (type == wxEVT_RIGHT_DCLICK) in.what = kind::right_double_click;
+  else if (type == wxEVT_MOTION) in.what = kind::motion;
+  else if (type == wxEVT_MOUSEWHEEL) in.what = kind::wheel;
+  in.x = event.GetX();
+  in.y = event.GetY();
+  // A release reports its own button as no longer held.
+  in.left_held = event.LeftIsDown() && type != wxEVT_LEFT_UP;
+  in.middle_held = event.MiddleIsDown() && type != wxEVT_MIDDLE_UP;
+  in.right_held = event.RightIsDown() && type != wxEVT_RIGHT_UP;
+  if (type == wxEVT_MOUSEWHEEL && event.GetWheelAxis() == wxMOUSE_WHEEL_VERTICAL) in.wheel_rotation = event.GetWheelRotation();
+  selection_.url_hotlinking = display_settings().url_hotlinking;
+  selection_.mouse_event(in);
+  // Focus and the rest of the toolkit's handling still see the event.
+  event.Skip();
+}
+
+void krel_textctrl::OnMouseCaptureLost(wxMouseCaptureLostEvent&) { selection_.mouse_capture_lost(); }
+
+void krel_textctrl::copy_to_clipboard(const std::string& text) { set_clipboard_data(text.c_str()); }
+
+void krel_textctrl::capture_mouse() {
+  if (!HasCapture()) CaptureMouse();
+}
+
+void krel_textctrl::release_mouse() {
+  if (HasCapture()) ReleaseMouse();
 }
 
 void krel_textctrl::handle_url_click(const char*) {
@@ -136,6 +182,11 @@ std::function<void()>& tavik_ansi_window::scroll_lock_handler() {
 }
 
 void tavik_ansi_window::handle_url_click(const char* url) {
+  // Only web pages reach the browser; any other recognised link stays selected and copied.
+  if (!link_may_be_opened(url)) {
+    if (debug_level > 1) log_printf("tavik_ansi_window::handle_url_click() - not a web link, not opened: '%s'.\n", url ? url : "(null)");
+    return;
+  }
   if (open_url_handler()) open_url_handler()(url);
 }
 

@@ -10,15 +10,17 @@
 
 #include "client/display/ansi_interpreter.h"
 #include "client/display/dock_layout.h"
+#include "client/display/selection_controller.h"
 #include "client/display/textctrl_model.h"
 #include "client/widgets/embedded_window.h"
 
-class krel_textctrl : public krel_embedded_window, public krel_textctrl_listener {
+class krel_textctrl : public krel_embedded_window, public krel_textctrl_listener, public krel_selection_host {
  public:
   krel_textctrl(wxWindow* parent, wxWindowID id = wxID_ANY);
   ~krel_textctrl() override;
 
   krel_textctrl_model& model() { return model_; }
+  krel_selection_controller& selection() { return selection_; }
   virtual void handle_url_click(const char* url);
   virtual void handle_middle_mouse_click();
   virtual void notify_scroll_lock_change();
@@ -48,12 +50,23 @@ class krel_textctrl : public krel_embedded_window, public krel_textctrl_listener
   void scroll_lock_changed(int following) override;
   void flash_timer_wanted() override;
 
+  // krel_selection_host
+  void copy_to_clipboard(const std::string& text) override;
+  void url_clicked(const char* url) override { handle_url_click(url); }
+  void middle_button_clicked() override { handle_middle_mouse_click(); }
+  void capture_mouse() override;
+  void release_mouse() override;
+  void repaint() override { Refresh(false); }
+
  protected:
+  void OnMouse(wxMouseEvent& event);
+  void OnMouseCaptureLost(wxMouseCaptureLostEvent& event);
   void place_scroll_bar();
   void OnScroll(wxScrollEvent& event);
   void OnFlashTimer(wxTimerEvent& event);
 
   krel_textctrl_model model_;
+  krel_selection_controller selection_{model_, *this};
   wxScrollBar* scroll_bar_ = nullptr;
   wxTimer flash_timer_;
 };
