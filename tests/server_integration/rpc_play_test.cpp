@@ -123,4 +123,17 @@ TEST_F(RpcPlayTest, AClientWithoutAnEndorsedKeyIsRefusedBeforeAnyGameText) {
   EXPECT_TRUE(log_shows(server, "closing, reason")) << server.log();
 }
 
+TEST_F(RpcPlayTest, TheServerAnswersKeepalivePingsAndKeepsAnIdlePlayer) {
+  rpc_client_record r;
+  scripted_rpc_client* client = connect_new_character(r, server.rpc_port, "Idler", "idler-pass");
+  ASSERT_NE(client, nullptr);
+  // Our first ping leaves about thirty seconds after the connection; the server has 15 to answer.
+  ASSERT_TRUE(run_loop_until([&] { return r.keepalive_results > 0 || r.closed; }, 50, 10));
+  EXPECT_EQ(r.keepalive_failures, 0);
+  EXPECT_FALSE(r.closed) << r.close_reason;
+  size_t mark = r.packets.size();
+  client->send_line("look");
+  EXPECT_TRUE(wait_for_text_since(r, mark, ";smap;"));
+}
+
 }  // namespace

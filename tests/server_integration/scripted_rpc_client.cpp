@@ -136,6 +136,13 @@ void scripted_rpc_client::do_transport_failed_close(const char* reason) {
   krel_server_rpc_socket::do_transport_failed_close(reason);
 }
 
+void scripted_rpc_client::keepalive_result(int failed, int own_latency, int own_average, int peer_latency,
+                                           int peer_average) {
+  ++record_->keepalive_results;
+  if (failed) ++record_->keepalive_failures;
+  krel_server_rpc_socket::keepalive_result(failed, own_latency, own_average, peer_latency, peer_average);
+}
+
 void scripted_rpc_client::send_line(const std::string& line) {
   krel_client_rpc::text_block message;
   message.set_text(line + "\n");

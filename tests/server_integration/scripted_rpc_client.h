@@ -23,6 +23,8 @@ struct rpc_client_record {
   bool destroyed = false;
   std::vector<received_packet> packets;
   std::string text;  // every text_block in order
+  int keepalive_results = 0;
+  int keepalive_failures = 0;
 
   int count(const std::string& service) const;
   bool has(const std::string& service, const std::string& summary_part) const;
@@ -39,6 +41,7 @@ class scripted_rpc_client : public krel_server_rpc_socket {
 
   void do_delayed_close(const char* reason) override;
   void do_transport_failed_close(const char* reason) override;
+  void keepalive_result(int failed, int own_latency, int own_average, int peer_latency, int peer_average) override;
 
   // One command line as the client sends it: a "text_block" ended by a line feed.
   void send_line(const std::string& line);
