@@ -6,9 +6,10 @@
 #include "core/string_buffer.h"
 
 namespace {
-// set_ansi_codes(0, 0x37) and (1, 0x33): normal white and bright yellow.
-constexpr const char* normal_white = "\x1b[0;37m";
-constexpr const char* bright_yellow = "\x1b[1;33m";
+// set_ansi_codes(0, 0x37) and (1, 0x33), normal white and bright yellow, as the colour
+// interpreter reads them: one code per sequence.
+constexpr const char* normal_white = "\x1b[0m\x1b[37m";
+constexpr const char* bright_yellow = "\x1b[1m\x1b[33m";
 }  // namespace
 
 main_window_connection::main_window_connection(dispatch_router& router)

@@ -31,6 +31,8 @@ namespace {
 class main_display_output : public output_display {
  public:
   void write_ansi_text(const char* bytes, int length) override {
+    // The trace lets a reader of the debug log see what the player saw.
+    if (debug_level > 2) log_printf("krel_mw - main output '%.*s'\n", length, bytes);
     if (auto* d = main_output_window()) d->xdisplay_ansi_text(bytes, length);
   }
   void reset_colors() override {

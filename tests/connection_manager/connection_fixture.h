@@ -195,8 +195,9 @@ inline void journal_widgets::attach(dispatch_router& router) {
 
 // The disconnected block as the user sees it, with its colour codes.
 inline std::string disconnected_block(const std::string& message) {
-  return "\x1b[0;37m\n\n" + message + "\n\nTo log in again, type '\x1b[1;33mconnect\x1b[0;37m' or use the "
-         "\x1b[1;33mFile / Connect\x1b[0;37m menu option.\n\n";
+  const std::string white = "\x1b[0m\x1b[37m", yellow = "\x1b[1m\x1b[33m";
+  return white + "\n\n" + message + "\n\nTo log in again, type '" + yellow + "connect" + white + "' or use the " +
+         yellow + "File / Connect" + white + " menu option.\n\n";
 }
 
 class ConnectionFixture : public ::testing::Test {

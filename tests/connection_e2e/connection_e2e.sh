@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# The real client under Xvfb against the scripted server (connection_e2e_peer) on 127.0.0.1:
+# it connects by itself at start-up, authenticates and announces itself; a line typed with
+# xdotool reaches the server as a "text_block"; the server's text shows in the main output
+# window (read back from the debug log's level-3 trace); the "login" event brings the status
+# report; "sconnect" reaches the text port and sends the version line. Then a server whose key
+# another root endorsed: the user is told "Unable to connect to remote server.".
+# Usage: connection_e2e.sh CLIENT PEER DEV_KEY_DIR
+set -u
+client=$1 peer=$2 keys=$3
+for tool in xvfb-run xdotool openssl; do
+  command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+work=$(mktemp -d)
+peer_pid=""
+cleanup() { [ -n "$peer_pid" ] && kill "$peer_pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  for f in "$work"/events*.txt; do echo "--- $f"; cat "$f"; done
+  for f in "$work"/app*/Brindlemark/tavik_log.txt; do [ -f "$f" ] && { echo "--- $f"; tail -n 80 "$f"; }; done
+  exit 1
+}
+# wait_for FILE PATTERN SECONDS: an extended regular expression in the file.
+wait_for() {
+  for i in $(seq 1 $(($3 * 10))); do
+    grep -Eq -- "$2" "$1" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+start_peer() {  # start_peer EVENTS [--rogue]
+  "$peer" "$@" > "$work/peer_out.txt" 2>&1 &
+  peer_pid=$!
+  wait_for "$1" '^ready ' 120 || fail "the scripted server never got ready"
+  ready=$(grep '^ready ' "$1")
+  rpc_port=$(sed -n 's/.* rpc=\([0-9]*\).*/\1/p' <<<"$ready")
+  text_port=$(sed -n 's/.* text=\([0-9]*\).*/\1/p' <<<"$ready")
+  ca=$(sed -n 's/.* ca=\(.*\)$/\1/p' <<<"$ready")
+}
+stop_peer() { kill "$peer_pid" 2>/dev/null; wait "$peer_pid" 2>/dev/null; peer_pid=""; }
+
+# run_client APPDATA SCRIPT [client options...]: the client under Xvfb, driven by the script (a
+# bash fragment with $window and the line helper), killed at the end.
+run_client() {
+  local appdata=$1 script=$2
+  shift 2
+  mkdir -p "$appdata"
+  APPDATA="$appdata" xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+    client=$0 work=$1 script=$2
+    shift 3
+    "$client" "$@" > "$work/client_out.txt" 2>&1 &
+    pid=$!
+    window=""
+    for i in $(seq 1 150); do
+      window=$(xdotool search --onlyvisible --name "^Brindlemark" 2>/dev/null | head -n 1)
+      [ -n "$window" ] && break
+      sleep 0.2
+    done
+    if [ -z "$window" ]; then echo "window never appeared" > "$work/error.txt"; kill $pid; wait $pid; exit 0; fi
+    sleep 1
+    xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+    sleep 0.5
+    line() { xdotool type --delay 30 -- "$1"; xdotool key --delay 50 Return; sleep 0.4; }
+    wait_for() {
+      for i in $(seq 1 $(($3 * 10))); do grep -Eq -- "$2" "$1" 2>/dev/null && return 0; sleep 0.1; done
+      echo "timed out waiting for $2 in $1" >> "$work/error.txt"; return 1
+    }
+    source "$script"
+    kill $pid 2>/dev/null
+    wait $pid
+  ' "$client" "$work" "$script" "$@"
+  [ -f "$work/error.txt" ] && fail "$(cat "$work/error.txt")"
+}
+
+# --- The RPC connection at start-up, then the text connection ----------------------------------
+events="$work/events.txt"
+start_peer "$events"
+app="$work/app1"
+log="$app/Brindlemark/tavik_log.txt"
+cat > "$work/play.sh" <<SCRIPT
+wait_for "$events" '^version ' 30 || exit 0
+line "//debuglevel 3"
+line "say hello"
+wait_for "$events" '^line tvkstatus ' 30 || exit 0
+sleep 0.5
+line "//disconnect"
+sleep 0.5
+line "sconnect $text_port"
+wait_for "$events" '^text-line _tavik ' 30 || exit 0
+line "look"
+wait_for "$events" '^text-line look' 30 || exit 0
+sleep 0.5
+SCRIPT
+run_client "$app" "$work/play.sh" --host 127.0.0.1 --rpc-port "$rpc_port" --text-port "$text_port" \
+  --ca-file "$ca" --root-key "$keys/root.pub" --client-key "$keys/client.sealed" \
+  --client-key-passphrase-file "$keys/client.passphrase"
+stop_peer
+
+grep -q '^auth ' "$events" || fail "the client never authenticated"
+grep -q "Client got server username '" "$log" || fail "the client did not log the server's name"
+version=$(grep '^version ' "$events" | head -n 1)
+[[ "$version" =~ ^version\ 1\.100-w32-rc5\ ([0-9A-Za-z]+)\ tavik$ ]] || fail "bad version packet: $version"
+uuid=${BASH_REMATCH[1]}
+grep -qx 'line say hello|' "$events" || fail "the typed line did not reach the server as a text_block"
+grep -q "main output 'You say 'say hello'" "$log" || fail "the server's text did not reach the main output window"
+grep -Eq '^line tvkstatus [0-9]+ ' "$events" || fail "no status report after the login event"
+grep -q 'Connection to server closed.' "$log" || fail "//disconnect did not show the disconnected block"
+grep -q '^text-connect' "$events" || fail "sconnect did not reach the text port"
+grep -qx "text-line _tavik $uuid 1.100-w32-rc5" "$events" || fail "no version line on the text connection"
+grep -q "main output 'Text port welcome." "$log" || fail "the text port's text did not reach the main output window"
+
+# --- A server endorsed by another root ---------------------------------------------------------
+events="$work/events_rogue.txt"
+start_peer "$events" --rogue
+app="$work/app2"
+log="$app/Brindlemark/tavik_log.txt"
+cat > "$work/rogue.sh" <<SCRIPT
+line "//debuglevel 3"
+line "connect"
+wait_for "$log" 'To log in again' 30 || exit 0
+sleep 0.3
+SCRIPT
+run_client "$app" "$work/rogue.sh" --no-connect --host 127.0.0.1 --rpc-port "$rpc_port" --ca-file "$ca" \
+  --root-key "$keys/root.pub"
+stop_peer
+grep -q "main output 'Unable to connect to remote server." "$log" || fail "the user was not told the connection failed"
+grep -q "rpc_channel_connected_callback reported connect fail" "$log" || fail "the failure was not logged"
+grep -q '^version ' "$events" && fail "a client that refused the server still announced itself"
+echo "connection e2e: ok"
