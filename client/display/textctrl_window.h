@@ -39,6 +39,10 @@ class krel_textctrl : public krel_embedded_window, public krel_textctrl_listener
   void parse_colorflash(const char* arguments) { model_.parse_colorflash(arguments); }
   wxScrollBar* scroll_bar() { return scroll_bar_; }
 
+  // Clicking or selecting in the scrollback leaves the keyboard with the command line.
+  bool AcceptsFocus() const override { return false; }
+  bool AcceptsFocusFromKeyboard() const override { return false; }
+
   void resized(int recreated) override;
   void render(krel_bitmap& bitmap) override;
   void text_font_changed() override;
