@@ -4,22 +4,26 @@
 # xdotool reaches the server as a "text_block"; the server's text shows in the main output
 # window (read back from the debug log's level-3 trace); the "login" event brings the status
 # report; "sconnect" reaches the text port and sends the version line. Then a server whose key
-# another root endorsed: the user is told "Unable to connect to remote server.".
-# Usage: connection_e2e.sh CLIENT PEER DEV_KEY_DIR
+# another root endorsed: the user is told "Unable to connect to remote server.". Last, when the
+# demo server is built, a login conversation with it.
+# Usage: connection_e2e.sh CLIENT PEER DEV_KEY_DIR [DEMO_SERVER BUILD_DIR]
 set -u
-client=$1 peer=$2 keys=$3
+client=$1 peer=$2 keys=$3 demo_server=${4:-} build_dir=${5:-}
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 for tool in xvfb-run xdotool openssl; do
   command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 work=$(mktemp -d)
 peer_pid=""
 cleanup() { [ -n "$peer_pid" ] && kill "$peer_pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"; }
+peer_log=""
 trap cleanup EXIT
 
 fail() {
   echo "FAIL: $*"
   for f in "$work"/events*.txt; do echo "--- $f"; cat "$f"; done
   for f in "$work"/app*/Brindlemark/tavik_log.txt; do [ -f "$f" ] && { echo "--- $f"; tail -n 80 "$f"; }; done
+  [ -n "$peer_log" ] && [ -f "$peer_log" ] && { echo "--- $peer_log"; tail -n 40 "$peer_log"; }
   exit 1
 }
 # wait_for FILE PATTERN SECONDS: an extended regular expression in the file.
@@ -128,4 +132,29 @@ stop_peer
 grep -q "main output 'Unable to connect to remote server." "$log" || fail "the user was not told the connection failed"
 grep -q "rpc_channel_connected_callback reported connect fail" "$log" || fail "the failure was not logged"
 grep -q '^version ' "$events" && fail "a client that refused the server still announced itself"
+
+# --- The demo server ----------------------------------------------------------------------------
+if [ -n "$demo_server" ] && [ -x "$demo_server" ]; then
+  demo="$work/demo"
+  "$source_dir/scripts/demo-setup.sh" --data-dir "$demo" --build-dir "$build_dir" > /dev/null || fail "demo setup failed"
+  peer_log="$demo/server.log"
+  "$demo_server" --data-dir "$demo" --rpc-port 0 --text-port 0 --log "$peer_log" --debug 3 > /dev/null 2>&1 &
+  peer_pid=$!
+  wait_for "$peer_log" 'brindlemark-server ready' 30 || fail "the demo server did not start"
+  rpc_port=$(sed -n 's/.*ready: rpc 127\.0\.0\.1:\([0-9]*\),.*/\1/p' "$peer_log" | head -n 1)
+  app="$work/app3"
+  log="$app/Brindlemark/tavik_log.txt"
+  cat > "$work/demo.sh" <<SCRIPT
+wait_for "$log" "Client got server username" 30 || exit 0
+line "//debuglevel 3"
+line "Tester"
+wait_for "$log" "Did I get that right, Tester" 30 || exit 0
+SCRIPT
+  run_client "$app" "$work/demo.sh" --host 127.0.0.1 --rpc-port "$rpc_port" --ca-file "$demo/ca-cert.pem" \
+    --root-key "$demo/root.pub"
+  stop_peer
+  grep -q "Did I get that right, Tester" "$log" || fail "the demo server's answer did not reach the main output window"
+else
+  echo "note: the demo server is not built; its part was skipped"
+fi
 echo "connection e2e: ok"
