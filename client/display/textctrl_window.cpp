@@ -46,6 +46,7 @@ void krel_textctrl::OnMouse(wxMouseEvent& event) {
   using kind = krel_mouse_input::kind;
   krel_mouse_input in;
   const wxEventType type = event.GetEventType();
+  // The toolkit reports the second press of a double click only as the double click.
   if (type == wxEVT_LEFT_DOWN) in.what = kind::left_down;
   else if (type == wxEVT_LEFT_UP) in.what = kind::left_up;
   else if (type == wxEVT_LEFT_DCLICK) in.what = kind::left_double_click;
@@ -66,7 +67,7 @@ void krel_textctrl::OnMouse(wxMouseEvent& event) {
   if (type == wxEVT_MOUSEWHEEL && event.GetWheelAxis() == wxMOUSE_WHEEL_VERTICAL) in.wheel_rotation = event.GetWheelRotation();
   selection_.url_hotlinking = display_settings().url_hotlinking;
   selection_.mouse_event(in);
-  // Focus and the rest of the toolkit's handling still see the event.
+  // The toolkit's own handling still sees the event.
   event.Skip();
 }
 

@@ -176,6 +176,9 @@ TEST_F(selection_window, the_middle_button_pastes_and_the_clipboard_helpers_fold
   ASSERT_TRUE(xdotool("mousemove --sync " + at(display->ClientToScreen(wxPoint(50, 50))) + " click 2"));
   pump(200);
   EXPECT_EQ(pastes, 1);
+  ASSERT_TRUE(xdotool("click --repeat 2 --delay 80 2"));
+  pump(200);
+  EXPECT_EQ(pastes, 3) << "a double click is two presses, each pasting once";
 
   run_pumping("printf 'caf\\303\\251 \\342\\202\\254' | xclip -selection clipboard -i");
   pump(200);
