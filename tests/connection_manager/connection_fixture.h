@@ -125,6 +125,10 @@ struct journal_widgets {
   } status_bar;
   struct group_w : group_sink {
     journal_t* j;
+    int update_group(const char* text) override {
+      j->push_back("group.update_group(" + or_null(text) + ")");
+      return 0;
+    }
     void clear_group() override { j->push_back("group.clear_group"); }
   } group;
   struct direction_w : direction_buttons_sink {

@@ -166,10 +166,12 @@ TEST_F(Receivers, SoundsPlayOnlyWithAudioEnabledAndANonEmptyName) {
 }
 
 TEST_F(Receivers, GameTextIsParsedWithItsTags) {
-  std::string tagged = "Hello \xff\xfb\x01there\n";  // IAC WILL ECHO is removed
-  peer->send_text(tagged);
+  // A tag split over two messages, and a telnet command (IAC WILL ECHO) that is removed.
+  peer->send_text("Hello ;sgroup;Aldo 10/10");
+  peer->send_text(";egroup;\xff\xfb\x01there\n");
   ASSERT_TRUE(run([&] { return contains("there\n"); }));
   EXPECT_EQ(display.written, "Hello there\n");
+  EXPECT_TRUE(journal_has("group.update_group(Aldo 10/10)"));
 }
 
 TEST_F(Receivers, AMessageOfTheWrongTypeIsDroppedAndTheConnectionGoesOn) {
