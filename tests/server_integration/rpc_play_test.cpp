@@ -32,11 +32,13 @@ class RpcPlayTest : public ::testing::Test {
 
 TEST_F(RpcPlayTest, NewCharacterWalksFightsAndSeesEveryWidgetsData) {
   rpc_client_record r;
-  double login_ms = -1;
-  scripted_rpc_client* client = connect_new_character(r, server.rpc_port, "Tester", "hunter22", &login_ms);
+  login_timings timings;
+  scripted_rpc_client* client = connect_new_character(r, server.rpc_port, "Tester", "hunter22", &timings);
   ASSERT_NE(client, nullptr) << r.failure << " / " << r.text;
-  std::printf("[ TIMING   ] last password line -> first room map on loopback: %.1f ms\n", login_ms);
-  RecordProperty("login_to_first_room_ms", std::to_string(login_ms));
+  std::printf("[ TIMING   ] loopback: connect -> authenticated %.1f ms, last password line -> first room %.1f ms\n",
+              timings.connect_to_authenticated_ms, timings.password_to_room_ms);
+  RecordProperty("connect_to_authenticated_ms", std::to_string(timings.connect_to_authenticated_ms));
+  RecordProperty("password_to_first_room_ms", std::to_string(timings.password_to_room_ms));
 
   // Hidden input while the password was typed, shown again afterwards.
   size_t hide = r.text.find("\xff\xfe\x01");

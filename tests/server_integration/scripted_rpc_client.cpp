@@ -168,10 +168,15 @@ bool wait_for_packet_since(rpc_client_record& r, size_t first, const std::string
 }
 
 scripted_rpc_client* connect_new_character(rpc_client_record& r, int port, const std::string& name,
-                                           const std::string& password, double* login_to_room_ms) {
+                                           const std::string& password, login_timings* timings) {
   update_loop_clock();
+  auto started = std::chrono::steady_clock::now();
   auto* client = new scripted_rpc_client(&r, port);
-  if (!run_loop_until([&] { return r.authenticated || r.destroyed; }, 20) || !r.authenticated) return nullptr;
+  if (!run_loop_until([&] { return r.authenticated || r.destroyed; }, 20, 0) || !r.authenticated) return nullptr;
+  if (timings) {
+    timings->connect_to_authenticated_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  }
   client->send_version("brindlemark-test 1.0");
   if (!wait_for_text_since(r, 0, "By what name")) return nullptr;
   size_t mark = r.packets.size();
@@ -187,10 +192,10 @@ scripted_rpc_client* connect_new_character(rpc_client_record& r, int port, const
   auto sent = std::chrono::steady_clock::now();
   client->send_line(password);
   if (!wait_for_text_since(r, mark, ";smap;")) return nullptr;
-  if (login_to_room_ms) {
+  if (timings) {
     for (size_t i = mark; i < r.packets.size(); ++i) {
       if (r.packets[i].service == "text_block" && r.packets[i].summary.find(";smap;") != std::string::npos) {
-        *login_to_room_ms = std::chrono::duration<double, std::milli>(r.packets[i].at - sent).count();
+        timings->password_to_room_ms = std::chrono::duration<double, std::milli>(r.packets[i].at - sent).count();
         break;
       }
     }

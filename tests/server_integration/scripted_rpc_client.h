@@ -56,8 +56,11 @@ class scripted_rpc_client : public krel_server_rpc_socket {
 bool wait_for_text_since(rpc_client_record& record, size_t first, const std::string& what, double timeout_s = 20);
 bool wait_for_packet_since(rpc_client_record& record, size_t first, const std::string& service,
                            const std::string& summary_part, double timeout_s = 20);
+struct login_timings {
+  double connect_to_authenticated_ms = -1;  // TCP connect, TLS, negotiation, key exchange
+  double password_to_room_ms = -1;          // the last password line to the first room's map
+};
 // Connects, authenticates, announces a version and creates a new character. Returns the client
-// (owned by the registry) or null; the time from the last password line to the first room's map
-// goes to *login_to_room_ms when given.
+// (owned by the registry) or null.
 scripted_rpc_client* connect_new_character(rpc_client_record& record, int port, const std::string& name,
-                                           const std::string& password, double* login_to_room_ms = nullptr);
+                                           const std::string& password, login_timings* timings = nullptr);

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Starts the demo server (unless something already listens on its RPC port) and then the client
+# against it. The run command's last step; tests run it with their own folders and ports.
+#
+# Environment: BRINDLEMARK_BUILD_DIR (build), BRINDLEMARK_DEMO_DIR (the data folder, default
+# $XDG_DATA_HOME/brindlemark-demo or ~/.local/share/brindlemark-demo), BRINDLEMARK_RPC_PORT (3103),
+# BRINDLEMARK_TEXT_PORT (3102). Arguments go to the client.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build_dir="${BRINDLEMARK_BUILD_DIR:-build}"
+data_dir="${BRINDLEMARK_DEMO_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/brindlemark-demo}"
+rpc_port="${BRINDLEMARK_RPC_PORT:-3103}"
+text_port="${BRINDLEMARK_TEXT_PORT:-3102}"
+case "$build_dir" in /*) ;; *) build_dir="$PWD/$build_dir" ;; esac
+
+scripts/demo-setup.sh --data-dir "$data_dir" --build-dir "$build_dir"
+
+port_open() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+
+if port_open "$rpc_port"; then
+  echo "demo-start: a server already listens on 127.0.0.1:$rpc_port"
+else
+  nohup "$build_dir/bin/brindlemark-server" --data-dir "$data_dir" --log "$data_dir/server.log" \
+    --rpc-port "$rpc_port" --text-port "$text_port" ${BRINDLEMARK_SERVER_OPTIONS:-} \
+    >/dev/null 2>&1 </dev/null &
+  echo $! > "$data_dir/server.pid"
+  for _ in $(seq 1 300); do
+    port_open "$rpc_port" && break
+    sleep 0.1
+  done
+  if ! port_open "$rpc_port"; then
+    echo "demo-start: the demo server did not start; see $data_dir/server.log" >&2
+    exit 1
+  fi
+  echo "demo-start: demo server running (pid $(cat "$data_dir/server.pid"), log $data_dir/server.log;" \
+       "stop it with: kill \$(cat '$data_dir/server.pid'))"
+fi
+
+exec "$build_dir/bin/brindlemark" --host 127.0.0.1 --rpc-port "$rpc_port" --text-port "$text_port" \
+  --ca-file "$data_dir/ca-cert.pem" --root-key "$data_dir/root.pub" "$@"

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The real client against the demo server under Xvfb, started the way the run command starts
+# them (scripts/demo-start.sh) with temporary folders and free ports: the client connects and
+# authenticates by itself, a character is created by typing into its window, and the world's
+# first room reaches the screen (the server logs the character in; a screenshot is kept).
+# Usage: demo_client_smoke.sh SOURCE_DIR BUILD_DIR
+set -u
+source_dir=$1
+build_dir=$2
+work=$(mktemp -d)
+server_pid_file="$work/demo/server.pid"
+cleanup() {
+  [ -f "$server_pid_file" ] && kill "$(cat "$server_pid_file")" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; [ -f "$work/demo/server.log" ] && cat "$work/demo/server.log"; exit 1; }
+
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+
+export APPDATA="$work/appdata"
+export BRINDLEMARK_BUILD_DIR="$build_dir"
+export BRINDLEMARK_DEMO_DIR="$work/demo"
+export BRINDLEMARK_RPC_PORT=$(free_port)
+export BRINDLEMARK_TEXT_PORT=$(free_port)
+export BRINDLEMARK_SERVER_OPTIONS="--hash-iterations 1000"
+mkdir -p "$APPDATA"
+
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+  work=$1; source_dir=$2
+  "$source_dir/scripts/demo-start.sh" > "$work/client.txt" 2>&1 &
+  client=$!
+  wait_log() {
+    for _ in $(seq 1 300); do grep -q "$1" "$work/demo/server.log" 2>/dev/null && return 0; sleep 0.1; done
+    return 1
+  }
+  type_line() { xdotool type --delay 20 "$1"; xdotool key Return; sleep 0.7; }
+  if wait_log "authenticated as"; then
+    window=$(xdotool search --sync --name Brindlemark | head -1)
+    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window" 2>/dev/null
+    sleep 1.5
+    type_line Smokey
+    type_line y
+    type_line smoke-pass
+    type_line smoke-pass
+    type_line north
+    sleep 1
+    import -window root "$work/screen.png" 2>/dev/null
+    type_line quit
+    sleep 1
+  else
+    echo "client never authenticated" > "$work/failure.txt"
+  fi
+  kill $client 2>/dev/null
+  wait $client 2>/dev/null
+' _ "$work" "$source_dir"
+
+[ -f "$work/failure.txt" ] && fail "$(cat "$work/failure.txt"); client output: $(cat "$work/client.txt")"
+grep -q "client version" "$work/demo/server.log" || fail "the client never announced its version"
+grep -q "character 'Smokey'" "$work/demo/server.log" || fail "no character was played"
+grep -qi "^Smokey" "$work/demo/accounts.txt" 2>/dev/null || grep -qi "smokey" "$work/demo/accounts.txt" \
+  || fail "the new character was not saved"
+if [ -n "${BRINDLEMARK_KEEP_SCREENSHOT:-}" ] && [ -f "$work/screen.png" ]; then
+  cp "$work/screen.png" "$BRINDLEMARK_KEEP_SCREENSHOT"
+fi
+echo "demo client smoke: ok"
