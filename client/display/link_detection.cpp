@@ -128,7 +128,8 @@ std::string link_text(const char* text, const krel_link_span& span) {
 bool link_may_be_opened(const char* link) {
   if (!link) return false;
   int n = int(std::strlen(link));
-  if (!begins_with(link, n, "http://") && !begins_with(link, n, "https://") && !begins_with(link, n, "www.")) return false;
+  if (!begins_with(link, n, "http://") && !begins_with(link, n, "https://") && !begins_with(link, n, "www."))
+    return false;
   // Everything in a found link already is a link character; a caller that passes other text
   // gets the same rule, so no blank or control can reach the opener's argument.
   for (int i = 0; i < n; ++i)

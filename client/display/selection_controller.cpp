@@ -49,8 +49,8 @@ void krel_selection_controller::mouse_event(const krel_mouse_input& e) {
   const int H = model_.client_height();
   const int h = model_.line_height();
   // Left of the window means the end of the row above.
-  const krel_text_position position =
-      e.x < 0 ? translate_xy_to_line_and_offset(model_.client_width(), e.y - h) : translate_xy_to_line_and_offset(e.x, e.y);
+  const krel_text_position position = e.x < 0 ? translate_xy_to_line_and_offset(model_.client_width(), e.y - h)
+                                               : translate_xy_to_line_and_offset(e.x, e.y);
 
   if (left_press) {
     if (url_clicked_on(position.line, position.offset)) return;

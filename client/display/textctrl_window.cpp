@@ -64,7 +64,8 @@ void krel_textctrl::OnMouse(wxMouseEvent& event) {
   in.left_held = event.LeftIsDown() && type != wxEVT_LEFT_UP;
   in.middle_held = event.MiddleIsDown() && type != wxEVT_MIDDLE_UP;
   in.right_held = event.RightIsDown() && type != wxEVT_RIGHT_UP;
-  if (type == wxEVT_MOUSEWHEEL && event.GetWheelAxis() == wxMOUSE_WHEEL_VERTICAL) in.wheel_rotation = event.GetWheelRotation();
+  if (type == wxEVT_MOUSEWHEEL && event.GetWheelAxis() == wxMOUSE_WHEEL_VERTICAL)
+    in.wheel_rotation = event.GetWheelRotation();
   selection_.url_hotlinking = display_settings().url_hotlinking;
   selection_.mouse_event(in);
   // The toolkit's own handling still sees the event.
@@ -185,7 +186,8 @@ std::function<void()>& tavik_ansi_window::scroll_lock_handler() {
 void tavik_ansi_window::handle_url_click(const char* url) {
   // Only web pages reach the browser; any other recognised link stays selected and copied.
   if (!link_may_be_opened(url)) {
-    if (debug_level > 1) log_printf("tavik_ansi_window::handle_url_click() - not a web link, not opened: '%s'.\n", url ? url : "(null)");
+    if (debug_level > 1)
+      log_printf("tavik_ansi_window::handle_url_click() - not a web link, not opened: '%s'.\n", url ? url : "(null)");
     return;
   }
   if (open_url_handler()) open_url_handler()(url);
