@@ -1,6 +1,7 @@
 // The scrollback windows: krel_textctrl shows a krel_textctrl_model in an embedded window with a
-// vertical scroll bar and hands its mouse to a krel_selection_controller; krel_ansi_display adds the colour interpreter; tavik_ansi_window is the main
-// window's kind, and krel_main_ansi_display the main output window with its size rules.
+// vertical scroll bar and hands its mouse to a krel_selection_controller; krel_ansi_display adds
+// the colour interpreter; tavik_ansi_window is the main window's kind, and krel_main_ansi_display
+// the main output window with its size rules.
 #pragma once
 
 #include <wx/scrolbar.h>
