@@ -1,12 +1,13 @@
 // brindlemark-server: the demo game server. Loads the world and the accounts, listens on the RPC
 // and TLS text ports and runs one non-blocking loop: the socket passes, then once a second the
 // game's tick. SIGINT or SIGTERM ends it cleanly (every playing character is saved).
+#include <poll.h>
 #include <sys/stat.h>
 
 #include <csignal>
 #include <cstdio>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "core/clock.h"
 #include "core/files.h"
@@ -15,6 +16,7 @@
 #include "krel_rpc/dev_keys.h"
 #include "krel_rpc/key_files.h"
 #include "net/main_loop.h"
+#include "net/server_socket.h"
 #include "net/tls_context.h"
 #include "net/tls_server_context.h"
 #include "server/game_engine.h"
@@ -60,6 +62,20 @@ int load_keys(const server_options& options, krk& server_key, krk& root_key) {
   }
   if (!krk::vpks(server_key, root_key)) return fail("the server key set is not endorsed by the root key");
   return 0;
+}
+
+// Sleeps until a socket has input or timeout_ms pass, so a command is answered at once while
+// an idle server costs next to nothing. Output queued by this iteration went out in its write pass.
+void wait_for_input(int timeout_ms) {
+  static std::vector<pollfd> table;
+  table.clear();
+  for (krel_server_socket* socket = krel_server_socket::socket_list_head; socket; socket = socket->next) {
+    if (!socket->network_socket.is_open()) continue;
+    // Bytes the TLS layer already decrypted do not show up as readable descriptors.
+    if (socket->ssl && SSL_pending(socket->ssl) > 0) return;
+    if (socket->close_deadline == 0) table.push_back(pollfd{socket->network_socket.handle(), POLLIN, 0});
+  }
+  ::poll(table.data(), table.size(), timeout_ms);
 }
 
 }  // namespace
@@ -110,6 +126,10 @@ int main(int argc, char** argv) {
   limits.auth_seconds = options.auth_seconds;
   limits.max_bytes_per_second = static_cast<uint32_t>(options.max_bytes_per_second);
   if (!network.start(settings, limits, error)) return fail(error);
+  if (options.address.rfind("127.", 0) != 0) {
+    log_printf("Warning in brindlemark-server, listening on %s: other machines can reach this demo server.\n",
+               options.address.c_str());
+  }
 
   char ready[300];
   std::snprintf(ready, sizeof ready, "brindlemark-server ready: rpc %s:%d, text %s:%d, world '%s'",
@@ -125,7 +145,8 @@ int main(int argc, char** argv) {
       game_second = loop_clock.seconds;
       engine.tick();
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Output that did not fit into the socket buffers moves on at the next turn, 10 ms later.
+    wait_for_input(10);
   }
   log_line("brindlemark-server stopping");
   network.stop();
