@@ -138,4 +138,33 @@ TEST_F(RpcPlayTest, TheServerAnswersKeepalivePingsAndKeepsAnIdlePlayer) {
   EXPECT_TRUE(wait_for_text_since(r, mark, ";smap;"));
 }
 
+TEST_F(RpcPlayTest, PlayersOnBothPortsShareOneWorld) {
+  rpc_client_record r;
+  scripted_rpc_client* rpc_player = connect_new_character(r, server.rpc_port, "Aria", "aria-pass");
+  ASSERT_NE(rpc_player, nullptr);
+  s_client_child text_player;
+  ASSERT_TRUE(text_player.start(server.text_port));
+  auto text_shows = [&](const std::string& what) {
+    return run_loop_until([&] { return text_player.output().find(what) != std::string::npos; }, 20, 10);
+  };
+  ASSERT_TRUE(text_shows("By what name"));
+  text_player.send("Bram\r\ny\r\n");
+  ASSERT_TRUE(text_shows("Choose a password"));
+  text_player.send("bram-pass\r\n");
+  ASSERT_TRUE(text_shows("again"));
+  text_player.send("bram-pass\r\n");
+  ASSERT_TRUE(text_shows("Town Square"));
+
+  rpc_player->send_line("say hello from the rpc side");
+  EXPECT_TRUE(text_shows("Aria says, 'hello from the rpc side'"));
+  size_t mark = r.packets.size();
+  text_player.send("say and hello from the text side\r\n");
+  EXPECT_TRUE(wait_for_text_since(r, mark, "Bram says, 'and hello from the text side'"));
+  mark = r.packets.size();
+  text_player.send("gossip anyone about?\r\n");
+  EXPECT_TRUE(wait_for_packet_since(r, mark, "channelsend", "anyone about?"));
+  text_player.send("who\r\n");
+  EXPECT_TRUE(text_shows("2 players."));
+}
+
 }  // namespace
