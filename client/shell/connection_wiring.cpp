@@ -19,11 +19,6 @@
 #include "core/log.h"
 #include "krel_rpc/dev_keys.h"
 
-// Referenced from the link line so this file is kept, and with it the installer below.
-extern "C" {
-int brindlemark_connection_wiring_anchor = 0;
-}
-
 namespace {
 
 // The main output window; before it exists (or after it is gone) output is dropped, never
@@ -103,6 +98,10 @@ class main_window_state : public dispatch_window {
   int play_state() override { return main_window ? main_window->play_state : 0; }
   void set_play_state(int state) override {
     if (main_window) main_window->play_state = state;
+    // Pushthrough belongs to playing; the login event turns it on from the configuration.
+    if (state != 2) {
+      if (auto* e = main_command_line()) e->set_pushthrough(false);
+    }
   }
   void set_title(const char* title) override {
     if (main_window) main_window->SetTitle(wxString::FromUTF8(title ? title : ""));
@@ -188,31 +187,11 @@ void create_connection(krel_mw& mw) {
 main_window_connection* main_connection() { return state().connection.get(); }
 dispatch_router* main_dispatch() { return &state().router; }
 
-// The connection needs a command line to send from. Until the main window installs the command
-// line itself, the window's children get one here: this step runs inside the children's build,
-// after the main output window exists, and does nothing when the command line's hooks were
-// installed by anyone else.
-static void ensure_command_line(krel_mw& mw) {
-  if (command_line_editor_hooks().process_command_line) return;
-  krel_shell_hooks& hooks = shell_hooks();
-  auto building = hooks.build_main_window_children;
-  hooks.build_main_window_children = nullptr;
-  install_command_line_hooks();
-  auto create_input = hooks.build_main_window_children;
-  hooks.build_main_window_children = building;
-  if (create_input) create_input(mw);
-}
-
 void install_connection_hooks() {
   static bool installed = false;
   if (installed) return;
   installed = true;
   krel_shell_hooks& hooks = shell_hooks();
-  auto previous_children = hooks.build_main_window_children;
-  hooks.build_main_window_children = [previous_children](krel_mw& mw) {
-    if (previous_children) previous_children(mw);
-    ensure_command_line(mw);
-  };
   hooks.create_connection_manager = [](krel_mw& mw) { create_connection(mw); };
   hooks.start_default_connection = [](krel_mw&) {
     if (launch_options().no_connect) {
@@ -232,9 +211,3 @@ void install_connection_hooks() {
     if (previous_destroy) previous_destroy(mw);
   };
 }
-
-namespace {
-struct install_at_start {
-  install_at_start() { install_connection_hooks(); }
-} installer;
-}  // namespace

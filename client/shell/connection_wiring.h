@@ -6,7 +6,7 @@
 class dispatch_router;
 class main_window_connection;
 
-// Installs the shell hooks; runs by itself at program start, and later calls do nothing.
+// Installs the shell hooks (after the command line's); later calls do nothing.
 void install_connection_hooks();
 // Null before the main window created them or after it is gone.
 main_window_connection* main_connection();

@@ -1,6 +1,5 @@
 #include "client/shell/input_wiring.h"
 
-#include <wx/clipbrd.h>
 
 #include <algorithm>
 #include <memory>
@@ -8,6 +7,7 @@
 #include "client/config/config_directory.h"
 #include "client/config/launch_options.h"
 #include "client/config/tconfig.h"
+#include "client/display/clipboard.h"
 #include "client/display/textctrl_window.h"
 #include "client/input/input_window.h"
 #include "client/shell/control_commands.h"
@@ -202,27 +202,20 @@ void fill_setting_hooks(editor_hooks& h) {
 // Until the clipboard helpers of the selection code land, the command line reads and writes the
 // clipboard directly, as plain Unicode text.
 void fill_clipboard_hooks(editor_hooks& h) {
-  h.set_clipboard = [](const std::string& text) {
-    if (!wxTheClipboard->Open()) {
-      if (debug_level > 1) log_printf("Error in set_clipboard_data(), unable to open clipboard.\n");
-      return;
-    }
-    wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(text)));
-    wxTheClipboard->Close();
+  // The shared helpers fold both ways and retry a clipboard another program holds open.
+  h.set_clipboard = [](const std::string& text) { set_clipboard_data(text.c_str()); };
+  h.get_clipboard = [](std::string& text) { return get_clipboard_data(text) != 0; };
+  h.scrollback_has_selection = [] {
+    auto* s = scrollback();
+    return s && s->selection.selecting;
   };
-  h.get_clipboard = [](std::string& text) {
-    if (!wxTheClipboard->Open()) {
-      if (debug_level > 1) log_printf("Error in get_clipboard_data(), unable to open clipboard.\n");
-      return false;
-    }
-    bool ok = false;
-    if (wxTheClipboard->IsSupported(wxDF_UNICODETEXT)) {
-      wxTextDataObject data;
-      ok = wxTheClipboard->GetData(data);
-      if (ok) text = data.GetText().utf8_string();
-    }
-    wxTheClipboard->Close();
-    return ok;
+  h.scrollback_clear_selection = [] {
+    if (auto* s = scrollback()) s->selection.selecting = false;
+    if (krel_main_ansi_display* d = main_output_window()) d->Refresh(false);
+  };
+  // The middle button over the scrollback pastes into the command line.
+  tavik_ansi_window::paste_handler() = [] {
+    if (tavik_command_line_editor* editor = main_command_line()) editor->manual_clipboard_paste();
   };
 }
 

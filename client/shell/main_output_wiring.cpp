@@ -48,6 +48,7 @@ void apply_display_settings_from_config() {
   s.mw_scrollbar_enable = config.get_mw_scrollbar_enable() != 0;
   s.colorflash_enable = config.get_colorflash_enable() != 0;
   s.button_tooltips = config.get_button_tooltips() != 0;
+  s.url_hotlinking = config.get_url_hotlinking() != 0;
   select_palette(s.color_display_mode);
   set_button_theme_color(s.current_theme);
   if (config.get_font_size() > 0) set_text_font_size(config.get_font_size());

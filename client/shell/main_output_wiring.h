@@ -9,6 +9,7 @@ void install_main_output_hooks();
 krel_main_ansi_display* main_output_window();
 // Re-reads the display settings from the current character configuration and applies what
 // changed: palette ("font_colors_setting"), button theme ("current_theme"), text and button font
-// sizes, "compact_mode", "mw_scrollbar_enable", "colorflash_enable", "button_tooltips".
+// sizes, "compact_mode", "mw_scrollbar_enable", "colorflash_enable", "button_tooltips",
+// "url_hotlinking".
 // The configuration observer calls it when one of these keys changes.
 void apply_display_settings_from_config();

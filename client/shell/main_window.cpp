@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "client/shell/main_output_wiring.h"
 #include "client/config/tconfig.h"
 #include "client/shell/shell_hooks.h"
 #include "core/files.h"
@@ -33,7 +32,6 @@ krel_mw::krel_mw(const wxString& title, const wxPoint& position, const wxSize& s
   Bind(wxEVT_TIMER, &krel_mw::OnTimer, this, main_timer_id);
   Bind(wxEVT_TIMER, &krel_mw::OnSaveTimer, this, save_timer_id);
   Bind(wxEVT_CLOSE_WINDOW, &krel_mw::OnClose, this);
-  install_main_output_hooks();
   shell_hooks().build_main_window_children(*this);
   delayed_initialization();
 }

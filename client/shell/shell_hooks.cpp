@@ -13,7 +13,7 @@ auto not_yet(const char* what) {
 
 krel_shell_hooks make_defaults() {
   krel_shell_hooks h;
-  h.build_main_window_children = not_yet<krel_mw&>("build_main_window_children");
+  h.build_main_window_children = [](krel_mw&) {};
   h.focus_command_line = not_yet<krel_mw&>("focus_command_line");
   h.apply_button_tooltips = not_yet<krel_mw&>("apply_button_tooltips");
   h.start_audio = not_yet<krel_mw&>("start_audio");

@@ -93,10 +93,5 @@ grep -qF "open_url() - '$url'." "$log" || fail "the click did not go through the
   fail "dragging over the bottom row copied '$(cat "$work/drag_clipboard.txt")'"
 [ "$(wc -l < "$work/opened.txt")" = "1" ] || fail "the opener ran more than once: $(cat "$work/opened.txt")"
 out=$(sed -n "s/^process_command_line() output '\(.*\)'\$/\1/p" "$log")
-if printf '%s\n' "$out" | grep -qx 'say maerchen'; then
-  echo "middle-button paste: ok"
-else
-  # The main window connects the middle button to the command line's paste in its own wiring.
-  echo "NOTE: the middle button did not paste into the command line (not wired in this build)"
-fi
+printf '%s\n' "$out" | grep -qx 'say maerchen' || fail "the middle button did not paste into the command line"
 echo "selection in the client: ok"
