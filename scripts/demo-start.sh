@@ -16,12 +16,21 @@ case "$build_dir" in /*) ;; *) build_dir="$PWD/$build_dir" ;; esac
 
 scripts/demo-setup.sh --data-dir "$data_dir" --build-dir "$build_dir"
 
-port_open() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+# Asks the kernel for a listener rather than connecting, which the server would log as a dropped
+# client; falls back to a connection where ss is missing.
+port_open() {
+  if command -v ss >/dev/null 2>&1; then
+    [ -n "$(ss -ltnH "sport = :$1" 2>/dev/null)" ]
+  else
+    (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
+  fi
+}
 
 if port_open "$rpc_port"; then
   echo "demo-start: a server already listens on 127.0.0.1:$rpc_port"
 else
-  nohup "$build_dir/bin/brindlemark-server" --data-dir "$data_dir" --log "$data_dir/server.log" \
+  # A session of its own: closing the client or its terminal leaves the server running.
+  setsid nohup "$build_dir/bin/brindlemark-server" --data-dir "$data_dir" --log "$data_dir/server.log" \
     --rpc-port "$rpc_port" --text-port "$text_port" ${BRINDLEMARK_SERVER_OPTIONS:-} \
     >/dev/null 2>&1 </dev/null &
   echo $! > "$data_dir/server.pid"
