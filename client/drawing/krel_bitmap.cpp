@@ -138,6 +138,18 @@ void krel_bitmap::DrawFilledCircle(int x, int y, double r, krel_rgb colour) {
   }
 }
 
+namespace {
+// Step k of n between two colours, in 8.8 fixed point as the gradients have always been drawn.
+krel_rgb gradient_step(krel_rgb c1, krel_rgb c2, int k, int n) {
+  auto channel = [k, n](int a, int b) { return (a * 256 + k * ((b - a) * 256) / n) >> 8; };
+  krel_rgb c;
+  c.red = channel(c1.red, c2.red);
+  c.green = channel(c1.green, c2.green);
+  c.blue = channel(c1.blue, c2.blue);
+  return c;
+}
+}  // namespace
+
 void krel_bitmap::DrawXGradientRectangle(int x1, int y1, int x2, int y2, krel_rgb c1, krel_rgb c2) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
@@ -145,11 +157,8 @@ void krel_bitmap::DrawXGradientRectangle(int x1, int y1, int x2, int y2, krel_rg
   int top = std::max(y1, 0), bottom = std::min(y2, height_ - 1);
   int left = std::max(x1, 0), right = std::min(x2, width_ - 1);
   for (int x = left; x <= right; ++x) {
-    int k = x - x1 + 1;
-    int r = (c1.red * 256 + k * ((c2.red - c1.red) * 256) / n) >> 8;
-    int g = (c1.green * 256 + k * ((c2.green - c1.green) * 256) / n) >> 8;
-    int b = (c1.blue * 256 + k * ((c2.blue - c1.blue) * 256) / n) >> 8;
-    for (int y = top; y <= bottom; ++y) row(y)[x] = with_rgb(row(y)[x], r, g, b);
+    krel_rgb c = gradient_step(c1, c2, x - x1 + 1, n);
+    for (int y = top; y <= bottom; ++y) row(y)[x] = with_rgb(row(y)[x], c.red, c.green, c.blue);
   }
 }
 
@@ -160,12 +169,9 @@ void krel_bitmap::DrawYGradientRectangle(int x1, int y1, int x2, int y2, krel_rg
   int top = std::max(y1, 0), bottom = std::min(y2, height_ - 1);
   int left = std::max(x1, 0), right = std::min(x2, width_ - 1);
   for (int y = top; y <= bottom; ++y) {
-    int k = y - y1 + 1;
-    int r = (c1.red * 256 + k * ((c2.red - c1.red) * 256) / n) >> 8;
-    int g = (c1.green * 256 + k * ((c2.green - c1.green) * 256) / n) >> 8;
-    int b = (c1.blue * 256 + k * ((c2.blue - c1.blue) * 256) / n) >> 8;
+    krel_rgb c = gradient_step(c1, c2, y - y1 + 1, n);
     uint32_t* p = row(y);
-    for (int x = left; x <= right; ++x) p[x] = with_rgb(p[x], r, g, b);
+    for (int x = left; x <= right; ++x) p[x] = with_rgb(p[x], c.red, c.green, c.blue);
   }
 }
 
