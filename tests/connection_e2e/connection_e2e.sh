@@ -8,6 +8,7 @@
 # demo server is built, a login conversation with it.
 # Usage: connection_e2e.sh CLIENT PEER DEV_KEY_DIR [DEMO_SERVER BUILD_DIR]
 set -u
+support="$(cd "$(dirname "$0")/../support" && pwd)"
 client=$1 peer=$2 keys=$3 demo_server=${4:-} build_dir=${5:-}
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 for tool in xvfb-run xdotool openssl; do
@@ -53,20 +54,13 @@ run_client() {
   mkdir -p "$appdata"
   APPDATA="$appdata" xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     client=$0 work=$1 script=$2
-    shift 3
+    source "$3/gui_session.sh"
+    shift 4
     "$client" "$@" > "$work/client_out.txt" 2>&1 &
     pid=$!
-    window=""
-    for i in $(seq 1 150); do
-      window=$(xdotool search --onlyvisible --name "^Brindlemark" 2>/dev/null | head -n 1)
-      [ -n "$window" ] && break
-      sleep 0.2
-    done
-    if [ -z "$window" ]; then echo "window never appeared" > "$work/error.txt"; kill $pid; wait $pid; exit 0; fi
+    if ! find_main_window; then echo "window never appeared" > "$work/error.txt"; kill $pid; wait $pid; exit 0; fi
     sleep 1
-    xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-    sleep 0.5
-    line() { xdotool type --delay 30 -- "$1"; xdotool key --delay 50 Return; sleep 0.4; }
+    focus_main_window
     wait_for() {
       for i in $(seq 1 $(($3 * 10))); do grep -Eq -- "$2" "$1" 2>/dev/null && return 0; sleep 0.1; done
       echo "timed out waiting for $2 in $1" >> "$work/error.txt"; return 1
@@ -74,7 +68,7 @@ run_client() {
     source "$script"
     kill $pid 2>/dev/null
     wait $pid
-  ' "$client" "$work" "$script" "$@"
+  ' "$client" "$work" "$script" "$support" "$@"
   [ -f "$work/error.txt" ] && fail "$(cat "$work/error.txt")"
 }
 

@@ -5,12 +5,7 @@
 # Usage: command_line_gui.sh CLIENT
 set -u
 client=$1
-# The command line joins the main window through install_command_line_hooks(); a client built
-# before that call was added has no command line to drive.
-if ! nm -C "$client" 2>/dev/null | grep -q 'install_command_line_hooks'; then
-  echo "SKIP: this client build has no command line (install_command_line_hooks is not called)"
-  exit 77
-fi
+support="$(cd "$(dirname "$0")/../support" && pwd)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -18,19 +13,12 @@ export APPDATA="$work/appdata"
 mkdir -p "$APPDATA"
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   client=$0 work=$1
+  source "$2/gui_session.sh"
   "$client" --no-connect > "$work/stdout.txt" 2>&1 &
   pid=$!
-  window=""
-  for i in $(seq 1 150); do
-    window=$(xdotool search --onlyvisible --name "^Brindlemark$" 2>/dev/null | head -n 1)
-    [ -n "$window" ] && break
-    sleep 0.2
-  done
-  if [ -z "$window" ]; then echo "window never appeared" > "$work/error.txt"; kill $pid; wait $pid; exit 0; fi
+  if ! find_main_window; then echo "window never appeared" > "$work/error.txt"; kill $pid; wait $pid; exit 0; fi
   sleep 1
-  xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-  sleep 0.5
-  line() { xdotool type --delay 30 -- "$1"; xdotool key --delay 50 Return; sleep 0.4; }
+  focus_main_window
   line "//debuglevel 3"
   line "north"
   line "look"
@@ -53,7 +41,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   if kill -0 $pid 2>/dev/null; then echo "client still running after ex" > "$work/error.txt"; kill $pid; fi
   wait $pid
   echo $? > "$work/status.txt"
-' "$client" "$work"
+' "$client" "$work" "$support"
 
 fail() { echo "FAIL: $*"; [ -f "$log" ] && tail -n 60 "$log"; exit 1; }
 log="$APPDATA/Brindlemark/tavik_log.txt"

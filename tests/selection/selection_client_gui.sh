@@ -5,6 +5,7 @@
 # pastes the clipboard into the command line.
 # Usage: selection_client_gui.sh CLIENT
 set -u
+support="$(cd "$(dirname "$0")/../support" && pwd)"
 client=$1
 if ! nm -C "$client" 2>/dev/null | grep -q 'install_command_line_hooks'; then
   echo "SKIP: this client build has no command line to write text with"
@@ -24,15 +25,10 @@ export PATH="$work/bin:$PATH"
 
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   client=$0 work=$1
+  source "$2/gui_session.sh"
   "$client" --no-connect > "$work/stdout.txt" 2>&1 &
   pid=$!
-  window=""
-  for i in $(seq 1 150); do
-    window=$(xdotool search --onlyvisible --name "^Brindlemark$" 2>/dev/null | head -n 1)
-    [ -n "$window" ] && break
-    sleep 0.2
-  done
-  if [ -z "$window" ]; then echo "window never appeared" > "$work/error.txt"; kill $pid; wait $pid; exit 0; fi
+  if ! find_main_window; then echo "window never appeared" > "$work/error.txt"; kill $pid; wait $pid; exit 0; fi
   sleep 1
   eval "$(xdotool getwindowgeometry --shell "$window")"   # X, Y, WIDTH, HEIGHT
   focus() { xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"; sleep 0.2; }
@@ -76,7 +72,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   for i in $(seq 1 50); do kill -0 $pid 2>/dev/null || break; sleep 0.2; done
   if kill -0 $pid 2>/dev/null; then kill $pid; fi
   wait $pid
-' "$client" "$work"
+' "$client" "$work" "$support"
 
 log="$APPDATA/Brindlemark/tavik_log.txt"
 fail() { echo "FAIL: $*"; [ -f "$log" ] && tail -n 40 "$log"; exit 1; }
