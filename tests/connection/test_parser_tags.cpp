@@ -2,6 +2,8 @@
 // warnings a malformed tag leaves in the debug log.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "core/log.h"
 #include "tests/connection/recording_parser_sink.h"
 #include "tests/support/log_capture.h"
@@ -16,6 +18,9 @@ struct tag_case {
   stream_t expected;
   std::string warning;  // a text the debug log must contain at level 2; empty for a clean log
 };
+
+// Test names come from the table; this keeps CTest listings from dumping the raw bytes.
+void PrintTo(const tag_case& c, std::ostream* os) { *os << c.label; }
 
 class parser_tags : public ::testing::TestWithParam<tag_case> {};
 

@@ -2,6 +2,8 @@
 // input, BEL and NUL, and the plain entry point that knows no tags.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "core/log.h"
 #include "tests/connection/recording_parser_sink.h"
 #include "tests/support/log_capture.h"
@@ -16,6 +18,9 @@ struct telnet_case {
   std::string input;
   stream_t expected;
 };
+
+// Test names come from the table; this keeps CTest listings from dumping the raw bytes.
+void PrintTo(const telnet_case& c, std::ostream* os) { *os << c.label; }
 
 class parser_telnet : public ::testing::TestWithParam<telnet_case> {};
 

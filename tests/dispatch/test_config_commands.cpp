@@ -2,6 +2,8 @@
 // configuration, what it flashes, and the messages for what it does not accept.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "tests/dispatch/recording_widgets.h"
 
 namespace {
@@ -13,6 +15,9 @@ struct config_case {
   journal_t expected;
   std::string log;
 };
+
+// Test names come from the table; this keeps CTest listings from dumping the raw bytes.
+void PrintTo(const config_case& c, std::ostream* os) { *os << c.command; }
 
 constexpr character_config_key no_key = character_config_key::count;
 

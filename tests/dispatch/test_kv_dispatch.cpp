@@ -1,6 +1,8 @@
 // Key/value events: the login sequence, exits, game events, identity and the map notices.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 
 #include "tests/dispatch/recording_widgets.h"
@@ -15,6 +17,9 @@ struct kv_route {
   journal_t expected;
   std::string warning;  // the whole debug log at level 2; empty when nothing is logged
 };
+
+// Test names come from the table; this keeps CTest listings from dumping the raw bytes.
+void PrintTo(const kv_route& c, std::ostream* os) { *os << c.label; }
 
 class kv_routes : public dispatch_fixture, public ::testing::WithParamInterface<kv_route> {};
 

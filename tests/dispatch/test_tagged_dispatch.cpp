@@ -2,6 +2,8 @@
 // game text into popup windows (through the real parser, as the server sends it).
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "client/connection/telnet_protocol_parser.h"
 #include "client/shell/dispatch_parser_bridge.h"
 #include "tests/dispatch/recording_widgets.h"
@@ -13,6 +15,9 @@ struct tag_route {
   const char* data;
   journal_t expected;
 };
+
+// Test names come from the table; this keeps CTest listings from dumping the raw bytes.
+void PrintTo(const tag_route& c, std::ostream* os) { *os << c.name; }
 
 class tagged_routes : public dispatch_fixture, public ::testing::WithParamInterface<tag_route> {};
 

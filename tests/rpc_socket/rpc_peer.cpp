@@ -111,6 +111,8 @@ rpc_test_peer::rpc_test_peer(const krk* key, const krk* root) : key_(key), root_
 }
 
 rpc_test_peer::~rpc_test_peer() {
+  // The accepted sockets write into records_ when they are destroyed: end them first.
+  drain_registry();
   if (context_) SSL_CTX_free(context_);
 }
 
