@@ -45,7 +45,7 @@ bool krel_gui_app::OnInit() {
 
   std::vector<std::string> arguments;
   for (int i = 0; i < argc; ++i) {
-    // Arguments become game text; the toolkit gives them as wide text.
+    // Kept as UTF-8 rather than folded to game text: some arguments name files.
     std::string arg = argv[i].ToStdString(wxConvUTF8);
     if (i == 0) {
       if (debug_level > 1) log_printf("DEBUG - Command line executable name:  %s\n", arg.c_str());
