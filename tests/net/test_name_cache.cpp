@@ -70,13 +70,13 @@ class NameCache : public ::testing::Test {
 
 TEST_F(NameCache, DottedAddressesAnswerAtOnceWithoutResolverOrCache) {
   sockaddr_in address{};
-  EXPECT_EQ(dns_lookup("10.0.0.1", &address), 0);
-  EXPECT_EQ(text_of(address), "10.0.0.1");
+  EXPECT_EQ(dns_lookup("127.0.0.9", &address), 0);
+  EXPECT_EQ(text_of(address), "127.0.0.9");
   EXPECT_EQ(address.sin_family, AF_INET);
   EXPECT_EQ(fake_resolver::calls, 0);
   EXPECT_EQ(dns_lookups_running(), 0);
   // Texts that only look like addresses go to the resolver.
-  for (const char* name : {"10.0.1", "10.0.0.256"}) {
+  for (const char* name : {"127.0.9", "127.0.0.256"}) {
     EXPECT_EQ(resolve_host(name, &address), 0) << name;
   }
   EXPECT_EQ(fake_resolver::calls, 2);

@@ -62,8 +62,8 @@ TEST(DottedAddress, OnlyFourNumbersUpTo255AreDottedText) {
     const char* text;
     bool dotted;
   } cases[] = {
-      {"10.0.0.1", true},        {"127.0.0.1", true},     {"255.255.255.255", true}, {"0.0.0.0", true},
-      {"10.0.1", false},         {"10.0.0.256", false},   {"10..0.1", false},        {"10.0.0.1.", false},
+      {"127.0.0.9", true},        {"127.0.0.1", true},     {"255.255.255.255", true}, {"0.0.0.0", true},
+      {"127.0.9", false},         {"127.0.0.256", false},   {"127..0.9", false},        {"127.0.0.9.", false},
       {".10.0.0", false},        {"a.b.c.d", false},      {"localhost", false},      {"", false},
       {"1.2.3.4.5", false},      {"001.002.003.0004", false}, {"010.020.030.040", true},
   };
