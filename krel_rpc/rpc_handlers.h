@@ -18,14 +18,13 @@ class krel_rpc_channel_interface;
 int krel_rpc_try_extract_proto(const char* class_name, const std::string& expected, const krel_frameinfo& info,
                                const uint8_t* payload, int length, google::protobuf::MessageLite& message);
 
-class krel_rpc_channel_packet_handler_base {
+// The service a handler serves (null for none) and the message type its payloads must carry.
+class krel_rpc_service_binding {
  public:
-  krel_rpc_channel_packet_handler_base(const char* service_name, std::string expected_type)
+  krel_rpc_service_binding(const char* service_name, std::string expected_type)
       : service_name_(service_name ? service_name : ""), has_name_(service_name != nullptr),
         expected_type_(std::move(expected_type)) {}
-  virtual ~krel_rpc_channel_packet_handler_base() = default;
-  virtual void handle_packet(krel_rpc_channel_interface* iface, const krel_frameinfo& info, const uint8_t* payload,
-                             int length) = 0;
+  virtual ~krel_rpc_service_binding() = default;
 
   const char* service_name() const { return has_name_ ? service_name_.c_str() : nullptr; }
   const std::string& expected_type() const { return expected_type_; }
@@ -34,6 +33,13 @@ class krel_rpc_channel_packet_handler_base {
   std::string service_name_;
   bool has_name_;
   std::string expected_type_;
+};
+
+class krel_rpc_channel_packet_handler_base : public krel_rpc_service_binding {
+ public:
+  using krel_rpc_service_binding::krel_rpc_service_binding;
+  virtual void handle_packet(krel_rpc_channel_interface* iface, const krel_frameinfo& info, const uint8_t* payload,
+                             int length) = 0;
 };
 
 template <class Message>
@@ -56,22 +62,11 @@ class krel_rpc_channel_packet_handler : public krel_rpc_channel_packet_handler_b
   Message message_;
 };
 
-class krel_rpc_channel_transaction_handler_base {
+class krel_rpc_channel_transaction_handler_base : public krel_rpc_service_binding {
  public:
-  krel_rpc_channel_transaction_handler_base(const char* service_name, std::string expected_type)
-      : service_name_(service_name ? service_name : ""), has_name_(service_name != nullptr),
-        expected_type_(std::move(expected_type)) {}
-  virtual ~krel_rpc_channel_transaction_handler_base() = default;
+  using krel_rpc_service_binding::krel_rpc_service_binding;
   virtual void handle_request(krel_rpc_channel_interface* iface, const krel_frameinfo& info, const uint8_t* payload,
                               int length) = 0;
-
-  const char* service_name() const { return has_name_ ? service_name_.c_str() : nullptr; }
-  const std::string& expected_type() const { return expected_type_; }
-
- private:
-  std::string service_name_;
-  bool has_name_;
-  std::string expected_type_;
 };
 
 // Sends the response, or a failure when serve set a non-zero code. Defined in the interface.
