@@ -5,9 +5,9 @@
 #pragma once
 
 #include "client/connection/connection_manager.h"
-#include "client/shell/command_interfaces.h"
-#include "client/shell/dispatch_parser_bridge.h"
-#include "client/shell/dispatch_router.h"
+#include "client/commands/command_interfaces.h"
+#include "client/connection/dispatch_parser_bridge.h"
+#include "client/dispatch/dispatch_router.h"
 
 class main_window_connection : public command_connection, public connection_owner {
  public:

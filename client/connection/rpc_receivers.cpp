@@ -7,7 +7,7 @@
 #include "client/config/tconfig.h"
 #include "client/connection/connection_manager.h"
 #include "client/connection/rpc_socket.h"
-#include "client/shell/dispatch_router.h"
+#include "client/dispatch/dispatch_router.h"
 #include "core/log.h"
 #include "krel_mud/client_interface/tavik_rpc_messages.pb.h"
 #include "krel_mud/client_interface/vmo_rpc_base.pb.h"

@@ -1,6 +1,6 @@
 // The server's configuration commands ("config" events): a target word and an action word.
 #include "client/config/tconfig.h"
-#include "client/shell/dispatch_router.h"
+#include "client/dispatch/dispatch_router.h"
 #include "core/log.h"
 #include "core/text_utils.h"
 

@@ -1,6 +1,6 @@
 // The stand-in bodies of the widget interfaces: a widget that has not landed yet still shows in
 // the debug log (level 3) every call the server's data caused.
-#include "client/shell/dispatch_sinks.h"
+#include "client/dispatch/dispatch_sinks.h"
 
 #include "core/log.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "client/connection/telnet_parser_sink.h"
-#include "client/shell/dispatch_router.h"
+#include "client/dispatch/dispatch_router.h"
 
 class dispatch_parser_bridge : public telnet_parser_sink {
  public:

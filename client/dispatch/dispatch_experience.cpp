@@ -1,4 +1,4 @@
-#include "client/shell/dispatch_experience.h"
+#include "client/dispatch/dispatch_experience.h"
 
 #include <algorithm>
 #include <climits>

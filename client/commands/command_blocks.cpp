@@ -2,7 +2,7 @@
 // status and file change.
 #include <cstdio>
 
-#include "client/shell/control_commands.h"
+#include "client/commands/control_commands.h"
 #include "core/log.h"
 #include "core/string_buffer.h"
 

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "client/shell/dispatch_experience.h"
+#include "client/dispatch/dispatch_experience.h"
 
 // A display that takes parsed game text: the main output window, or a popup window's display
 // while the server diverts text into it.

@@ -1,7 +1,7 @@
 // The client status report: one line that tells the server the current display settings, sent
 // once after every layout while playing.
 #include "client/config/tconfig.h"
-#include "client/shell/dispatch_router.h"
+#include "client/dispatch/dispatch_router.h"
 #include "core/string_buffer.h"
 
 namespace {

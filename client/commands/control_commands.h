@@ -3,7 +3,7 @@
 // and, while disconnected, understands the connect and quit words.
 #pragma once
 
-#include "client/shell/command_interfaces.h"
+#include "client/commands/command_interfaces.h"
 
 inline constexpr const char* client_version_text = "1.100-w32-rc5";
 

@@ -4,7 +4,7 @@
 // connection manager's adapter when that lands.
 #pragma once
 
-#include "client/shell/command_interfaces.h"
+#include "client/commands/command_interfaces.h"
 
 class no_connection_manager : public command_connection {
  public:

@@ -1,4 +1,4 @@
-#include "client/shell/control_commands.h"
+#include "client/commands/control_commands.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "client/shell/no_connection_manager.h"
+#include "client/commands/no_connection_manager.h"
 
 #include "core/log.h"
 

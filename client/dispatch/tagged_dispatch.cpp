@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "client/config/tconfig.h"
-#include "client/shell/dispatch_router.h"
+#include "client/dispatch/dispatch_router.h"
 #include "core/log.h"
 
 namespace {

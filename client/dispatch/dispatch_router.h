@@ -7,7 +7,7 @@
 // character configuration through TConfig.
 #pragma once
 
-#include "client/shell/dispatch_sinks.h"
+#include "client/dispatch/dispatch_sinks.h"
 
 class krel_string_buffer;
 

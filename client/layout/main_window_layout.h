@@ -1,0 +1,84 @@
+// The main window's placement pass as pure geometry. The window has no sizer: every child is
+// placed in pixels from the client size, the character configuration and the sizes the map and
+// group display choose for themselves. The window code only applies the rectangles, so every
+// arrangement can be checked as a table without a display.
+#pragma once
+
+enum class window_layout { embedded = 0, left_top = 1, left_bottom = 2 };
+
+// The character configuration keys the placement reads.
+struct layout_settings {
+  window_layout layout = window_layout::left_bottom;
+  bool automap_display = true;
+  bool automap_docked = true;
+  bool direction_button_enable = true;
+  bool hint_button_enable = true;
+  int group_status_display = 1;  // 0 off
+  bool fkey_button_display = true;
+  bool popup_display = true;
+  bool status_bar = true;
+  bool hpbar_enable = true;
+  bool enemy_hpbar_enable = true;
+  bool exp_display = true;
+  bool channel_window_enable = false;
+  int channel_window_height = 20;  // percent of the area above the status widgets
+  int input_height = 24;
+  bool playing = false;  // play state "playing": the channel window only shows then
+};
+
+// Which parts the window has and the sizes the map and group display chose. A part the window
+// does not have takes no space, whatever its setting says.
+struct layout_parts {
+  bool direction_panel = false;
+  bool hint_panel = false;
+  bool fkey_panel = false;
+  bool popup_buttons = false;
+  bool status_bar = false;
+  bool status_display = false;
+  bool channel_window = false;
+  bool group_display = false;
+  bool map_display = false;
+  int map_width = 0;
+  int map_height = 0;
+  int group_height = 0;
+};
+
+struct layout_rect {
+  bool shown = false;  // false: hide the window (its rectangle is meaningless)
+  int x = 0, y = 0, width = 1, height = 1;
+  bool operator==(const layout_rect&) const = default;
+};
+
+struct layout_result {
+  layout_rect direction_panel, hint_panel;
+  layout_rect map_display;    // only when docked into the main window (layouts 1 and 2)
+  layout_rect group_display;  // only in its own area (layouts 1 and 2)
+  layout_rect fkey_panel, popup_buttons;
+  layout_rect status_bar;
+  layout_rect command_line;
+  // Not shown and not placed when no part of it is drawn: the window then stays where it was.
+  layout_rect status_display;
+  bool status_display_placed = false;
+  bool status_enemy_part = false, status_hp_part = false, status_exp_part = false;
+  layout_rect channel_window;
+  layout_rect main_output;
+  int left_edge = 0;
+};
+
+// Fixed sizes of the placement, in pixels.
+namespace layout_sizes {
+inline constexpr int right_column_reserve = 101;  // 97 wide, 2 from each side
+inline constexpr int right_column_width = 97;
+inline constexpr int direction_panel_height = 130;
+inline constexpr int left_column_width = 160;
+inline constexpr int main_left_beside_group = 164;
+inline constexpr int map_group_gap = 10;
+inline constexpr int button_row_height = 46;
+inline constexpr int fkey_panel_width = 8 * 46 - 10;
+inline constexpr int status_bar_height = 21;
+inline constexpr int status_row_height = 21;
+}  // namespace layout_sizes
+
+// Places every part for a client area of width x height. The caller passes the last known size
+// when the toolkit reports 0 for either dimension.
+layout_result lay_out_widgets(int width, int height, const layout_settings& settings, const layout_parts& parts);

@@ -1,0 +1,70 @@
+// main_window_part: one piece of the main window (a widget, the command line, the scrollback, the
+// connection). The main window holds an ordered list of them and calls each in list order: create
+// its windows, register the sinks it serves with the dispatch, say what it needs from the layout
+// pass and take its rectangle, react to setting changes, do its per-tick work, store its geometry
+// and let go of what it holds before the window goes. Every step but create is optional.
+#pragma once
+
+#include "client/config/character_config_keys.h"
+#include "client/dispatch/play_state.h"
+
+class character_config;
+class dispatch_router;
+class krel_main_ansi_display;
+class wxFrame;
+class wxWindow;
+struct layout_parts;
+struct layout_result;
+struct layout_settings;
+
+// What the main window offers its parts.
+class main_window_services {
+ public:
+  virtual ~main_window_services() = default;
+  virtual wxFrame& frame() = 0;
+  virtual dispatch_router& router() = 0;
+  // The single entry of every command line (echo 1: shown in the scrollback like a typed line).
+  virtual void process_command_line(const char* text, int echo) = 0;
+  // After a click on one of the client's buttons: the keyboard goes back to the command line.
+  virtual void transfer_focus_main(wxWindow* clicked) = 0;
+  // A layout at the next tick, or at once.
+  virtual void request_layout() = 0;
+  virtual void layout_now() = 0;
+  virtual play_state current_play_state() = 0;
+  // The scrollback that fills the main window; null before its part created it. Layout 0 docks
+  // the map and the group display into it.
+  virtual krel_main_ansi_display* main_output_window() = 0;
+  // Opens a web page at the next tick.
+  virtual void open_url(const char* url) = 0;
+};
+
+class main_window_part {
+ public:
+  virtual ~main_window_part() = default;
+
+  // Creates the part's windows as children of window.frame(); called once, in list order.
+  virtual void create(main_window_services& window) = 0;
+  // Sets the dispatch's pointers to what this part serves (router.widgets.vitals = ...).
+  virtual void register_sinks(dispatch_router& /*router*/) {}
+  // Before the window goes: clears those pointers again, so nothing reaches a destroyed window.
+  virtual void unregister_sinks(dispatch_router& /*router*/) {}
+
+  // Layout: mark the part present in parts (and give its own size where the pass asks for one),
+  // then apply the rectangle the pass computed.
+  virtual void describe_for_layout(layout_parts& /*parts*/) {}
+  virtual void apply_layout(const layout_result& /*result*/) {}
+  // Layout and docking changes: choose the parent window (main window, scrollback or own frame).
+  virtual void arrange_for_layout(const layout_settings& /*settings*/) {}
+
+  // One setting changed in the current character configuration; or all of them (character switch).
+  virtual void setting_changed(character_config_key /*key*/, const character_config& /*config*/) {}
+  virtual void apply_all_settings(const character_config& /*config*/) {}
+  virtual void play_state_changed(play_state /*state*/) {}
+
+  // Each main-timer tick, after the network pass and the animation timers.
+  virtual void after_main_loop() {}
+  // Save timer and exit: positions and sizes into the character configuration.
+  virtual void store_geometry() {}
+  // Exit, before the main window is destroyed: stop sound, close popups, drop connections.
+  virtual void release() {}
+};
