@@ -8,8 +8,8 @@
 
 #include "client/config/tconfig.h"
 #include "client/connection/telnet_protocol_parser.h"
-#include "client/shell/dispatch_parser_bridge.h"
-#include "client/shell/dispatch_router.h"
+#include "client/connection/dispatch_parser_bridge.h"
+#include "client/dispatch/dispatch_router.h"
 #include "core/log.h"
 
 namespace {

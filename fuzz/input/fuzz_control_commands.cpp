@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "client/shell/control_commands.h"
+#include "client/commands/control_commands.h"
 #include "core/log.h"
 
 namespace {

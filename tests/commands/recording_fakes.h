@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "client/shell/command_interfaces.h"
-#include "client/shell/control_commands.h"
+#include "client/commands/command_interfaces.h"
+#include "client/commands/control_commands.h"
 
 struct recorded_calls {
   std::vector<std::string> calls;

@@ -2,7 +2,7 @@
 // the disconnected block instead of pretending to work.
 #include <gtest/gtest.h>
 
-#include "client/shell/no_connection_manager.h"
+#include "client/commands/no_connection_manager.h"
 #include "tests/commands/recording_fakes.h"
 
 namespace {

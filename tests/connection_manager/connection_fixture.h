@@ -14,7 +14,7 @@
 #include "client/config/system_config.h"
 #include "client/connection/main_window_connection.h"
 #include "client/connection/rpc_socket.h"
-#include "client/shell/dispatch_router.h"
+#include "client/dispatch/dispatch_router.h"
 #include "core/clock.h"
 #include "net/main_loop.h"
 #include "net/socket_registry.h"
