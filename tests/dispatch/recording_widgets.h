@@ -7,7 +7,7 @@
 
 #include "client/config/system_config.h"
 #include "client/config/tconfig.h"
-#include "client/shell/dispatch_router.h"
+#include "client/dispatch/dispatch_router.h"
 #include "core/log.h"
 #include <gtest/gtest.h>
 

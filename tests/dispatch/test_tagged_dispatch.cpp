@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "client/connection/telnet_protocol_parser.h"
-#include "client/shell/dispatch_parser_bridge.h"
+#include "client/connection/dispatch_parser_bridge.h"
 #include "tests/dispatch/recording_widgets.h"
 
 namespace {
