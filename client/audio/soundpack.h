@@ -1,0 +1,66 @@
+// The soundpack: sound names from the game server become decoded clips. A name is looked up first
+// in the user's custom folder, then in the soundpack folder of the configuration directory; each
+// file is decoded once and kept for the life of the process, and at most three playouts of one
+// sound sound at the same time.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "client/audio/audio_objects.h"
+#include "core/threads.h"
+
+enum class krel_sound_state : int {
+  not_loaded = 0,     // never tried, or its file was missing (tried again on the next request)
+  loaded = 3,         // from the soundpack folder
+  loaded_custom = 5,  // from the custom folder
+  unusable = 99,      // found but undecodable or of the wrong shape; never tried again
+};
+
+struct krel_sound_entry {
+  static constexpr int key_size = 1000;
+
+  krel_sound_entry() = default;
+  krel_sound_entry(const krel_sound_entry&) = delete;
+  krel_sound_entry& operator=(const krel_sound_entry&) = delete;
+  ~krel_sound_entry();
+
+  uint8_t* data = nullptr;  // 16-bit signed little-endian samples, interleaved when stereo
+  uint32_t size = 0;        // bytes
+  int channels = 0;
+  char key[key_size] = {};  // "soundpack/" + name + ".ogg"
+  krel_sound_state state = krel_sound_state::not_loaded;
+  krel_playout_counter counter;
+};
+
+class krel_soundpack {
+ public:
+  static constexpr long max_decoded_bytes = 1764000;  // ten seconds of 44100 Hz 16-bit stereo
+  static constexpr int required_rate = 44100;
+  static constexpr int max_simultaneous_playouts = 3;
+
+  // Plays the sound named by the first word of text (the rest is ignored).
+  void parse_audio_tag(const char* text);
+  // The entry of a usable clip for name, or null.
+  krel_sound_entry* get_sound_data(const char* name);
+  // 0 when the file cannot be opened (taken as missing); 1 when it was found, its state saying
+  // whether it was usable.
+  int load_from_file(krel_sound_entry* entry, const char* path);
+
+  // For tests: the entry with this key, or null; the number of entries.
+  krel_sound_entry* find_entry(const char* key);
+  int entry_count();
+
+ private:
+  krel_sound_entry* find_locked(const char* key);
+
+  krel_mutex mutex_;
+  std::vector<std::unique_ptr<krel_sound_entry>> entries_;  // newest last; searched newest first
+};
+
+// The one soundpack, created on first use.
+krel_soundpack& krel_soundpack_instance();
+
+// 5 ms fades at both ends, so a clip never starts or stops with a click. size in bytes.
+void krel_apply_fades(uint8_t* data, long size, int channels, int rate);
