@@ -1,0 +1,8 @@
+// The function-key row as a part of the main window.
+#pragma once
+
+#include <memory>
+
+#include "client/widgets/main_window_part.h"
+
+std::unique_ptr<main_window_part> make_fkey_buttons_part();

@@ -1,0 +1,56 @@
+// krel_fkey_manager: the row of eight function-key buttons under the command line, labelled by
+// the server's "bfN" tags. A layout object: the buttons are children of the main window; the
+// dispatch reaches it as the fkey_buttons_sink.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "client/dispatch/dispatch_sinks.h"
+#include "client/widgets/embedded_window.h"
+#include "client/widgets/fkey_buttons/fkey_buttons_model.h"
+#include "client/widgets/image_buttons.h"
+#include "client/widgets/main_window_part.h"
+
+class krel_fkey_button : public tavik_button {
+ public:
+  krel_fkey_button(wxWindow* parent, main_window_services& window, int number);
+  void set_defined(bool defined);
+  void set_fkey_label(const std::string& label);
+  bool defined() const { return defined_; }
+  const std::string& fkey_label() const { return fkey_label_; }
+  const fkey_label_lines& lines() const { return lines_; }
+  std::string command() const;
+
+  void rebuild_pictures() override;
+  void clicked() override;
+
+ private:
+  main_window_services& window_;
+  int number_;
+  bool defined_ = false;
+  std::string fkey_label_;
+  fkey_label_lines lines_;
+};
+
+class krel_fkey_manager : public krel_transparent_window, public fkey_buttons_sink {
+ public:
+  krel_fkey_manager(wxWindow* parent, main_window_services& window);
+
+  // krel_transparent_window
+  void show(bool shown) override;
+  void layout() override;
+
+  // fkey_buttons_sink
+  void setup_button(const char* name, const char* text) override;
+  void set_buttons_enabled(int on) override { set_all_defined(on != 0); }
+
+  void set_all_defined(bool defined);
+  krel_fkey_button* button(int index) { return buttons_[static_cast<size_t>(index)]; }
+
+ private:
+  std::array<krel_fkey_button*, fkey_button_count> buttons_{};
+};
+
+// The caption font: the button font at three quarters of its size, kept in step with it.
+const krel_prerendered_font& fkey_small_font();

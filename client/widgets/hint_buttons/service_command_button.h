@@ -1,0 +1,19 @@
+// A command button that reaches the rest of the client through the main window's services: its
+// click sends the command through the command entry exactly as a typed line, then gives the
+// keyboard back to the command line and lets the main scrollback follow new text again.
+#pragma once
+
+#include "client/widgets/image_buttons.h"
+#include "client/widgets/main_window_part.h"
+
+class krel_service_command_button : public krel_command_button {
+ public:
+  krel_service_command_button(wxWindow* parent, main_window_services& window);
+  void clicked() override;
+
+ private:
+  main_window_services& window_;
+};
+
+// What every panel button does after its click: focus to the command line, scrollback follows.
+void after_panel_button_click(main_window_services& window, wxWindow* clicked);
