@@ -56,6 +56,8 @@ krel_launch_options parse_launch_options(const std::vector<std::string>& argumen
     else if (arg == "--client-key-passphrase-file") text_option = &options.client_key_passphrase_file;
     else if (arg == "--rpc-port") port_option = &options.rpc_port;
     else if (arg == "--text-port") port_option = &options.text_port;
+    else if (arg == "--web-host") text_option = &options.web_host;
+    else if (arg == "--web-port") port_option = &options.web_port;
     if ((text_option || port_option) && has_value) {
       const std::string& value = arguments[i + 1];
       int port = 0;

@@ -10,6 +10,8 @@ struct krel_launch_options {
   std::optional<std::string> host;
   std::optional<int> rpc_port;
   std::optional<int> text_port;
+  std::optional<std::string> web_host;
+  std::optional<int> web_port;
   std::optional<std::string> ca_file;
   std::optional<std::string> root_key_file;
   std::optional<std::string> client_key_file;

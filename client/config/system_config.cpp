@@ -126,11 +126,11 @@ bool krel_client_system_config::load_connection_setting(krel_xml_reader& reader,
     if (reader.read_data(text, sizeof text)) this->*setting.field = text;
     return true;
   }
-  if (std::strcmp(name, "rpc_port") == 0 || std::strcmp(name, "text_port") == 0) {
+  if (std::strcmp(name, "rpc_port") == 0 || std::strcmp(name, "text_port") == 0 || std::strcmp(name, "web_port") == 0) {
     int value = 0;
     if (reader.read_data(&value)) {
       if (value >= 1 && value <= 65535) {
-        (name[0] == 'r' ? rpc_port_ : text_port_) = value;
+        (name[0] == 'r' ? rpc_port_ : name[0] == 't' ? text_port_ : web_port_) = value;
       } else {
         notify("Warning in krel_client_system_config::load_xml_system_config() - port out of range in '", name,
                "', keeping the default.", 32);
@@ -158,6 +158,7 @@ void krel_client_system_config::write_connection_settings(krel_xml_writer& write
   }
   if (!verify_certificates_) writer.write_leaf("verify_certificates", verify_certificates_);
   if (web_host_ != default_web_host) writer.write_leaf("web_host", web_host_.c_str());
+  if (web_port_ != default_web_port) writer.write_leaf("web_port", web_port_);
 }
 
 int krel_client_system_config::save_system_config_file() {
@@ -275,3 +276,10 @@ const char* krel_client_system_config::effective_client_key_passphrase_file() co
   const auto& option = launch_options().client_key_passphrase_file;
   return option ? option->c_str() : client_key_passphrase_file_.c_str();
 }
+
+const char* krel_client_system_config::effective_web_host() const {
+  const auto& option = launch_options().web_host;
+  return option ? option->c_str() : web_host_.c_str();
+}
+
+int krel_client_system_config::effective_web_port() const { return launch_options().web_port.value_or(web_port_); }

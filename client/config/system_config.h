@@ -15,6 +15,7 @@ class krel_client_system_config {
   static constexpr int default_rpc_port = 3103;
   static constexpr int default_text_port = 3102;
   static constexpr const char* default_web_host = "127.0.0.1";
+  static constexpr int default_web_port = 80;
 
   int load_system_config_file(const char* file_name);
   // 1 when the file was written in full (a failed save leaves the old file as it was).
@@ -41,6 +42,7 @@ class krel_client_system_config {
   const std::string& client_key_passphrase_file() const { return client_key_passphrase_file_; }
   int verify_certificates() const { return verify_certificates_; }
   const std::string& web_host() const { return web_host_; }
+  int web_port() const { return web_port_; }
 
   // The values this run uses: the command line's choice where one was given, else the file's.
   const char* effective_game_host() const;
@@ -50,6 +52,8 @@ class krel_client_system_config {
   const char* effective_root_key_file() const;
   const char* effective_client_key_file() const;
   const char* effective_client_key_passphrase_file() const;
+  const char* effective_web_host() const;
+  int effective_web_port() const;
 
   // Back to the state before any load (tests).
   void reset_for_test() { *this = krel_client_system_config(); }
@@ -75,6 +79,7 @@ class krel_client_system_config {
   std::string client_key_passphrase_file_;
   int verify_certificates_ = 1;
   std::string web_host_ = default_web_host;
+  int web_port_ = default_web_port;
 };
 
 // The one process-wide system configuration.

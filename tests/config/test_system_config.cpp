@@ -59,7 +59,7 @@ TEST_F(SystemConfig, ConnectionSettingsAreReadAndOnlyChosenOnesWritten) {
                 "  <root_key_file>root.der</root_key_file>\n  <client_key_file>client.pem</client_key_file>\n"
                 "  <client_key_passphrase_file>pass.txt</client_key_passphrase_file>\n"
                 "  <verify_certificates>0</verify_certificates>\n  <web_host>www.example.test</web_host>\n"
-                "</system_config_list>\n");
+                "  <web_port>8080</web_port>\n</system_config_list>\n");
   auto& config = krel_system_config();
   {
     log_capture log;
@@ -75,6 +75,7 @@ TEST_F(SystemConfig, ConnectionSettingsAreReadAndOnlyChosenOnesWritten) {
   EXPECT_EQ(config.client_key_passphrase_file(), "pass.txt");
   EXPECT_EQ(config.verify_certificates(), 0);
   EXPECT_EQ(config.web_host(), "www.example.test");
+  EXPECT_EQ(config.web_port(), 8080);
 
   ASSERT_EQ(config.save_system_config_file(), 1);
   config.reset_for_test();
@@ -83,6 +84,7 @@ TEST_F(SystemConfig, ConnectionSettingsAreReadAndOnlyChosenOnesWritten) {
   EXPECT_EQ(config.rpc_port(), 4103);
   EXPECT_EQ(config.verify_certificates(), 0);
   EXPECT_EQ(config.client_key_passphrase_file(), "pass.txt");
+  EXPECT_EQ(config.web_port(), 8080);
   EXPECT_FALSE(contains(read_all(config_path("brindlemark.cfg")), "text_port")) << "defaults are not written";
 }
 
@@ -93,9 +95,14 @@ TEST_F(SystemConfig, DefaultsAndCommandLineOverridesGiveTheEffectiveValues) {
   EXPECT_EQ(config.effective_text_port(), 3102);
   EXPECT_STREQ(config.effective_ca_file(), "");
   EXPECT_EQ(config.verify_certificates(), 1);
+  EXPECT_STREQ(config.effective_web_host(), "127.0.0.1");
+  EXPECT_EQ(config.effective_web_port(), 80);
   launch_options() = parse_launch_options({"--host", "localhost", "--rpc-port", "5000", "--text-port", "5001",
                                            "--ca-file", "/tmp/ca.pem", "--root-key", "r.der", "--client-key",
-                                           "c.pem", "--client-key-passphrase-file", "p.txt"});
+                                           "c.pem", "--client-key-passphrase-file", "p.txt", "--web-host",
+                                           "web.example.test", "--web-port", "8081"});
+  EXPECT_STREQ(config.effective_web_host(), "web.example.test");
+  EXPECT_EQ(config.effective_web_port(), 8081);
   EXPECT_STREQ(config.effective_game_host(), "localhost");
   EXPECT_EQ(config.effective_rpc_port(), 5000);
   EXPECT_EQ(config.effective_text_port(), 5001);
