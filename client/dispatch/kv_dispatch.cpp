@@ -29,7 +29,10 @@ void dispatch_router::process_rx_kv_pair(const char* key, const char* value, int
     automap().set_combat(1);
   } else if (std::strcmp(key, "ncombat") == 0) {
     automap().set_combat(0);
+    // The same as an empty enemy message: with the enemy bar switched off its part goes too.
     vitals().set_enemy("", -1);
+    const TConfig& config = TConfig::instance();
+    if (!config.get_enemy_hpbar_enable()) vitals().set_parts(0, config.get_exp_display(), config.get_hpbar_enable());
   } else if (std::strcmp(key, "bclear") == 0) {
     hint_buttons().reset_all();
   } else if (std::strcmp(key, "config") == 0) {
@@ -55,9 +58,9 @@ void dispatch_router::process_login(const char* value) {
       krel_system_config().set_session_name(character.text());
     }
   }
-  window_.set_play_state(2);
-  command_line_.select_history("logged_in");
-  command_line_.set_pushthrough(config.get_cmd_pushthrough());
+  window_.set_play_state(play_state::playing);
+  command_line().select_history("logged_in");
+  command_line().set_pushthrough(config.get_cmd_pushthrough());
   window_.update_map_entries();
   fkey_buttons().set_buttons_enabled(1);
 
@@ -69,7 +72,7 @@ void dispatch_router::process_login(const char* value) {
   vitals().show(enemy || exp || bars);
   vitals().set_parts(enemy, exp, bars);
 
-  command_line_.show_input();
+  command_line().show_input();
   window_.request_layout();
 }
 
@@ -92,12 +95,12 @@ void dispatch_router::process_event(const char* value) {
   if (word_equal(value, "colorflash")) {
     if (TConfig::instance().get_colorflash_enable()) {
       const char* rest = next_arg(value);
-      output_target_->parse_colorflash(rest ? rest : "");
+      output_target().parse_colorflash(rest ? rest : "");
     }
   } else if (std::strcmp(value, "newcreate") == 0) {
-    window_.set_play_state(1);
+    window_.set_play_state(play_state::creating_character);
   } else if (std::strcmp(value, "logoff") == 0) {
-    window_.set_play_state(3);
+    window_.set_play_state(play_state::logging_off);
   } else if (debug_level > 1) {
     log_printf("Warning in krel_mw::process_tagged_data(), got unhandled event '%s'.\n", value);
   }

@@ -61,6 +61,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "Warning in krel_mw::process_rx_kv_pair(), no handler for key '', value '(null)'.\n"}),
     [](const ::testing::TestParamInfo<kv_route>& info) { return std::string(info.param.label); });
 
+TEST_F(dispatch_fixture, combat_over_turns_the_enemy_part_off_when_the_enemy_bar_is_off) {
+  TConfig::instance().set_enemy_hpbar_enable(0);
+  TConfig::instance().set_exp_display(0);
+  journal.clear();
+  router.process_rx_kv_pair("ncombat", nullptr, 0);
+  EXPECT_EQ(journal, (journal_t{"map.set_combat(0)", "vitals.set_enemy(,-1)", "vitals.set_parts(0,0,1)"}));
+}
+
 TEST_F(dispatch_fixture, colorflash_goes_to_the_output_target_only_when_enabled) {
   popups.display = &popup_display;
   router.process_tagged_data("append", "inventory", 9);
