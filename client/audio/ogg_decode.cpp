@@ -2,6 +2,7 @@
 
 #include <vorbis/vorbisfile.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -130,7 +131,8 @@ int krel_ogg_decode_from_stream_to_memory(FILE* file, long maximum, krel_ogg_dec
       notify("Warning in krel_ogg_decode_from_file_to_memory() - unable to fetch vfile info.", krel_notice_perr);
       code = krel_ogg_bad_format;
     } else if (frames > maximum || frames * info->channels * 2 > maximum) {
-      long long estimated = frames > maximum ? static_cast<long long>(frames) : frames * info->channels * 2;
+      const ogg_int64_t limit = INT64_MAX / 2 / info->channels;  // a claimed length may be absurd
+      long long estimated = frames <= limit ? frames * info->channels * 2 : INT64_MAX;
       krel_string_buffer notice;
       notice.appendf(
           "Warning in krel_ogg_decode_from_file_to_memory() - file is too large for constraint, estimated size %lld.",
