@@ -138,7 +138,7 @@ class tvk_rpc_receive_channel_send_data : public tvk_rpc_receiver<krel_client_rp
     const TConfig& config = TConfig::instance();
     if (config.get_channel_window_enable() && !config.get_channel_window_dupe()) return;
     output_display& main = router_.main_output();
-    main.write_text("\n");
+    main.write_ansi("\n");
     main.write_ansi_text(message.sent_message().data(), static_cast<int>(message.sent_message().size()));
     main.refresh_display();
   }
@@ -149,16 +149,17 @@ class tvk_rpc_receive_room_terrain_metadata : public tvk_rpc_receiver<tavik_rpc:
   using tvk_rpc_receiver::tvk_rpc_receiver;
   void do_packet_handler(krel_rpc_channel_interface*, const krel_frameinfo&,
                          tavik_rpc::room_terrain_metadata& message) override {
-    // The four colour lists are columns of one table; a missing entry is black.
-    int count = std::max({message.base_colour_size(), message.spare_colour_size(), message.second_colour_size(),
+    // The four colour lists are columns of one table: only rows that every column fills are
+    // entries, so a short list never leaves half-defined terrain.
+    int count = std::min({message.base_colour_size(), message.spare_colour_size(), message.second_colour_size(),
                           message.third_colour_size()});
     std::vector<terrain_entry> table(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
       terrain_entry& entry = table[static_cast<size_t>(i)];
-      if (i < message.base_colour_size()) entry.base_colour = message.base_colour(i);
-      if (i < message.spare_colour_size()) entry.spare_colour = message.spare_colour(i);
-      if (i < message.second_colour_size()) entry.second_colour = message.second_colour(i);
-      if (i < message.third_colour_size()) entry.third_colour = message.third_colour(i);
+      entry.base_colour = message.base_colour(i);
+      entry.spare_colour = message.spare_colour(i);
+      entry.second_colour = message.second_colour(i);
+      entry.third_colour = message.third_colour(i);
     }
     router_.automap().set_terrain_table(table.data(), count);
   }

@@ -93,7 +93,14 @@ TEST_F(Receivers, WidgetMessagesReachTheirWidgetsWithTheirFieldsInOrder) {
   terrain.add_second_colour(0x030303);
   terrain.add_third_colour(0x040404);
   deliver("room_terrain_metadata", terrain);
-  EXPECT_EQ(widget_calls(), (calls{"map.set_terrain_table(112233/010101/020202/040404 445566/000000/030303/000000)"}));
+  // Fields of unequal length: the shortest decides how many entries there are.
+  EXPECT_EQ(widget_calls(), (calls{"map.set_terrain_table(112233/010101/020202/040404)"}));
+  terrain.add_spare_colour(0x050505);
+  terrain.add_third_colour(0x060606);
+  deliver("room_terrain_metadata", terrain);
+  EXPECT_EQ(widget_calls(), (calls{"map.set_terrain_table(112233/010101/020202/040404 445566/050505/030303/060606)"}));
+  deliver("room_terrain_metadata", tavik_rpc::room_terrain_metadata());
+  EXPECT_EQ(widget_calls(), (calls{"map.set_terrain_table()"}));
 }
 
 TEST_F(Receivers, KeyValueEventsGoToTheDispatchAndAnEmptyKeyIsIgnored) {

@@ -1,0 +1,113 @@
+#include "client/automap/automap_windows.h"
+
+#include "client/widgets/button_themes.h"
+#include "client/widgets/fonts.h"
+#include "core/log.h"
+#include "core/timers.h"
+
+krel_automap_renderer::krel_automap_renderer(wxWindow* parent, int initial_zoom)
+    : krel_embedded_window(parent), state_(initial_zoom) {
+  Bind(wxEVT_ENTER_WINDOW, &krel_automap_renderer::OnEnter, this);
+  Bind(wxEVT_LEAVE_WINDOW, &krel_automap_renderer::OnLeave, this);
+  Bind(wxEVT_MOTION, &krel_automap_renderer::OnMotion, this);
+  Bind(wxEVT_LEFT_DOWN, &krel_automap_renderer::OnLeftDown, this);
+}
+
+void krel_automap_renderer::render(krel_bitmap& bitmap) {
+  paint_automap_view(state_, bitmap, button_font().glyphs());
+  state_.clear_dirty();
+}
+
+void krel_automap_renderer::OnEnter(wxMouseEvent& event) {
+  if (state_.pointer_entered()) Refresh(false);
+  event.Skip();
+}
+
+void krel_automap_renderer::OnLeave(wxMouseEvent& event) {
+  if (state_.pointer_left()) Refresh(false);
+  event.Skip();
+}
+
+void krel_automap_renderer::OnMotion(wxMouseEvent& event) {
+  if (state_.pointer_moved(event.GetX(), event.GetY())) Refresh(false);
+  event.Skip();
+}
+
+void krel_automap_renderer::OnLeftDown(wxMouseEvent& event) {
+  const char* word = state_.click(event.GetX(), event.GetY());
+  Refresh(false);
+  if (word) {
+    if (debug_level > 2) log_printf("krel_automap_renderer::OnLeftDown() - sending '%s'.\n", word);
+    if (send_command) send_command(word);
+  }
+  if (after_click) after_click(this);
+}
+
+krel_automap_display::krel_automap_display(wxWindow* parent, int initial_zoom) : krel_embedded_window(parent) {
+  SetName("main automap");
+  renderer_ = new krel_automap_renderer(this, initial_zoom);
+  header_.changed = [this] { Refresh(false); };
+  fit_to_zoom();
+  animation_timer_ = timer_create();
+  animation_timer_->callback = &krel_automap_display::on_animation_tick;
+  animation_timer_->user_data = this;
+  timer_start_repeating(animation_timer_, 20);
+}
+
+krel_automap_display::~krel_automap_display() {
+  if (animation_timer_) timer_free(animation_timer_);
+}
+
+void krel_automap_display::on_animation_tick(void* self, krel_timer*) {
+  auto* display = static_cast<krel_automap_display*>(self);
+  if (display->map().animation_step()) display->renderer_->Refresh(false);
+}
+
+void krel_automap_display::render(krel_bitmap& bitmap) {
+  paint_automap_display(bitmap, header_.header(map().is_logged_in(), current_button_theme().colour[0]),
+                        button_font().glyphs());
+}
+
+void krel_automap_display::fit_to_zoom() {
+  const int view = map().view_size();
+  renderer_->set_rect(1, 22, view, view);
+  set_size(display_width(), display_height());
+  Refresh(false);
+  renderer_->Refresh(false);
+}
+
+void krel_automap_display::zoom_in() {
+  map().zoom_in();
+  fit_to_zoom();
+}
+
+void krel_automap_display::zoom_out() {
+  map().zoom_out();
+  fit_to_zoom();
+}
+
+void krel_automap_display::set_zoom(int value) {
+  map().set_zoom(value);
+  fit_to_zoom();
+}
+
+void krel_automap_display::repaint_if_dirty() {
+  if (map().dirty()) renderer_->Refresh(false);
+}
+
+krel_automap_frame::krel_automap_frame(wxWindow* parent)
+    : wxFrame(parent, wxID_ANY, "Brindlemark Map", wxDefaultPosition, wxSize(200, 200),
+              wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxFRAME_FLOAT_ON_PARENT | wxCLIP_CHILDREN) {
+  SetBackgroundColour(*wxBLACK);
+  Bind(wxEVT_CLOSE_WINDOW, &krel_automap_frame::OnClose, this);
+}
+
+void krel_automap_frame::OnClose(wxCloseEvent& event) {
+  if (event.CanVeto()) {
+    event.Veto();
+    Hide();
+    if (on_close) on_close();
+    return;
+  }
+  event.Skip();
+}

@@ -1,0 +1,26 @@
+// The automap as the dispatch reaches it: map texts, area name, combat, wall bumps, exits, the
+// border flash, the terrain table and the disconnect all go to the map state or the header state.
+// No toolkit here: the window classes hold the two states and repaint when they change.
+#pragma once
+
+#include "client/automap/automap_display_state.h"
+#include "client/automap/automap_state.h"
+#include "client/dispatch/dispatch_sinks.h"
+
+class automap_controller : public automap_sink {
+ public:
+  automap_controller(automap_state& map, automap_display_state& header) : map_(map), header_(header) {}
+
+  void queue_socket_data(const char* text, int length) override;
+  void set_area_name(const char* text) override;
+  void wall_bump(int direction) override;
+  void set_combat(int on) override;
+  void set_exits(int mask) override;
+  void start_border_flash() override;
+  void clear_map() override;
+  void set_terrain_table(const terrain_entry* entries, int count) override;
+
+ private:
+  automap_state& map_;
+  automap_display_state& header_;
+};

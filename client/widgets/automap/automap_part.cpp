@@ -1,0 +1,187 @@
+#include "client/widgets/automap/automap_part.h"
+
+#include <wx/frame.h>
+
+#include <algorithm>
+
+#include "client/automap/automap_windows.h"
+#include "client/config/tconfig.h"
+#include "client/dispatch/dispatch_router.h"
+#include "client/display/textctrl_window.h"
+#include "client/layout/main_window_layout.h"
+#include "client/widgets/automap/automap_controller.h"
+#include "core/log.h"
+
+std::function<void()>& automap_wall_bump_sound() {
+  static std::function<void()> sound;
+  return sound;
+}
+
+namespace {
+
+enum class map_place { main_window, main_output, frame };
+
+class automap_part : public main_window_part, public automap_controls {
+ public:
+  void create(main_window_services& window) override {
+    window_ = &window;
+    display_ = new krel_automap_display(&window.frame(), TConfig::instance().get_automap_size());
+    frame_ = new krel_automap_frame(&window.frame());
+    frame_->on_close = [] { TConfig::instance().set_automap_display(0); };
+    automap_state& map = display_->map();
+    map.logged_in = [this] { return window_->current_play_state() == play_state::playing; };
+    map.wall_bump_sound = [] {
+      if (automap_wall_bump_sound()) automap_wall_bump_sound()();
+    };
+    display_->renderer().send_command = [this](const char* word) { window_->process_command_line(word, 1); };
+    display_->renderer().after_click = [this](wxWindow* clicked) { window_->transfer_focus_main(clicked); };
+    controller_ = std::make_unique<automap_controller>(map, display_->header());
+  }
+
+  void register_sinks(dispatch_router& router) override { router.widgets.automap = controller_.get(); }
+  void unregister_sinks(dispatch_router& router) override {
+    if (router.widgets.automap == controller_.get()) router.widgets.automap = nullptr;
+  }
+
+  void describe_for_layout(layout_parts& parts) override {
+    parts.map_display = true;
+    parts.map_width = display_->display_width();
+    parts.map_height = display_->display_height();
+  }
+
+  void apply_layout(const layout_result& result) override {
+    const bool shown = TConfig::instance().get_automap_display() != 0;
+    switch (place_) {
+      case map_place::main_window:
+        if (result.map_display.shown) {
+          const layout_rect& r = result.map_display;
+          display_->SetSize(r.x, r.y, r.width, r.height);
+        }
+        display_->Show(result.map_display.shown);
+        break;
+      case map_place::main_output:
+        if (krel_main_ansi_display* output = window_->main_output_window()) output->place_docked_windows();
+        break;
+      case map_place::frame:
+        frame_->SetClientSize(display_->display_width(), display_->display_height());
+        display_->SetSize(0, 0, display_->display_width(), display_->display_height());
+        display_->Show(shown);
+        frame_->Show(shown);
+        break;
+    }
+  }
+
+  void arrange_for_layout(const layout_settings& settings) override {
+    const bool shown = settings.automap_display;
+    krel_main_ansi_display* output = window_->main_output_window();
+    map_place place = map_place::frame;
+    if (settings.automap_docked) place = settings.layout == window_layout::embedded ? map_place::main_output : map_place::main_window;
+    if (place == map_place::main_output && !output) place = map_place::main_window;
+
+    // The main output window keeps a docked map in its own area; tell it whether it has one.
+    if (output) {
+      krel_docked_window docked;
+      if (place == map_place::main_output) {
+        docked.window = display_;
+        docked.width = [this] { return display_->display_width(); };
+        docked.height = [this] { return display_->display_height(); };
+        docked.border = [] { return automap_display_state::border; };
+        docked.visible = [this] {
+          return TConfig::instance().get_automap_display() != 0 &&
+                 window_->current_play_state() == play_state::playing;
+        };
+      }
+      output->set_docked_automap(docked, true);
+    }
+
+    wxWindow* parent = place == map_place::frame        ? static_cast<wxWindow*>(frame_)
+                       : place == map_place::main_output ? static_cast<wxWindow*>(output)
+                                                         : static_cast<wxWindow*>(&window_->frame());
+    if (display_->GetParent() != parent) display_->Reparent(parent);
+    place_ = place;
+    display_->Show(shown);
+    if (place == map_place::frame) {
+      display_->SetSize(0, 0, std::max(display_->display_width(), 1), std::max(display_->display_height(), 1));
+      frame_->SetClientSize(display_->display_width(), display_->display_height());
+      frame_->Show(shown);
+      frame_->Refresh();
+    } else {
+      frame_->Hide();
+      if (place == map_place::main_output) output->place_docked_windows();
+    }
+  }
+
+  void setting_changed(character_config_key key, const character_config& config) override {
+    switch (key) {
+      case character_config_key::automap_display:
+        show_or_hide(config.get(key) != 0);
+        break;
+      case character_config_key::automap_size:
+        if (display_->map().zoom() != (std::max(config.get(key) | 1, 5))) display_->set_zoom(config.get(key));
+        break;
+      default:
+        break;
+    }
+  }
+
+  void apply_all_settings(const character_config& config) override {
+    display_->set_zoom(config.get(character_config_key::automap_size));
+    show_or_hide(config.get(character_config_key::automap_display) != 0);
+  }
+
+  void play_state_changed(play_state state) override {
+    // The map is drawn only while playing: what arrived before is painted now.
+    display_->map().redraw_map();
+    display_->Refresh(false);
+    display_->renderer().Refresh(false);
+    if (place_ == map_place::main_output && window_->main_output_window())
+      window_->main_output_window()->place_docked_windows();
+    (void)state;
+  }
+
+  void after_main_loop() override { display_->repaint_if_dirty(); }
+
+  void store_geometry() override { TConfig::instance().set_automap_size(display_->map().zoom()); }
+
+  // automap_controls
+  void toggle_automap() override {
+    TConfig& config = TConfig::instance();
+    config.set_automap_display(config.get_automap_display() ? 0 : 1);
+    window_->layout_now();
+  }
+  void step_automap_size(int delta) override {
+    if (delta > 0) display_->zoom_in();
+    else if (delta < 0) display_->zoom_out();
+    TConfig::instance().set_automap_size(display_->map().zoom());
+    window_->layout_now();
+  }
+  void set_automap_size(int size) override {
+    display_->set_zoom(size);
+    TConfig::instance().set_automap_size(display_->map().zoom());
+    window_->layout_now();
+  }
+
+ private:
+  // automap_display changed: the map and (when floating) its frame follow; the layout that the
+  // setter requests places it.
+  void show_or_hide(bool shown) {
+    display_->Show(shown);
+    if (place_ == map_place::frame) frame_->Show(shown);
+    if (place_ == map_place::main_output && window_->main_output_window())
+      window_->main_output_window()->place_docked_windows();
+    if (shown) display_->map().redraw_map();
+  }
+
+  main_window_services* window_ = nullptr;
+  // Windows belong to their toolkit parents: the frame destroys the display wherever it is docked.
+  krel_automap_display* display_ = nullptr;
+  krel_automap_frame* frame_ = nullptr;
+  std::unique_ptr<automap_controller> controller_;
+  map_place place_ = map_place::main_window;
+};
+
+}  // namespace
+
+std::unique_ptr<main_window_part> make_automap_part() { return std::make_unique<automap_part>(); }
+
+automap_controls* automap_controls_of(main_window_part& part) { return dynamic_cast<automap_controls*>(&part); }

@@ -1,0 +1,27 @@
+// The automap as a part of the main window: docked in the left column (layouts 1 and 2), in the
+// main output window (layout 0) or floating in the "Brindlemark Map" frame.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "client/widgets/main_window_part.h"
+
+std::unique_ptr<main_window_part> make_automap_part();
+
+// What the keyboard and the menus do to the map (Control M, Control [ and Control ]).
+class automap_controls {
+ public:
+  virtual ~automap_controls() = default;
+  // automap_display on or off, then a layout at once.
+  virtual void toggle_automap() = 0;
+  // One zoom step smaller (delta < 0) or larger (delta > 0); stored as "automap_size".
+  virtual void step_automap_size(int delta) = 0;
+  // Zoom set to a value (made odd), as the map size menu entries do.
+  virtual void set_automap_size(int size) = 0;
+};
+// The controls of a part made by make_automap_part(); null for any other part.
+automap_controls* automap_controls_of(main_window_part& part);
+
+// Plays the wall-bump sound; empty (silent) until the audio output is joined to the map.
+std::function<void()>& automap_wall_bump_sound();
