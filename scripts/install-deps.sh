@@ -9,7 +9,7 @@ packages=(
   libvorbis-dev portaudio19-dev libasound2-plugins
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils xclip libx11-dev
-  python3 iproute2
+  python3 iproute2 lighttpd
 )
 
 missing=()
