@@ -16,6 +16,25 @@ case "$build_dir" in /*) ;; *) build_dir="$PWD/$build_dir" ;; esac
 
 scripts/demo-setup.sh --data-dir "$data_dir" --build-dir "$build_dir"
 
+# Until the updater delivers a soundpack, the build's demo pack goes into the client's soundpack
+# folder, found the way the client finds its configuration directory. Only a folder without sound
+# files of its own gets it (the custom folder does not count), and nothing is overwritten.
+client_config_dir() {
+  if [ -n "${APPDATA:-}" ]; then echo "$APPDATA/Brindlemark"
+  elif [ -n "${USERPROFILE:-}" ]; then echo "$USERPROFILE/AppData/Roaming/Brindlemark"
+  elif [ -n "${XDG_CONFIG_HOME:-}" ]; then echo "$XDG_CONFIG_HOME/Brindlemark"
+  else echo "${HOME:-.}/.config/Brindlemark"
+  fi
+}
+demo_pack="$build_dir/soundpack-demo"
+soundpack="$(client_config_dir)/soundpack"
+if [ -d "$demo_pack" ] &&
+   [ -z "$(find "$soundpack" -path "$soundpack/custom" -prune -o -name '*.ogg' -print -quit 2>/dev/null)" ]; then
+  mkdir -p "$soundpack"
+  (cd "$demo_pack" && find . -name '*.ogg' -exec cp -n --parents {} "$soundpack/" \;)
+  echo "demo-start: placed the demo soundpack in $soundpack"
+fi
+
 # Asks the kernel for a listener rather than connecting, which the server would log as a dropped
 # client; falls back to a connection where ss is missing.
 port_open() {

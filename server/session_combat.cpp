@@ -123,6 +123,7 @@ void game_session::creature_killed() {
     mana_ = max_mana_;
     say(std::string(ansi::bright) + ansi::yellow + "You rise to level " + std::to_string(level_) + "!" + ansi::reset +
         "\n");
+    if (style_ == output_style::rpc) out_.sound("events/levelup");
     kv("event", "colorflash 000000 c0a000 15 000000 15");
   }
   send_xp();
@@ -201,7 +202,10 @@ void game_session::weather_changed(bool overcast) {
   if (r.flags & room_indoors) return;
   if (overcast) {
     notify(std::string(ansi::blue) + "Dark clouds roll in; thunder rumbles over the vale." + ansi::reset);
-    if (style_ == output_style::rpc) out_.sound("weather/thunder");
+    if (style_ == output_style::rpc) {
+      out_.sound("weather/thunder");
+      out_.sound("weather/rain");
+    }
     kv("event", "colorflash ffffff 000000 12");
   } else {
     notify(std::string(ansi::cyan) + "The clouds part and the rain stops." + ansi::reset);
@@ -218,6 +222,12 @@ void game_session::time_passed(int old_minute, int new_minute) {
   };
   if (crossed(360)) notify(std::string(ansi::yellow) + "The sun rises in the east." + ansi::reset);
   if (crossed(1200)) notify(std::string(ansi::magenta) + "The sun sets in the west." + ansi::reset);
+  // The temple bell rings every third hour of the day, from six in the morning to nine at night.
+  for (int mark = 360; mark <= 1260; mark += 180) {
+    if (!crossed(mark)) continue;
+    notify(std::string(ansi::yellow) + "The temple bell rings the hour." + ansi::reset);
+    if (style_ == output_style::rpc) out_.sound("town/bell");
+  }
 }
 
 }  // namespace world

@@ -248,6 +248,7 @@ void game_session::move(int dir) {
   for (auto& c : companions_) c.move = std::max(0, c.move - cost);
   int from_room = room_;
   room_ = e.target;
+  if (style_ == output_style::rpc) out_.sound("movement/footstep");
   for (game_session* other : engine_.sessions()) {
     if (other == this || !other->playing()) continue;
     if (other->room_ == from_room)

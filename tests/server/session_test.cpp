@@ -163,6 +163,7 @@ TEST_F(SessionTest, MovingSendsMapDirsAndWalkfail) {
   out.clear();
   send(*s, "south");
   EXPECT_TRUE(out.text_has("The Brindle Inn"));
+  EXPECT_TRUE(out.has("sound:movement/footstep"));
   EXPECT_TRUE(out.has("skystate:000 "));  // indoors: no sky
   out.clear();
   send(*s, "down");
@@ -231,11 +232,14 @@ TEST_F(SessionTest, TicksBringRegenerationChannelsSkyAndWeather) {
   EXPECT_TRUE(out.has("channelsend:gossip=~C[gossip] ~YWatcher~W: hello ~~R there;~O"));
   tick(200);  // 240 seconds in, the sky clouds over
   EXPECT_TRUE(out.has("sound:weather/thunder"));
+  EXPECT_TRUE(out.has("sound:weather/rain"));
   EXPECT_TRUE(out.has("kv:event=colorflash ffffff 000000 12"));
   EXPECT_TRUE(out.has("skystate:111 "));
   EXPECT_FALSE(out.text_has("The sun sets in the west."));
   tick(160);  // evening: 7 am plus 800 minutes
   EXPECT_TRUE(out.text_has("The sun sets in the west."));
+  EXPECT_TRUE(out.text_has("The temple bell rings the hour."));
+  EXPECT_TRUE(out.has("sound:town/bell"));
 }
 
 TEST_F(SessionTest, PopupButtonsAndClientLines) {
