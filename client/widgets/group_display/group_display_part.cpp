@@ -1,0 +1,93 @@
+#include "client/widgets/group_display/group_display_part.h"
+
+#include <wx/frame.h>
+
+#include "client/config/character_config.h"
+#include "client/config/tconfig.h"
+#include "client/dispatch/dispatch_router.h"
+#include "client/display/textctrl_window.h"
+#include "client/layout/main_window_layout.h"
+#include "client/widgets/group_display/group_display_window.h"
+
+namespace {
+
+class group_display_part : public main_window_part {
+ public:
+  void create(main_window_services& services) override {
+    services_ = &services;
+    window_ = new krel_group_display(&services.frame());
+    window_->height_changed = [this] { services_->request_layout(); };
+  }
+  void register_sinks(dispatch_router& router) override { router.widgets.group = window_; }
+  void unregister_sinks(dispatch_router& router) override {
+    if (router.widgets.group == window_) router.widgets.group = nullptr;
+  }
+
+  void arrange_for_layout(const layout_settings& settings) override {
+    krel_main_ansi_display* main = services_->main_output_window();
+    const bool dock = settings.layout == window_layout::embedded && main;
+    if (dock == (docked_in_ != nullptr) && (!dock || docked_in_ == main)) return;
+    if (docked_in_) docked_in_->set_docked_group(krel_docked_window{});
+    docked_in_ = nullptr;
+    if (dock) {
+      window_->Reparent(main);
+      window_->set_placement(group_placement::docked);
+      krel_docked_window docked;
+      docked.window = window_;
+      docked.visible = [w = window_] {
+        return TConfig::instance().get_group_status_display() != 0 && w->has_members();
+      };
+      docked.required_height = [w = window_] { return w->required_height(); };
+      docked_in_ = main;
+      main->set_docked_group(docked);
+    } else {
+      window_->Reparent(&services_->frame());
+      window_->set_placement(group_placement::own_area);
+    }
+  }
+
+  void describe_for_layout(layout_parts& parts) override {
+    parts.group_display = true;
+    parts.group_height = window_->required_height();
+  }
+  void apply_layout(const layout_result& result) override {
+    if (docked_in_) {
+      docked_in_->place_docked_windows();
+      window_->Refresh(false);
+      return;
+    }
+    const layout_rect& r = result.group_display;
+    if (!r.shown) {
+      window_->Hide();
+      return;
+    }
+    window_->set_rect(r.x, r.y, r.width, r.height);
+    window_->Show(window_->has_members());
+    window_->Refresh(false);
+  }
+
+  void setting_changed(character_config_key key, const character_config& config) override {
+    if (key == character_config_key::group_status_display || key == character_config_key::group_status_inverted_bars)
+      apply_all_settings(config);
+  }
+  void apply_all_settings(const character_config& config) override {
+    if (config.get(character_config_key::group_status_display) == 0) window_->Hide();
+    window_->mark_dirty();
+  }
+
+  void after_main_loop() override { window_->refresh_if_dirty(); }
+
+  void release() override {
+    if (docked_in_) docked_in_->set_docked_group(krel_docked_window{});
+    docked_in_ = nullptr;
+  }
+
+ private:
+  main_window_services* services_ = nullptr;
+  krel_group_display* window_ = nullptr;  // owned by its parent window
+  krel_main_ansi_display* docked_in_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<main_window_part> make_group_display_part() { return std::make_unique<group_display_part>(); }

@@ -1,0 +1,55 @@
+#include "client/widgets/status_bar/status_bar_part.h"
+
+#include <wx/frame.h>
+
+#include "client/config/character_config.h"
+#include "client/dispatch/dispatch_router.h"
+#include "client/layout/main_window_layout.h"
+#include "client/widgets/status_bar/status_bar_window.h"
+
+namespace {
+
+class status_bar_part : public main_window_part {
+ public:
+  void create(main_window_services& services) override {
+    services_ = &services;
+    window_ = new krel_status_bar(&services.frame());
+    window_->focus_back = [this](wxWindow* w) { services_->transfer_focus_main(w); };
+    window_->scrollback = [this] { return services_->main_output_window(); };
+  }
+  void register_sinks(dispatch_router& router) override { router.widgets.status_bar = window_; }
+  void unregister_sinks(dispatch_router& router) override {
+    if (router.widgets.status_bar == window_) router.widgets.status_bar = nullptr;
+  }
+
+  void describe_for_layout(layout_parts& parts) override { parts.status_bar = true; }
+  void apply_layout(const layout_result& result) override {
+    const layout_rect& r = result.status_bar;
+    if (!r.shown) {
+      window_->Hide();
+      return;
+    }
+    window_->set_rect(r.x, r.y, r.width, r.height);
+    window_->Show(window_->wanted_shown());
+    window_->Refresh(false);
+  }
+
+  void setting_changed(character_config_key key, const character_config& config) override {
+    if (key == character_config_key::status_bar || key == character_config_key::sky_bar) apply_all_settings(config);
+  }
+  void apply_all_settings(const character_config& config) override {
+    window_->show_sky_bar(config.get(character_config_key::sky_bar));
+    if (services_->current_play_state() == play_state::playing)
+      window_->show(config.get(character_config_key::status_bar));
+  }
+
+  void after_main_loop() override { window_->tick(); }
+
+ private:
+  main_window_services* services_ = nullptr;
+  krel_status_bar* window_ = nullptr;  // owned by the frame
+};
+
+}  // namespace
+
+std::unique_ptr<main_window_part> make_status_bar_part() { return std::make_unique<status_bar_part>(); }

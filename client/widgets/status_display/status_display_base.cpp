@@ -1,0 +1,19 @@
+#include "client/widgets/status_display/status_display_base.h"
+
+krel_status_display_base::krel_status_display_base(wxWindow* parent, int frame_edges)
+    : krel_embedded_window(parent), frame_edges_(frame_edges), flash_([this] { Refresh(false); }) {
+  Hide();
+  Bind(wxEVT_SET_FOCUS, &krel_status_display_base::OnFocus, this);
+}
+
+void krel_status_display_base::OnFocus(wxFocusEvent& event) {
+  // The strips never keep the keyboard: typing goes on in the command line.
+  if (focus_back) CallAfter([this] { focus_back(this); });
+  event.Skip();
+}
+
+void krel_status_display_base::refresh_if_dirty() {
+  if (!dirty_) return;
+  dirty_ = false;
+  if (IsShown()) Refresh(false);
+}

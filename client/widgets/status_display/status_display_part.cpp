@@ -1,0 +1,59 @@
+#include "client/widgets/status_display/status_display_part.h"
+
+#include <wx/frame.h>
+
+#include "client/config/character_config.h"
+#include "client/dispatch/dispatch_router.h"
+#include "client/layout/main_window_layout.h"
+#include "client/widgets/status_display/status_display_window.h"
+
+namespace {
+
+class status_display_part : public main_window_part {
+ public:
+  void create(main_window_services& services) override {
+    services_ = &services;
+    window_ = new krel_status_display(&services.frame());
+    window_->focus_back = [this](wxWindow* w) { services_->transfer_focus_main(w); };
+  }
+  void register_sinks(dispatch_router& router) override { router.widgets.vitals = window_; }
+  void unregister_sinks(dispatch_router& router) override {
+    if (router.widgets.vitals == window_) router.widgets.vitals = nullptr;
+  }
+
+  void describe_for_layout(layout_parts& parts) override { parts.status_display = true; }
+  void apply_layout(const layout_result& result) override {
+    window_->set_parts(result.status_enemy_part, result.status_exp_part, result.status_hp_part);
+    if (!result.status_display_placed) {
+      window_->Hide();
+      return;
+    }
+    const layout_rect& r = result.status_display;
+    window_->set_rect(r.x, r.y, r.width, r.height);
+    window_->Show(window_->wanted_shown() && r.shown);
+    window_->Refresh(false);
+  }
+
+  void setting_changed(character_config_key key, const character_config& config) override {
+    if (key == character_config_key::hpbar_enable || key == character_config_key::exp_display ||
+        key == character_config_key::enemy_hpbar_enable)
+      apply_all_settings(config);
+  }
+  void apply_all_settings(const character_config& config) override {
+    const int enemy = config.get(character_config_key::enemy_hpbar_enable);
+    const int exp = config.get(character_config_key::exp_display);
+    const int vitals = config.get(character_config_key::hpbar_enable);
+    window_->set_parts(enemy, exp, vitals);
+    if (services_->current_play_state() == play_state::playing) window_->show(enemy || exp || vitals);
+  }
+
+  void after_main_loop() override { window_->refresh_if_dirty(); }
+
+ private:
+  main_window_services* services_ = nullptr;
+  krel_status_display* window_ = nullptr;  // owned by the frame
+};
+
+}  // namespace
+
+std::unique_ptr<main_window_part> make_status_display_part() { return std::make_unique<status_display_part>(); }

@@ -1,0 +1,59 @@
+#include "client/widgets/status_display/status_display_window.h"
+
+#include "client/config/tconfig.h"
+#include "client/widgets/fonts.h"
+
+krel_status_display::krel_status_display(wxWindow* parent) : krel_status_display_base(parent, 0) {
+  SetName("main status display");
+  Bind(wxEVT_MOTION, &krel_status_display::OnMotion, this);
+}
+
+void krel_status_display::show(int on) {
+  wanted_shown_ = on != 0;
+  Show(wanted_shown_);
+  mark_dirty();
+}
+
+void krel_status_display::set_parts(int enemy, int exp, int vitals) {
+  if (!model_.set_parts(enemy != 0, exp != 0, vitals != 0)) return;
+  relayout();
+  mark_dirty();
+}
+
+void krel_status_display::set_vitals(const int values[6]) {
+  if (model_.set_vitals(values)) mark_dirty();
+}
+
+void krel_status_display::set_enemy(const char* name, int health_percent) {
+  const bool had_enemy_part = model_.show_enemy();
+  if (model_.set_enemy(name, health_percent, TConfig::instance().get_enemy_hpbar_enable())) mark_dirty();
+  if (had_enemy_part != model_.show_enemy()) {
+    relayout();
+    mark_dirty();
+  }
+}
+
+void krel_status_display::reset_vitals() {
+  model_.reset();
+  show(0);
+}
+
+void krel_status_display::resized(int) {
+  model_.lay_out(bitmap().width(), bitmap().height(), button_font());
+  mark_dirty();
+}
+
+void krel_status_display::render(krel_bitmap& bitmap) {
+  model_.render(bitmap, button_font(), frame_edges(), frame_flash());
+}
+
+void krel_status_display::button_font_changed() {
+  relayout();
+  Refresh(false);
+}
+
+void krel_status_display::OnMotion(wxMouseEvent& event) {
+  const char* tip = krel_vitals_model::tooltip_for(model_.bar_at(event.GetX(), event.GetY()));
+  if (wxString(tip) != tooltip_) set_tooltip(tip);
+  event.Skip();
+}

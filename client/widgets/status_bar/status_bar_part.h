@@ -1,0 +1,8 @@
+// The status bar (with its sky bar) as a part of the main window.
+#pragma once
+
+#include <memory>
+
+#include "client/widgets/main_window_part.h"
+
+std::unique_ptr<main_window_part> make_status_bar_part();

@@ -1,0 +1,49 @@
+// krel_status_bar: the status bar window (status icons, sky bar, time of day, ping and the
+// scroll-lock padlock), fed through status_bar_sink by the receivers and the connection.
+#pragma once
+
+#include <functional>
+
+#include "client/dispatch/dispatch_sinks.h"
+#include "client/widgets/status_bar/sky_bar_window.h"
+#include "client/widgets/status_bar/status_bar_model.h"
+#include "client/widgets/status_display/status_display_base.h"
+
+class krel_main_ansi_display;
+
+class krel_status_bar : public krel_status_display_base, public status_bar_sink {
+ public:
+  explicit krel_status_bar(wxWindow* parent);
+
+  // status_bar_sink
+  void show(int on) override;
+  void show_sky_bar(int on) override;
+  void set_ping(int ms) override;
+  void set_sky_and_time(const char* time_text, const int sky[5]) override;
+  void set_icons(const int icons[5]) override;
+  void reset_status_bar() override;
+
+  // krel_embedded_window
+  void resized(int recreated) override;
+  void render(krel_bitmap& bitmap) override;
+  void button_font_changed() override;
+
+  // The main scrollback whose hold the padlock shows (null before it exists).
+  std::function<krel_main_ansi_display*()> scrollback;
+  // Each tick: notices a change of the scrollback's hold and repaints what changed.
+  void tick();
+
+  bool wanted_shown() const { return wanted_shown_; }
+  krel_sky_bar& sky_bar() { return *sky_; }
+  const krel_status_bar_model& model() const { return model_; }
+
+ private:
+  bool scrollback_held();
+  void OnMotion(wxMouseEvent& event);
+  void OnLeftDown(wxMouseEvent& event);
+
+  krel_status_bar_model model_;
+  krel_sky_bar* sky_;
+  bool wanted_shown_ = false;
+  bool drawn_held_ = false;
+};

@@ -1,0 +1,38 @@
+// krel_status_display_base: the base of the two status strips (status bar and vitals display),
+// an embedded window that draws a frame on the edges it names and can flash it.
+#pragma once
+
+#include <functional>
+
+#include "client/widgets/embedded_window.h"
+#include "client/widgets/status_display/status_frame.h"
+
+class krel_status_display_base : public krel_embedded_window {
+ public:
+  krel_status_display_base(wxWindow* parent, int frame_edges);
+
+  // Blinks the frame white and black on the animation timers.
+  void flash_frame() { flash_.start(); }
+  frame_flash_state frame_flash() const { return flash_.state(); }
+  int frame_edges() const { return frame_edges_; }
+
+  // Repaints gather here and reach the screen once per main-loop tick.
+  void mark_dirty() { dirty_ = true; }
+  void refresh_if_dirty();
+
+  void button_theme_changed() override { mark_dirty(); }
+  // Clicks never take the keyboard from the command line.
+  bool AcceptsFocus() const override { return false; }
+  bool AcceptsFocusFromKeyboard() const override { return false; }
+
+  // Where the keyboard goes when a click gives this strip the focus (the main window's command
+  // line); set by the part.
+  std::function<void(wxWindow*)> focus_back;
+
+ private:
+  void OnFocus(wxFocusEvent& event);
+
+  int frame_edges_;
+  bool dirty_ = false;
+  krel_frame_flash flash_;
+};

@@ -1,0 +1,8 @@
+// The vitals display as a part of the main window.
+#pragma once
+
+#include <memory>
+
+#include "client/widgets/main_window_part.h"
+
+std::unique_ptr<main_window_part> make_status_display_part();
