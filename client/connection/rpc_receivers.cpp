@@ -8,6 +8,7 @@
 #include "client/connection/connection_manager.h"
 #include "client/connection/rpc_socket.h"
 #include "client/dispatch/dispatch_router.h"
+#include "client/dispatch/tilde_text.h"
 #include "core/log.h"
 #include "krel_mud/client_interface/tavik_rpc_messages.pb.h"
 #include "krel_mud/client_interface/vmo_rpc_base.pb.h"
@@ -137,9 +138,11 @@ class tvk_rpc_receive_channel_send_data : public tvk_rpc_receiver<krel_client_rp
     channels.refresh_written_displays();
     const TConfig& config = TConfig::instance();
     if (config.get_channel_window_enable() && !config.get_channel_window_dupe()) return;
+    // The main window shows the message in its colours, as the channel tab does, not its codes.
     output_display& main = router_.main_output();
     main.write_ansi("\n");
-    main.write_ansi_text(message.sent_message().data(), static_cast<int>(message.sent_message().size()));
+    std::string ansi = tilde_text_to_ansi(message.sent_message());
+    main.write_ansi_text(ansi.data(), static_cast<int>(ansi.size()));
     main.refresh_display();
   }
 };
