@@ -50,6 +50,8 @@ void game_session::attack(const std::string& target) {
   fighting_ = c;
   say(std::string(ansi::bright) + ansi::red + "You attack " + w.creatures[c].name + "!" + ansi::reset + "\n");
   kv("combat");
+  // No walking away mid-fight: the direction buttons go dark until it ends.
+  kv("dirs", "off");
   flush();
   if (style_ == output_style::rpc) {
     out_.enemy(w.creatures[c].name, creatures_[c].hp * 100 / w.creatures[c].max_hp);
@@ -102,6 +104,7 @@ void game_session::combat_round() {
 void game_session::end_combat() {
   fighting_ = -1;
   kv("ncombat");
+  kv("dirs", "on");
 }
 
 void game_session::creature_killed() {
@@ -191,6 +194,7 @@ void game_session::tick() {
   }
   if (fighting_ >= 0) combat_round();
   regenerate();
+  tick_spells();
   send_vitals(false);
   send_group(false);
   send_sky(false);

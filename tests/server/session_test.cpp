@@ -187,12 +187,14 @@ TEST_F(SessionTest, FightUntilTheCreatureDiesAndExperienceIsAwarded) {
   out.clear();
   send(*s, "kill rat");
   EXPECT_TRUE(out.has("kv:combat=#0"));
+  EXPECT_TRUE(out.has("kv:dirs=off#0"));
   EXPECT_TRUE(out.has("enemyhp:a giant rat=100"));
   EXPECT_TRUE(out.text_has(";sb5;Flee\nflee;eb5;"));
   send(*s, "north");
   EXPECT_TRUE(out.text_has("You are fighting!"));
   for (int i = 0; i < 30 && !out.has("kv:ncombat"); ++i) tick(1);
   ASSERT_TRUE(out.has("kv:ncombat=#0"));
+  EXPECT_TRUE(out.has("kv:dirs=on#0"));
   EXPECT_TRUE(out.has("sound:combat/hit"));
   EXPECT_TRUE(out.has("sound:combat/death"));
   EXPECT_TRUE(out.text_has("You have slain a giant rat!"));
