@@ -4,7 +4,8 @@
 #
 # Environment: BRINDLEMARK_BUILD_DIR (build), BRINDLEMARK_DEMO_DIR (the data folder, default
 # $XDG_DATA_HOME/brindlemark-demo or ~/.local/share/brindlemark-demo), BRINDLEMARK_RPC_PORT (3103),
-# BRINDLEMARK_TEXT_PORT (3102). Arguments go to the client.
+# BRINDLEMARK_TEXT_PORT (3102), BRINDLEMARK_WEB_PORT (3180, the demo web site). Arguments go to the
+# client.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,9 +13,14 @@ build_dir="${BRINDLEMARK_BUILD_DIR:-build}"
 data_dir="${BRINDLEMARK_DEMO_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/brindlemark-demo}"
 rpc_port="${BRINDLEMARK_RPC_PORT:-3103}"
 text_port="${BRINDLEMARK_TEXT_PORT:-3102}"
+web_port="${BRINDLEMARK_WEB_PORT:-3180}"
 case "$build_dir" in /*) ;; *) build_dir="$PWD/$build_dir" ;; esac
 
 scripts/demo-setup.sh --data-dir "$data_dir" --build-dir "$build_dir"
+
+# The demo web site the client's soundpack updater fetches from. The game runs without it.
+scripts/demo-web.sh --data-dir "$data_dir" --build-dir "$build_dir" --port "$web_port" ||
+  echo "demo-start: no demo web site; the soundpack will not be updated" >&2
 
 # Until the updater delivers a soundpack, the build's demo pack goes into the client's soundpack
 # folder, found the way the client finds its configuration directory. Only a folder without sound
@@ -66,4 +72,5 @@ else
 fi
 
 exec "$build_dir/bin/brindlemark" --host 127.0.0.1 --rpc-port "$rpc_port" --text-port "$text_port" \
-  --ca-file "$data_dir/ca-cert.pem" --root-key "$data_dir/root.pub" "$@"
+  --ca-file "$data_dir/ca-cert.pem" --root-key "$data_dir/root.pub" \
+  --web-host 127.0.0.1 --web-port "$web_port" "$@"

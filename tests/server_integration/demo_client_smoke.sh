@@ -9,8 +9,10 @@ source_dir=$1
 build_dir=$2
 work=$(mktemp -d)
 server_pid_file="$work/demo/server.pid"
+web_pid_file="$work/demo/web.pid"
 cleanup() {
   [ -f "$server_pid_file" ] && kill "$(cat "$server_pid_file")" 2>/dev/null
+  [ -f "$web_pid_file" ] && kill "$(cat "$web_pid_file")" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -23,6 +25,7 @@ export BRINDLEMARK_BUILD_DIR="$build_dir"
 export BRINDLEMARK_DEMO_DIR="$work/demo"
 export BRINDLEMARK_RPC_PORT=$(free_port)
 export BRINDLEMARK_TEXT_PORT=$(free_port)
+export BRINDLEMARK_WEB_PORT=$(free_port)
 export BRINDLEMARK_SERVER_OPTIONS="--hash-iterations 1000"
 mkdir -p "$APPDATA"
 
