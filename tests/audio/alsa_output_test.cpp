@@ -2,7 +2,10 @@
 // a paced sink, so what the mixer produced is read back sample by sample. Also: no device at all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "client/audio/audio_entry.h"
@@ -182,6 +185,56 @@ TEST_F(AlsaOutputTest, StartingTwiceIsRefusedAndStopEndsEveryPlayout) {
   EXPECT_TRUE(wait_for([] { return !audio_startup_pending(); }));
   client_audio_release();
   EXPECT_FALSE(audio_stream_open());
+}
+
+// The build's demo soundpack through the real output: the sounds of walking, a door, a fight,
+// "//soundtest thunder" and a wall bump each reach the device as their decoded samples.
+TEST_F(AlsaOutputTest, DemoPackSoundsReachTheDevice) {
+  std::filesystem::copy(BRINDLEMARK_DEMO_SOUNDPACK, root_.path() + "/Brindlemark/soundpack",
+                        std::filesystem::copy_options::recursive);
+  start_capturing();
+  krel_soundpack& pack = krel_soundpack_instance();
+  std::vector<std::vector<int16_t>> expected;  // as heard: interleaved stereo
+  auto play = [&](const char* name, void (*request)(const char*)) {
+    request(name);
+    std::string first_word(name, std::strcspn(name, " "));
+    krel_sound_entry* entry = pack.get_sound_data(first_word.c_str());
+    ASSERT_NE(entry, nullptr) << name;
+    auto samples = audio_test::as_samples(entry->data, entry->size);
+    std::vector<int16_t> heard;
+    for (int16_t v : samples) {
+      heard.push_back(v);
+      if (entry->channels == 1) heard.push_back(v);
+    }
+    expected.push_back(heard);
+    ASSERT_TRUE(wait_for([] { return active_playout_count() == 0; })) << name;
+  };
+  play("movement/footstep", client_audio_play_tag);
+  play("doors/open", client_audio_play_tag);
+  play("combat/hit", client_audio_play_tag);
+  play("combat/miss", client_audio_play_tag);
+  play("thunder", client_audio_soundtest);
+  client_audio_wall_bump();
+  std::vector<int16_t> bump;
+  krel_audio_wall_bump reference;
+  for (int16_t l = 0, r = 0; reference.get_sample(l, r);) {
+    bump.push_back(l);
+    bump.push_back(r);
+  }
+  expected.push_back(bump);
+  auto captured = finish();
+
+  size_t from = 0;
+  for (size_t n = 0; n < expected.size(); ++n) {
+    const auto& clip = expected[n];
+    size_t found = captured.size();
+    for (size_t p = from; p + clip.size() <= captured.size() && found == captured.size(); p += 2) {
+      if (captured[p] != clip[0] || captured[p + 1] != clip[1]) continue;
+      if (std::equal(clip.begin(), clip.end(), captured.begin() + static_cast<long>(p))) found = p;
+    }
+    ASSERT_LT(found, captured.size()) << "sound " << n << " was not heard in order";
+    from = found + clip.size();
+  }
 }
 
 // No sound card: start fails with the notices, the switch is turned off, sounds are dropped.

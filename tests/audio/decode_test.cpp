@@ -95,6 +95,43 @@ TEST_F(DecodeTest, BadFilesGiveTheirCodeAndNotice) {
   }
 }
 
+// A stream that hands over one byte per read decodes to the same samples as the whole file.
+TEST_F(DecodeTest, OneByteAtATimeGivesTheSameResult) {
+  auto bytes = ogg(0.3, 2);
+  ASSERT_EQ(decode(bytes), krel_ogg_ok);
+  std::vector<uint8_t> whole(result_.data, result_.data + result_.size);
+
+  struct trickle {
+    const std::vector<uint8_t>* bytes;
+    size_t position = 0;
+  } source{&bytes};
+  cookie_io_functions_t functions{};
+  functions.read = [](void* cookie, char* buffer, size_t size) -> ssize_t {
+    auto* t = static_cast<trickle*>(cookie);
+    if (size == 0 || t->position >= t->bytes->size()) return 0;
+    buffer[0] = static_cast<char>((*t->bytes)[t->position++]);
+    return 1;
+  };
+  functions.seek = [](void* cookie, off64_t* offset, int whence) -> int {
+    auto* t = static_cast<trickle*>(cookie);
+    off64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<off64_t>(t->position)
+                                                                : static_cast<off64_t>(t->bytes->size());
+    off64_t target = base + *offset;
+    if (target < 0 || target > static_cast<off64_t>(t->bytes->size())) return -1;
+    t->position = static_cast<size_t>(target);
+    *offset = target;
+    return 0;
+  };
+  FILE* file = fopencookie(&source, "rb", functions);
+  ASSERT_NE(file, nullptr);
+  setvbuf(file, nullptr, _IONBF, 0);  // every fread reaches the one-byte reader
+  krel_ogg_decode_result trickled;
+  EXPECT_EQ(krel_ogg_decode_from_stream_to_memory(file, 1764000, &trickled), krel_ogg_ok);
+  std::fclose(file);
+  EXPECT_EQ(std::vector<uint8_t>(trickled.data, trickled.data + trickled.size), whole);
+  std::free(trickled.data);
+}
+
 TEST_F(DecodeTest, MissingFileCannotBeOpened) {
   log_capture log;
   debug_level = 1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 
@@ -25,24 +26,38 @@ class noise_source {
 
 int frames_for(double seconds) { return static_cast<int>(seconds * rate); }
 
+// Every effect peaks at the same level, a little under half of full scale: loud enough to hear
+// over each other, with room for the mixer to sum a few without squeezing them.
+constexpr double peak_level = 0.45;
+
+double gain_for(std::initializer_list<const std::vector<double>*> waves) {
+  double peak = 0;
+  for (const auto* wave : waves) {
+    for (double v : *wave) peak = std::max(peak, std::fabs(v));
+  }
+  return peak > 0 ? peak_level / peak : 0;
+}
+
 int16_t to_sample(double v) {
   v = std::clamp(v, -1.0, 1.0);
-  return static_cast<int16_t>(std::lround(v * 30000.0));
+  return static_cast<int16_t>(std::lround(v * 32767.0));
 }
 
 soundgen_clip mono(const std::vector<double>& wave) {
+  double gain = gain_for({&wave});
   soundgen_clip clip;
   clip.samples.reserve(wave.size());
-  for (double v : wave) clip.samples.push_back(to_sample(v));
+  for (double v : wave) clip.samples.push_back(to_sample(v * gain));
   return clip;
 }
 
 soundgen_clip stereo(const std::vector<double>& left, const std::vector<double>& right) {
+  double gain = gain_for({&left, &right});
   soundgen_clip clip;
   clip.channels = 2;
   for (size_t i = 0; i < left.size(); ++i) {
-    clip.samples.push_back(to_sample(left[i]));
-    clip.samples.push_back(to_sample(right[i]));
+    clip.samples.push_back(to_sample(left[i] * gain));
+    clip.samples.push_back(to_sample(right[i] * gain));
   }
   return clip;
 }
