@@ -19,7 +19,11 @@ void krel_automap_renderer::render(krel_bitmap& bitmap) {
 }
 
 void krel_automap_renderer::OnEnter(wxMouseEvent& event) {
-  if (state_.pointer_entered()) Refresh(false);
+  // Entering shows the compass; like every pointer event it then takes the direction under the
+  // pointer (the pointer may enter and stop without a motion event).
+  bool changed = state_.pointer_entered();
+  changed = state_.pointer_moved(event.GetX(), event.GetY()) || changed;
+  if (changed) Refresh(false);
   event.Skip();
 }
 
