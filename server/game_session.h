@@ -30,6 +30,9 @@ enum class session_phase {
 
 class game_session : private line_input_sink {
  public:
+  // Burning hands, shocking grasp, sickening touch: the spell icons of the status bar.
+  static constexpr int combat_spell_count = 3;
+
   game_session(game_engine& engine, game_output& out, output_style style, uint32_t seed);
   ~game_session() override;
   game_session(const game_session&) = delete;
@@ -131,6 +134,10 @@ class game_session : private line_input_sink {
   void regenerate();
   int creature_in_room(const std::string& word) const;
 
+  // Combat spells (session_spells.cpp): true when the words named one (cast or not).
+  bool cast_combat_spell(const std::string& words);
+  void tick_spells();
+
   game_engine& engine_;
   game_output& out_;
   output_style style_;
@@ -159,6 +166,7 @@ class game_session : private line_input_sink {
   int hp_ = 1, max_hp_ = 1, mana_ = 0, max_mana_ = 0, move_ = 1, max_move_ = 1;
   bool wielding_ = true;
   bool asleep_ = false;
+  int spell_seconds_[combat_spell_count] = {};  // seconds left of each spell's effect
   door_states doors_;
   std::vector<creature_state> creatures_;
   std::vector<companion_state> companions_;

@@ -125,8 +125,9 @@ void game_session::command(const std::string& line) {
   }
   if (word == "cast") {
     std::string spell = lower(rest);
+    if (cast_combat_spell(spell)) return prompt();
     if (spell != "heal" && spell != "'heal'") {
-      say("You know only one spell: 'cast heal'.\n");
+      say("You know these spells: heal, burning hands, shocking grasp, sickening touch.\n");
     } else if (mana_ < 15) {
       say("You are too drained to cast.\n");
     } else {

@@ -112,7 +112,13 @@ void game_session::send_vitals(bool force) {
   out_.vitals(hp_, max_hp_, mana_, max_mana_, move_, max_move_);
 }
 
-void game_session::send_xp() { tag("xpp", std::to_string(xp_)); }
+void game_session::send_xp() {
+  // The level in thousandths, then the way through its current tenth: the bar shows the second
+  // as a lighter band inside the first. A zero figure is left off.
+  std::string figures = std::to_string(xp_);
+  if (xp_ % 100) figures += ' ' + std::to_string(xp_ % 100 * 10);
+  tag("xpp", figures);
+}
 
 void game_session::send_sky(bool force) {
   const struct room& r = engine_.data().rooms[room_];
@@ -183,7 +189,8 @@ void game_session::send_buttons() {
 void game_session::send_icons() {
   if (style_ != output_style::rpc || phase_ == session_phase::closed) return;
   flush();
-  out_.icons(wielding_ ? 0 : 1, asleep_ ? 1 : 0, 0, 0, 0);
+  out_.icons(wielding_ ? 0 : 1, asleep_ ? 1 : 0, spell_seconds_[0] > 0 ? 1 : 0, spell_seconds_[1] > 0 ? 1 : 0,
+             spell_seconds_[2] > 0 ? 1 : 0);
 }
 
 void game_session::send_terrain_table() {
