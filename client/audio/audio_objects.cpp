@@ -49,8 +49,6 @@ bool krel_audio_playout_stereo_memory::get_sample(int16_t& left, int16_t& right)
   return true;
 }
 
-
-
 bool krel_audio_wall_bump::get_sample(int16_t& left, int16_t& right) {
   value_ = static_cast<int16_t>(value_ + step_);
   if (value_ >= amplitude_limit) step_ = static_cast<int16_t>(-step_);

@@ -40,44 +40,30 @@ int fail(krel_ogg_decode_result* result, int code) {
 
 // Reads decoded samples into the buffer until it is full or the stream ends. 0, or the code.
 int read_samples(OggVorbis_File& vf, krel_ogg_decode_result* result, long estimated) {
+  char* buffer = reinterpret_cast<char*>(result->data);
   long total = 0;
   int section = 0;
-  char* buffer = reinterpret_cast<char*>(result->data);
-  // An estimate of 0 still reads once, so a stream that holds more than its header claims is
-  // reported rather than silently taken as empty.
-  char spare[read_piece];
-  while (true) {
-    long room = estimated - total;
-    bool into_spare = room <= 0;
-    long want = into_spare ? read_piece : (room < read_piece ? room : read_piece);
-    char* target = into_spare ? spare : buffer + total;
-    long got = ov_read(&vf, target, static_cast<int>(want), 0, 2, 1, &section);
+  while (total < estimated) {
+    long want = estimated - total < read_piece ? estimated - total : read_piece;
+    long got = ov_read(&vf, buffer + total, static_cast<int>(want), 0, 2, 1, &section);
     if (got == 0) break;
     if (got < 0) {
       notify("Warning in krel_ogg_decode_from_file_to_memory() - error in ogg bitstream.", krel_notice_perr);
       return krel_ogg_bad_format;
     }
-    if (into_spare) {
+    total += got;
+  }
+  if (total >= estimated) {
+    // Full: one more read shows whether the stream held more than its length said. What it
+    // holds beyond the length is never decoded into the clip.
+    char spare[read_piece];
+    long extra = ov_read(&vf, spare, static_cast<int>(read_piece), 0, 2, 1, &section);
+    if (extra > 0) {
       krel_string_buffer notice;
       notice.appendf(
           "Warning in krel_ogg_decode_from_file_to_memory() - read data past end of buffer?  Got %ld, expected %ld.",
-          total + got, estimated);
+          total + extra, estimated);
       notify(notice.text(), krel_notice_pwarn);
-      break;
-    }
-    total += got;
-    if (total >= estimated) {
-      // Full: one more read shows whether the stream held more than its length said.
-      long extra = ov_read(&vf, spare, static_cast<int>(read_piece), 0, 2, 1, &section);
-      if (extra > 0) {
-        krel_string_buffer notice;
-        notice.appendf(
-            "Warning in krel_ogg_decode_from_file_to_memory() - read data past end of buffer?  Got %ld, expected "
-            "%ld.",
-            total + extra, estimated);
-        notify(notice.text(), krel_notice_pwarn);
-      }
-      break;
     }
   }
   if (total != estimated) {
