@@ -100,6 +100,11 @@ class game_session : private line_input_sink {
   void send_icons();
   void send_terrain_table();
   void send_popups();
+  // The function keys follow the room and the fight; the Journal popup collects events.
+  void send_fkeys();
+  std::string fkey_command(int number) const;
+  void journal(const std::string& ansi_text);
+  void scan(const std::string& options);
   void show_in_popup(const std::string& window, const std::string& ansi_text);
   void close(const std::string& reason);
 
@@ -179,6 +184,7 @@ class game_session : private line_input_sink {
   int sent_vitals_[6] = {-1, -1, -1, -1, -1, -1};
   std::string sent_group_;
   std::string sent_buttons_[12];
+  std::string sent_fkeys_[8];
   int sent_sky_[4] = {-1, -1, -1, -1};
   int sent_area_ = -1;
 };

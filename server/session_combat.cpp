@@ -111,6 +111,7 @@ void game_session::creature_killed() {
   const creature_kind& kind = engine_.data().creatures[fighting_];
   creatures_[fighting_].respawn_in = kind.respawn_seconds;
   say(std::string(ansi::bright) + ansi::red + "You have slain " + kind.name + "!" + ansi::reset + "\n");
+  journal("You slew " + kind.name + ".\n");
   flush();
   if (style_ == output_style::rpc) out_.sound("combat/death");
   end_combat();
@@ -127,6 +128,8 @@ void game_session::creature_killed() {
     say(std::string(ansi::bright) + ansi::yellow + "You rise to level " + std::to_string(level_) + "!" + ansi::reset +
         "\n");
     if (style_ == output_style::rpc) out_.sound("events/levelup");
+    kv("config", "status_bar flash");
+    journal("You rose to level " + std::to_string(level_) + ".\n");
     kv("event", "colorflash 000000 c0a000 15 000000 15");
   }
   send_xp();

@@ -56,6 +56,7 @@ void game_session::command(const std::string& line) {
   if (word.size() == 3 && word[0] == 'f' && std::isdigit(static_cast<unsigned char>(word[1])) &&
       std::isdigit(static_cast<unsigned char>(word[2])))
     return function_key((word[1] - '0') * 10 + (word[2] - '0'));
+  if (word == "scan") return scan(lower(rest));
 
   int dir = parse_direction(word);
   if (dir >= 0) return move(dir);
@@ -181,12 +182,12 @@ void game_session::command(const std::string& line) {
 }
 
 void game_session::function_key(int number) {
-  static const char* const commands[8] = {"look", "score", "kill", "flee", "recall", "rest", "who", "help"};
-  if (number < 1 || number > 8) {
+  std::string key_command = fkey_command(number);
+  if (key_command.empty()) {
     say("That key does nothing here.\n");
     return prompt();
   }
-  command(commands[number - 1]);
+  command(key_command);
 }
 
 void game_session::look(int slide_direction, int flash) {
@@ -335,7 +336,7 @@ void game_session::game_help() {
 void game_session::window_command(const std::string& args) {
   std::string verb, window;
   split_first(args, verb, window);
-  if ((verb != "open" && verb != "close") || (window != "Score" && window != "Who")) {
+  if ((verb != "open" && verb != "close") || (window != "Score" && window != "Who" && window != "Journal")) {
     if (debug_level > 1) log_printf("Warning in game_session::window_command(), bad request.\n");
     return;
   }

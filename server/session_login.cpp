@@ -281,8 +281,9 @@ void game_session::enter_game(const account& given, bool is_new) {
   tag("b1t", "Look around the room you are in");
   tag("b2t", "Your level and experience");
   tag("b12t", "Log off and save your character");
-  static const char* const fkeys[8] = {"Look", "Score", "Attack", "Flee", "Recall", "Rest", "Who", "Help"};
-  for (int i = 0; i < 8; ++i) tag("bf" + std::to_string(i + 1), fkeys[i]);
+  for (auto& sent : sent_fkeys_) sent.clear();
+  send_fkeys();
+  kv("config", "fkey_buttons enable");
   send_icons();
   send_vitals(true);
   if (style_ == output_style::rpc) {

@@ -179,11 +179,17 @@ void game_session::send_buttons() {
   wanted[8] = "Heal\ncast heal";
   wanted[10] = "Recall\nrecall";
   wanted[11] = "Quit\nquit";
+  bool new_hint = false;
   for (int i = 0; i < 12; ++i) {
     if (wanted[i] == sent_buttons_[i]) continue;
+    // A situational button (a creature, a door) appearing where there was none is a new hint:
+    // the client flashes the column.
+    if ((i == 4 || i == 5) && sent_buttons_[i].empty() && !wanted[i].empty()) new_hint = true;
     sent_buttons_[i] = wanted[i];
     tag("b" + std::to_string(i + 1), wanted[i]);
   }
+  if (new_hint) kv("config", "hint_buttons flash");
+  send_fkeys();
 }
 
 void game_session::send_icons() {
@@ -206,6 +212,7 @@ void game_session::send_popups() {
   flush();
   out_.popup_create("Score", "Character Score", 44, 14, "score", "");
   out_.popup_create("Who", "Who Is Playing", 40, 10, "who", "noscroll");
+  out_.popup_create("Journal", "Adventurer's Journal", 60, 12, "", "nowrap menuonly");
 }
 
 void game_session::show_in_popup(const std::string& window, const std::string& text) {
