@@ -187,7 +187,7 @@ TEST_F(UpdaterRuns, HostileSiteLeavesNothingOutsideAndTheRunGoesOn) {
   const std::vector<std::string> unsafe = {
       "../outside/escape.ogg", "/tmp/absolute.ogg", "sub/../../outside/x.ogg", "back\\slash.ogg",
       "control\x01.ogg",       "download.lck",      "update_manifest.lst",     "update_exclude.lst",
-      "tmp/update.tmp",        "link/planted.ogg",
+      "tmp/update.tmp",        "link/planted.ogg",      std::string("nul\0byte.ogg", 12),
   };
   for (const auto& name : unsafe) site.list_only(hash_of(name), 10, name);
   site.publish();
@@ -212,6 +212,7 @@ TEST_F(UpdaterRuns, HostileSiteLeavesNothingOutsideAndTheRunGoesOn) {
   }
   EXPECT_TRUE(contains(text, "refused file name '../outside/escape.ogg' from the server: contains '..'.")) << text;
   EXPECT_TRUE(contains(text, "refused file name 'control\\x01.ogg' from the server: contains a control byte.")) << text;
+  EXPECT_TRUE(contains(text, "refused file name 'nul\\x00byte.ogg' from the server: contains a control byte.")) << text;
   EXPECT_TRUE(contains(text, "refused file name 'link/planted.ogg' from the server: leads out of the soundpack folder."))
       << text;
   EXPECT_EQ(files_under(home.path() + "/outside"), std::vector<std::string>{});
