@@ -1,0 +1,278 @@
+// The status widgets on a real (virtual) display: the status bar with ping, time, icons and the
+// sky picture, the padlock that a click releases, the vitals display through a fight, the frame
+// flash, and the group display in its own area and docked into the main scrollback.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/frame.h>
+#include <wx/panel.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "client/config/tconfig.h"
+#include "client/display/textctrl_window.h"
+#include "client/widgets/button_themes.h"
+#include "client/widgets/group_display/group_display_window.h"
+#include "client/widgets/status_bar/status_bar_window.h"
+#include "client/widgets/status_display/status_display_window.h"
+#include "core/timers.h"
+
+// Last: the X headers define short macro names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+void tick(int count = 1) {
+  for (int i = 0; i < count; ++i) {
+    timers_run(20);
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    while (loop->Pending()) loop->Dispatch();
+    wxTheApp->ProcessIdle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+template <typename Fn>
+bool tick_until(Fn done, int milliseconds = 5000) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (done()) return true;
+    tick();
+  }
+  return done();
+}
+
+// A window's pixels as the X server shows them, 0xRRGGBB, row by row.
+struct shot {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t at(int x, int y) const {
+    return (x >= 0 && y >= 0 && x < width && y < height) ? pixels[size_t(y) * width + x] : 0xdeadbeef;
+  }
+  int count(uint32_t colour) const {
+    int n = 0;
+    for (uint32_t p : pixels) n += p == colour;
+    return n;
+  }
+};
+
+shot grab(wxWindow* window) {
+  window->Refresh(false);
+  tick(3);
+  window->Update();
+  shot s;
+  wxSize size = window->GetClientSize();
+  s.width = size.GetWidth();
+  s.height = size.GetHeight();
+  wxPoint origin = window->ClientToScreen(wxPoint(0, 0));
+  Display* x = XOpenDisplay(nullptr);
+  if (!x) return s;
+  XImage* image = XGetImage(x, DefaultRootWindow(x), origin.x, origin.y, unsigned(s.width), unsigned(s.height),
+                            AllPlanes, ZPixmap);
+  if (image) {
+    for (int y = 0; y < s.height; ++y)
+      for (int xx = 0; xx < s.width; ++xx) s.pixels.push_back(uint32_t(XGetPixel(image, xx, y) & 0xffffff));
+    XDestroyImage(image);
+  }
+  XCloseDisplay(x);
+  return s;
+}
+
+// Grabs until the picture shows what is expected (the X server maps and paints in its own time).
+template <typename Fn>
+shot grab_when(wxWindow* window, Fn ready, int milliseconds = 5000) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  shot s = grab(window);
+  while (!ready(s) && std::chrono::steady_clock::now() < end) s = grab(window);
+  return s;
+}
+
+bool xdotool(const std::string& arguments) { return std::system(("xdotool " + arguments).c_str()) == 0; }
+
+class status_widgets : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "status_gui_test";
+    static char* argv[] = {name, nullptr};
+    wxApp::SetInstance(new wxApp());
+    ASSERT_TRUE(wxEntryStart(argc, argv));
+    wxTheApp->CallOnInit();
+    wxEventLoopBase::SetActive(new wxEventLoop());
+    frame = new wxFrame(nullptr, wxID_ANY, "status host", wxPoint(10, 10), wxSize(900, 600));
+    host = new wxPanel(frame);
+    scrollback = new krel_main_ansi_display(host);
+    scrollback->SetSize(0, 0, 700, 300);
+    bar = new krel_status_bar(host);
+    bar->scrollback = [] { return scrollback; };
+    bar->set_rect(0, 420, 700, 21);
+    vitals = new krel_status_display(host);
+    vitals->set_rect(0, 350, 700, 42);
+    group = new krel_group_display(host);
+    group->set_rect(720, 10, 160, 40);
+    frame->Show();
+    tick(25);
+  }
+  static void TearDownTestSuite() {
+    frame->Destroy();
+    tick(5);
+    wxEntryCleanup();
+  }
+  static wxFrame* frame;
+  static wxPanel* host;
+  static krel_main_ansi_display* scrollback;
+  static krel_status_bar* bar;
+  static krel_status_display* vitals;
+  static krel_group_display* group;
+};
+
+wxFrame* status_widgets::frame = nullptr;
+wxPanel* status_widgets::host = nullptr;
+krel_main_ansi_display* status_widgets::scrollback = nullptr;
+krel_status_bar* status_widgets::bar = nullptr;
+krel_status_display* status_widgets::vitals = nullptr;
+krel_group_display* status_widgets::group = nullptr;
+
+TEST_F(status_widgets, status_bar_shows_ping_time_icons_and_the_noon_sky) {
+  EXPECT_FALSE(bar->IsShown()) << "hidden until the player is in the game";
+  bar->show(1);
+  bar->show_sky_bar(1);
+  bar->set_ping(42);
+  const int noon[5] = {1, 1, 0, 0, 720};
+  bar->set_sky_and_time("12:00 pm", noon);
+  const int icons[5] = {1, 0, 0, 0, 0};
+  bar->set_icons(icons);
+  bar->tick();
+  shot s = grab_when(bar, [](const shot& s) { return s.at(350, 0) == 0xffffffu; });
+  ASSERT_EQ(s.width, 700);
+  EXPECT_EQ(s.at(350, 0), 0xffffffu) << "frame";
+  EXPECT_EQ(s.at(1, 10), 0x808080u) << "inner left frame column";
+  const krel_status_bar_layout& l = bar->model().layout();
+  int green = 0;
+  for (int x = l.ping_x; x <= l.ping_end; ++x)
+    for (int y = 0; y < 21; ++y) green += (s.at(x, y) & 0xff00ffu) == 0 && (s.at(x, y) >> 8 & 255) > 200;
+  EXPECT_GT(green, 5) << "the ping in green";
+  int icon_pixels = 0;
+  for (int x = 2; x < 18; ++x)
+    for (int y = 2; y < 18; ++y) icon_pixels += s.at(x, y) != 0;
+  EXPECT_GT(icon_pixels, 10) << "the not-wielding icon";
+
+  shot sky = grab_when(&bar->sky_bar(), [](const shot& s) { return s.at(s.width - 5, s.height - 2) == 0x55aaffu; });
+  ASSERT_EQ(sky.width, l.sky_width);
+  EXPECT_EQ(sky.at(sky.width - 5, sky.height - 2), 0x55aaffu) << "the clear noon sky (85, 170, 255)";
+  EXPECT_EQ(sky.at(sky.width * 425 / 1000, sky.height / 2), 0xffffffu) << "the sun at 0.425 of the width";
+  EXPECT_EQ(bar->sky_bar().GetToolTipText(), "The sky is clear.");
+
+  const int indoors[5] = {0, 0, 0, 0, 720};
+  bar->set_sky_and_time("12:00 pm", indoors);
+  sky = grab_when(&bar->sky_bar(), [](const shot& s) { return s.at(0, 3) == 0xa0a0a0u; });
+  EXPECT_EQ(sky.at(sky.width / 2, sky.height / 2), 0u) << "no sky from here";
+  EXPECT_EQ(sky.at(0, 3), 0xa0a0a0u);
+}
+
+TEST_F(status_widgets, padlock_shows_while_held_and_a_click_releases_it) {
+  bar->show(1);
+  scrollback->hold_view();
+  ASSERT_FALSE(scrollback->is_following());
+  bar->tick();
+  const krel_status_bar_layout& l = bar->model().layout();
+  shot s = grab_when(bar, [&](const shot& s) { return s.at(l.lock_x + 4, 12) != 0u; });
+  int lock_pixels = 0;
+  for (int x = l.lock_x; x < 700 - 2; ++x)
+    for (int y = 3; y < 18; ++y) lock_pixels += s.at(x, y) != 0 && s.at(x, y) != 0xffffffu;
+  EXPECT_GT(lock_pixels, 20) << "the padlock";
+  wxPoint lock = bar->ClientToScreen(wxPoint(l.lock_x + 6, 10));
+  ASSERT_TRUE(xdotool("mousemove --sync " + std::to_string(lock.x) + " " + std::to_string(lock.y) + " click 1"));
+  ASSERT_TRUE(tick_until([] { return scrollback->is_following(); })) << "the click releases the hold";
+  bar->tick();
+  s = grab_when(bar, [&](const shot& s) { return s.at(l.lock_x + 4, 12) == 0u; });
+  lock_pixels = 0;
+  for (int x = l.lock_x; x < 700 - 2; ++x)
+    for (int y = 3; y < 18; ++y) lock_pixels += s.at(x, y) != 0 && s.at(x, y) != 0xffffffu;
+  EXPECT_EQ(lock_pixels, 0);
+  ASSERT_TRUE(xdotool("mousemove --sync 1000 700"));
+}
+
+TEST_F(status_widgets, vitals_follow_a_fight) {
+  vitals->show(1);
+  vitals->set_parts(1, 1, 1);
+  const int start[6] = {100, 100, 50, 50, 100, 100};
+  vitals->set_vitals(start);
+  vitals->set_enemy("a giant rat", 100);
+  vitals->refresh_if_dirty();
+  const krel_vitals_layout& l = vitals->model().layout();
+  shot before = grab_when(vitals, [&](const shot& s) { return s.at(l.hp_x + 2, l.vitals_y + 2) == 0x800000u; });
+  EXPECT_EQ(before.at(l.hp_x + l.bar_width - 2, l.vitals_y + 2), 0x800000u) << "full health in dark red";
+  EXPECT_EQ(before.at(l.enemy_x + l.bar_width - 2, l.enemy_y + 2), 0x804020u) << "the enemy at full health";
+
+  const int hurt[6] = {40, 100, 50, 50, 100, 100};
+  vitals->set_vitals(hurt);
+  vitals->set_enemy("a giant rat", 30);
+  vitals->refresh_if_dirty();
+  shot after = grab_when(vitals, [&](const shot& s) { return s.at(l.enemy_x + l.bar_width - 2, l.enemy_y + 2) == 0u; });
+  EXPECT_EQ(after.at(l.hp_x + l.bar_width - 2, l.vitals_y + 2), 0u) << "health lost";
+  EXPECT_EQ(after.at(l.hp_x + 2, l.vitals_y + 2), 0x800000u);
+  EXPECT_EQ(after.at(l.enemy_x + l.bar_width - 2, l.enemy_y + 2), 0u) << "the enemy hurt";
+
+  // The fight ends with the enemy bar switched off: its part goes.
+  TConfig::instance().set_enemy_hpbar_enable(0);
+  vitals->set_enemy("", -1);
+  EXPECT_FALSE(vitals->model().show_enemy());
+  TConfig::instance().set_enemy_hpbar_enable(1);
+  vitals->set_parts(1, 1, 1);
+
+  // The frame flash blinks the top edge white and black, then stops.
+  vitals->flash_frame();
+  tick(1);
+  EXPECT_EQ(vitals->frame_flash(), frame_flash_state::white);
+  EXPECT_EQ(grab(vitals).at(300, 0), 0xffffffu);
+  ASSERT_TRUE(tick_until([] { return vitals->frame_flash() == frame_flash_state::none; }));
+  vitals->reset_vitals();
+  EXPECT_FALSE(vitals->IsShown());
+  EXPECT_EQ(vitals->model().enemy_name(), "(no enemy)");
+}
+
+TEST_F(status_widgets, group_in_its_own_area_and_docked_in_the_scrollback) {
+  EXPECT_EQ(group->update_group("60 100 50 50 70 100 Bob\n90 90 10 40 100 100 Aldo\n20 40 0 0 60 60 -Rex-\n"), 1);
+  ASSERT_TRUE(group->IsShown());
+  EXPECT_EQ(group->GetSize().GetHeight(), group->required_height());
+  group->refresh_if_dirty();
+  const uint32_t frame_colour = current_button_theme().colour[0].packed();
+  shot s = grab_when(group, [&](const shot& s) { return s.at(0, 5) == frame_colour; });
+  EXPECT_EQ(s.at(0, 5), frame_colour) << "outline in the theme's frame colour";
+  EXPECT_GT(s.count(0xa00000u) + s.count(0xc0c000u), 20) << "bars drawn";
+
+  // Docked: the scrollback places it in its top-right corner.
+  group->Reparent(scrollback);
+  group->set_placement(group_placement::docked);
+  krel_docked_window docked;
+  docked.window = group;
+  docked.visible = [] { return group->has_members(); };
+  docked.required_height = [] { return group->required_height(); };
+  scrollback->set_docked_group(docked);
+  tick(3);
+  const int w = scrollback->GetClientSize().GetWidth();
+  EXPECT_EQ(group->GetPosition(), wxPoint(w - w / 5 - 10, 10));
+  EXPECT_EQ(group->GetSize(), wxSize(w / 5, group->required_height()));
+  shot in_scrollback =
+      grab_when(scrollback, [&](const shot& s) { return s.at(w - w / 5 - 10, 15) == frame_colour; });
+  EXPECT_EQ(in_scrollback.at(w - w / 5 - 10, 15), frame_colour) << "drawn over the scrollback";
+
+  // An update whose first line is bad hides it; the scrollback then shows nothing there.
+  group->update_group("garbage\n");
+  EXPECT_FALSE(group->IsShown());
+  scrollback->set_docked_group(krel_docked_window{});
+  group->Reparent(host);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
