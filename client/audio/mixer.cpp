@@ -78,6 +78,9 @@ void stop_and_close(const char* function_name) {
     return;
   }
   stream = nullptr;
+  // A stream stopped before its first callback would otherwise leave the startup pending for
+  // ever, and every later start would be refused as "already in progress".
+  startup_pending = 0;
 }
 
 // Steps 4 to 10 of starting: the library, the device and the stream. Returns the failure's

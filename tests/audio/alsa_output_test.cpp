@@ -167,6 +167,19 @@ TEST_F(AlsaOutputTest, AFourthSimultaneousRequestIsDroppedAndTheWallBumpIsHeard)
 }
 
 TEST_F(AlsaOutputTest, StartingTwiceIsRefusedAndStopEndsEveryPlayout) {
+  alsa_ = std::make_unique<audio_test::alsa_config>(audio_test::alsa_config::capturing(capture_dir_->path()));
+  // Before the first callback the second start finds the startup in progress. The callback comes
+  // from the library's own thread, so a second start may miss that moment: a few tries.
+  bool saw_pending = false;
+  for (int attempt = 0; attempt < 5 && !saw_pending; ++attempt) {
+    log_capture log;
+    debug_level = 1;
+    ASSERT_EQ(start_audio(), 1);
+    EXPECT_EQ(start_audio(), 0);
+    saw_pending = log.text().find("Error in start_audio(), startup already in progress.") != std::string::npos;
+    stop_audio();
+  }
+  EXPECT_TRUE(saw_pending);
   start_capturing();
   log_capture log;
   debug_level = 1;
