@@ -110,9 +110,9 @@ class status_widgets : public ::testing::Test {
     scrollback->SetSize(0, 0, 700, 300);
     bar = new krel_status_bar(host);
     bar->scrollback = [] { return scrollback; };
-    bar->set_rect(0, 420, 700, 21);
+    bar->place(0, 420, 700, 21);
     vitals = new krel_status_display(host);
-    vitals->set_rect(0, 350, 700, 42);
+    vitals->place(0, 350, 700, 42);
     group = new krel_group_display(host);
     group->set_rect(720, 10, 160, 40);
     frame->Show();

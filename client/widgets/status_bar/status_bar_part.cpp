@@ -26,12 +26,10 @@ class status_bar_part : public main_window_part {
   void apply_layout(const layout_result& result) override {
     const layout_rect& r = result.status_bar;
     if (!r.shown) {
-      window_->Hide();
+      window_->unplace();
       return;
     }
-    window_->set_rect(r.x, r.y, r.width, r.height);
-    window_->Show(window_->wanted_shown());
-    window_->Refresh(false);
+    window_->place(r.x, r.y, r.width, r.height);
   }
 
   void setting_changed(character_config_key key, const character_config& config) override {

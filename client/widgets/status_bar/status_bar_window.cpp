@@ -11,11 +11,7 @@ krel_status_bar::krel_status_bar(wxWindow* parent)
   Bind(wxEVT_LEFT_DOWN, &krel_status_bar::OnLeftDown, this);
 }
 
-void krel_status_bar::show(int on) {
-  wanted_shown_ = on != 0;
-  Show(wanted_shown_);
-  mark_dirty();
-}
+void krel_status_bar::show(int on) { set_wanted_shown(on != 0); }
 
 void krel_status_bar::show_sky_bar(int on) { sky_->Show(on != 0); }
 

@@ -33,7 +33,6 @@ class krel_status_bar : public krel_status_display_base, public status_bar_sink 
   // Each tick: notices a change of the scrollback's hold and repaints what changed.
   void tick();
 
-  bool wanted_shown() const { return wanted_shown_; }
   krel_sky_bar& sky_bar() { return *sky_; }
   const krel_status_bar_model& model() const { return model_; }
 
@@ -44,6 +43,5 @@ class krel_status_bar : public krel_status_display_base, public status_bar_sink 
 
   krel_status_bar_model model_;
   krel_sky_bar* sky_;
-  bool wanted_shown_ = false;
   bool drawn_held_ = false;
 };

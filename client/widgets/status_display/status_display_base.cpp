@@ -12,6 +12,24 @@ void krel_status_display_base::OnFocus(wxFocusEvent& event) {
   event.Skip();
 }
 
+void krel_status_display_base::set_wanted_shown(bool on) {
+  wanted_shown_ = on;
+  Show(wanted_shown_ && placed_);
+  mark_dirty();
+}
+
+void krel_status_display_base::place(int x, int y, int width, int height) {
+  placed_ = true;
+  set_rect(x, y, width, height);
+  Show(wanted_shown_);
+  Refresh(false);
+}
+
+void krel_status_display_base::unplace() {
+  placed_ = false;
+  Hide();
+}
+
 void krel_status_display_base::refresh_if_dirty() {
   if (!dirty_) return;
   dirty_ = false;

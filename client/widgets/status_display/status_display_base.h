@@ -16,6 +16,13 @@ class krel_status_display_base : public krel_embedded_window {
   frame_flash_state frame_flash() const { return flash_.state(); }
   int frame_edges() const { return frame_edges_; }
 
+  // Shown while the dispatch or the settings want it and the layout pass has given it a place,
+  // so it never flashes up at its first position before the layout.
+  void set_wanted_shown(bool on);
+  bool wanted_shown() const { return wanted_shown_; }
+  void place(int x, int y, int width, int height);
+  void unplace();
+
   // Repaints gather here and reach the screen once per main-loop tick.
   void mark_dirty() { dirty_ = true; }
   void refresh_if_dirty();
@@ -34,5 +41,7 @@ class krel_status_display_base : public krel_embedded_window {
 
   int frame_edges_;
   bool dirty_ = false;
+  bool wanted_shown_ = false;
+  bool placed_ = false;
   krel_frame_flash flash_;
 };

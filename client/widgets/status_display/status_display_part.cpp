@@ -24,14 +24,12 @@ class status_display_part : public main_window_part {
   void describe_for_layout(layout_parts& parts) override { parts.status_display = true; }
   void apply_layout(const layout_result& result) override {
     window_->set_parts(result.status_enemy_part, result.status_exp_part, result.status_hp_part);
-    if (!result.status_display_placed) {
-      window_->Hide();
+    const layout_rect& r = result.status_display;
+    if (!result.status_display_placed || !r.shown) {
+      window_->unplace();
       return;
     }
-    const layout_rect& r = result.status_display;
-    window_->set_rect(r.x, r.y, r.width, r.height);
-    window_->Show(window_->wanted_shown() && r.shown);
-    window_->Refresh(false);
+    window_->place(r.x, r.y, r.width, r.height);
   }
 
   void setting_changed(character_config_key key, const character_config& config) override {

@@ -8,11 +8,7 @@ krel_status_display::krel_status_display(wxWindow* parent) : krel_status_display
   Bind(wxEVT_MOTION, &krel_status_display::OnMotion, this);
 }
 
-void krel_status_display::show(int on) {
-  wanted_shown_ = on != 0;
-  Show(wanted_shown_);
-  mark_dirty();
-}
+void krel_status_display::show(int on) { set_wanted_shown(on != 0); }
 
 void krel_status_display::set_parts(int enemy, int exp, int vitals) {
   if (!model_.set_parts(enemy != 0, exp != 0, vitals != 0)) return;

@@ -26,12 +26,9 @@ class krel_status_display : public krel_status_display_base, public vitals_sink 
   void button_font_changed() override;
 
   const krel_vitals_model& model() const { return model_; }
-  // The show flag the dispatch and the settings asked for; the layout adds where it goes.
-  bool wanted_shown() const { return wanted_shown_; }
 
  private:
   void OnMotion(wxMouseEvent& event);
 
   krel_vitals_model model_;
-  bool wanted_shown_ = false;
 };
