@@ -78,19 +78,17 @@ class automap_part : public main_window_part, public automap_controls {
     if (settings.automap_docked) place = settings.layout == window_layout::embedded ? map_place::main_output : map_place::main_window;
     if (place == map_place::main_output && !output) place = map_place::main_window;
 
-    // The main output window keeps a docked map in its own area; tell it whether it has one.
+    // The main output window keeps a docked map in its own area, and sizes the group display
+    // docked below it by the map's width wherever the map is.
     if (output) {
       krel_docked_window docked;
-      if (place == map_place::main_output) {
-        docked.window = display_;
-        docked.width = [this] { return display_->display_width(); };
-        docked.height = [this] { return display_->display_height(); };
-        docked.border = [] { return automap_display_state::border; };
-        docked.visible = [this] {
-          return TConfig::instance().get_automap_display() != 0 &&
-                 window_->current_play_state() == play_state::playing;
-        };
-      }
+      if (place == map_place::main_output) docked.window = display_;
+      docked.width = [this] { return display_->display_width(); };
+      docked.height = [this] { return display_->display_height(); };
+      docked.border = [] { return automap_display_state::border; };
+      docked.visible = [this] {
+        return TConfig::instance().get_automap_display() != 0 && window_->current_play_state() == play_state::playing;
+      };
       output->set_docked_automap(docked, true);
     }
 
