@@ -1,0 +1,341 @@
+// The button panels, popup windows and channel window on a real (virtual) display, driven through
+// the interfaces the dispatch and the command line use: what a click sends, what the server's
+// tags show, where popups open and what they tell the server, and the channel tabs' marks.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/frame.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "client/config/tconfig.h"
+#include "client/display/textctrl_window.h"
+#include "client/widgets/button_themes.h"
+#include "client/widgets/channel_window/channel_window.h"
+#include "client/widgets/direction_buttons/direction_buttons_window.h"
+#include "client/widgets/fkey_buttons/fkey_buttons_window.h"
+#include "client/widgets/hint_buttons/hint_buttons_window.h"
+#include "client/widgets/popups/popup_windows.h"
+
+namespace {
+
+void pump(int milliseconds = 100) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (std::chrono::steady_clock::now() < end) {
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    while (loop->Pending()) loop->Dispatch();
+    wxTheApp->ProcessIdle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+// Pumps until the condition holds or the deadline passes.
+template <typename Condition>
+bool wait_for(Condition condition, int milliseconds = 5000) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (condition()) return true;
+    pump(20);
+  }
+  return condition();
+}
+
+struct sent_line {
+  std::string text;
+  int echo;
+  bool operator==(const sent_line&) const = default;
+};
+
+void PrintTo(const sent_line& s, std::ostream* os) { *os << "'" << s.text << "' echo " << s.echo; }
+
+class recording_services : public main_window_services {
+ public:
+  explicit recording_services(wxFrame& frame) : frame_(frame) {}
+  wxFrame& frame() override { return frame_; }
+  [[noreturn]] dispatch_router& router() override { std::abort(); }  // the widgets here never ask
+  void process_command_line(const char* text, int echo) override { sent.push_back({text, echo}); }
+  void transfer_focus_main(wxWindow*) override { ++focus_returns; }
+  void request_layout() override {}
+  void layout_now() override {}
+  play_state current_play_state() override { return state; }
+  krel_main_ansi_display* main_output_window() override { return nullptr; }
+  void open_url(const char*) override {}
+
+  std::vector<sent_line> sent;
+  int focus_returns = 0;
+  play_state state = play_state::playing;
+
+ private:
+  wxFrame& frame_;
+};
+
+class panels : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "panels_gui_test";
+    static char* argv[] = {name, nullptr};
+    wxApp::SetInstance(new wxApp());
+    ASSERT_TRUE(wxEntryStart(argc, argv));
+    wxTheApp->CallOnInit();
+    wxEventLoopBase::SetActive(new wxEventLoop());
+    frame = new wxFrame(nullptr, wxID_ANY, "panels", wxPoint(0, 0), wxSize(800, 560));
+    frame->Show();
+    set_button_theme_color(90);
+    pump(300);
+  }
+  static void TearDownTestSuite() {
+    frame->Destroy();
+    pump(100);
+    wxEntryCleanup();
+  }
+  void SetUp() override { services = std::make_unique<recording_services>(*frame); }
+
+  static wxFrame* frame;
+  std::unique_ptr<recording_services> services;
+};
+
+wxFrame* panels::frame = nullptr;
+
+bool xdotool(const std::string& arguments) { return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0; }
+
+// A real pointer click in the middle of a window.
+void click_on(wxWindow* window) {
+  wxPoint p = window->ClientToScreen(wxPoint(window->GetClientSize().GetWidth() / 2, window->GetClientSize().GetHeight() / 2));
+  xdotool("mousemove --sync " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1");
+}
+
+TEST_F(panels, hint_buttons_show_the_server_labels_and_a_click_sends_the_command) {
+  krel_hint_buttons hints(frame, *services);
+  hints.set_rect(700, 10, 97, 500);
+  hints.setup_button("b1", "Look\nlook");
+  hints.setup_button("b2", "Score");
+  hints.setup_button("b5", "Attack rat\nkill rat");
+  hints.setup_button("b5t", "Fight the giant rat");
+  pump();
+  EXPECT_TRUE(hints.button(0)->IsShown());
+  EXPECT_FALSE(hints.button(2)->IsShown());
+  EXPECT_EQ(hints.button(0)->GetPosition(), wxPoint(700, 26));
+  EXPECT_EQ(hints.button(1)->GetPosition(), wxPoint(700, 59));
+  EXPECT_EQ(hints.button(4)->GetPosition(), wxPoint(700, 108));
+  EXPECT_EQ(hints.button(4)->label(), "Attack rat");
+  EXPECT_EQ(hints.button(4)->GetToolTipText(), "Fight the giant rat");
+
+  click_on(hints.button(4));
+  ASSERT_TRUE(wait_for([&] { return !services->sent.empty(); }));
+  EXPECT_EQ(services->sent, (std::vector<sent_line>{{"kill rat", 1}}));
+  EXPECT_EQ(services->focus_returns, 1);
+
+  hints.show_disconnected_hints();
+  pump();
+  EXPECT_EQ(hints.button(0)->label(), "Connect");
+  EXPECT_TRUE(hints.button(11)->IsShown());
+  EXPECT_FALSE(hints.button(4)->IsShown());
+  hints.button(11)->mouse_down(true);
+  EXPECT_EQ(services->sent.back(), (sent_line{"quit", 1}));
+  hints.set_shown(false);
+  EXPECT_FALSE(hints.button(0)->IsShown());
+  for (int i = 0; i < hint_buttons_model::count; ++i) hints.button(i)->Destroy();
+}
+
+TEST_F(panels, function_keys_carry_the_server_labels_and_send_their_key_while_playing) {
+  krel_fkey_manager keys(frame, *services);
+  keys.set_rect(0, 500, 358, 46);
+  keys.set_shown(true);
+  keys.setup_button("bf2", "Score");
+  keys.setup_button("bf9", "ignored");
+  keys.set_all_defined(true);
+  keys.setup_button("bf4", "");  // no label: not defined
+  pump();
+  EXPECT_EQ(keys.button(1)->GetSize(), wxSize(41, 41));
+  EXPECT_EQ(keys.button(1)->GetPosition(), wxPoint(47, 503));
+  EXPECT_EQ(keys.button(1)->lines().line1, "Score");
+  EXPECT_TRUE(keys.button(1)->defined());
+  EXPECT_FALSE(keys.button(3)->defined());
+  const krel_bitmap& defined = keys.button(1)->render_now();
+  EXPECT_EQ(defined.rgb_at(38, 38), current_button_theme().colour[1]);
+  const krel_bitmap& undefined = keys.button(3)->render_now();
+  EXPECT_EQ(undefined.rgb_at(38, 38), current_button_theme().colour[19]);
+
+  click_on(keys.button(1));
+  ASSERT_TRUE(wait_for([&] { return !services->sent.empty(); }));
+  EXPECT_EQ(services->sent, (std::vector<sent_line>{{"f02", 1}}));
+  services->state = play_state::disconnected;
+  keys.button(1)->mouse_up(true);
+  keys.button(1)->mouse_down(true);
+  EXPECT_EQ(services->sent.size(), 1u) << "nothing is sent while not playing";
+  EXPECT_EQ(services->focus_returns, 2);
+  for (int i = 0; i < fkey_button_count; ++i) keys.button(i)->Destroy();
+}
+
+TEST_F(panels, direction_buttons_light_the_exits) {
+  krel_direction_buttons dirs(frame, *services);
+  dirs.set_rect(700, 2, 97, 130);
+  dirs.set_shown(true);
+  pump();
+  EXPECT_EQ(dirs.button(0)->state(), krel_image_button::state_disabled) << "disabled until the first exits";
+  dirs.enable_all();
+  dirs.set_exits(0x01 | 0x100);
+  const krel_button_theme& theme = current_button_theme();
+  EXPECT_EQ(dirs.button(3)->render_now().rgb_at(15, 25), theme.colour[1]) << "N lit";
+  EXPECT_EQ(dirs.button(1)->render_now().rgb_at(24, 25), theme.colour[1]) << "Up lit";
+  EXPECT_EQ(dirs.button(7)->render_now().rgb_at(15, 25), theme.colour[6]) << "E unlit";
+  EXPECT_EQ(dirs.button(6)->render_now().rgb_at(15, 25), theme.colour[1]) << "Out always lit";
+  EXPECT_EQ(dirs.button(10)->GetPosition(), wxPoint(766, 101));
+  dirs.button(3)->mouse_down(true);
+  EXPECT_EQ(services->sent, (std::vector<sent_line>{{"north", 1}}));
+  dirs.show(0);
+  EXPECT_FALSE(dirs.button(3)->IsShown());
+  for (int i = 0; i < direction_button_count; ++i) dirs.button(i)->Destroy();
+}
+
+popup_definition popup(const char* name, const char* title, const char* command, const char* options) {
+  popup_definition d;
+  d.name = name;
+  d.display_name = title;
+  d.width = 30;
+  d.height = 8;
+  d.command = command;
+  d.options = options;
+  return d;
+}
+
+TEST_F(panels, a_popup_opens_from_its_button_shows_diverted_text_and_reopens_where_it_was) {
+  auto manager = std::make_unique<krel_popup_manager>(frame, *services);
+  manager->set_rect(0, 500, 800, 46);
+  manager->create_window(popup("Score", "Character Score", "score", ""));
+  manager->create_window(popup("Score", "Again", "other", "menuonly"));  // ignored
+  manager->create_window(popup("Journal", "Journal", "", "nowrap menuonly"));
+  krel_popup_button* score = manager->find_button("Score");
+  ASSERT_NE(score, nullptr);
+  EXPECT_TRUE(score->IsShown());
+  EXPECT_FALSE(manager->find_button("Journal")->IsShown()) << "menu only";
+  EXPECT_EQ(score->GetPosition(), wxPoint(4, 504));
+  ASSERT_EQ(manager->menu_entries().size(), 2u);
+
+  score->mouse_down(true);
+  krel_popup_window* window = score->window();
+  ASSERT_TRUE(wait_for([&] { return window->IsShown(); }));
+  EXPECT_EQ(services->sent, (std::vector<sent_line>{{"tvkwindow open Score", 0}, {"score", 0}}));
+  EXPECT_TRUE(manager->menu_entries()[0].open);
+
+  // The server diverts its answer into the window.
+  output_display* display = manager->find_window_display("Score");
+  ASSERT_NE(display, nullptr);
+  display->suspend_updates();
+  display->clear_all();
+  display->write_ansi("Level 1 adventurer\n");
+  display->refresh_display();
+  display->resume_updates();
+  EXPECT_EQ(window->display()->model().line_text(0), "Level 1 adventurer");
+  EXPECT_EQ(window->GetClientSize(), window->display()->GetSize());
+
+  window->Move(130, 140);
+  ASSERT_TRUE(wait_for([&] { return window->GetPosition() == wxPoint(130, 140); }))
+      << window->GetPosition().x << "," << window->GetPosition().y;
+  services->sent.clear();
+  score->toggle_state();
+  EXPECT_FALSE(window->IsShown());
+  EXPECT_EQ(services->sent, (std::vector<sent_line>{{"tvkwindow close Score", 0}}));
+
+  // Disconnect: positions are stored; the next session's definition puts the window back.
+  manager->destroy_all();
+  EXPECT_EQ(manager->find_window_display("Score"), nullptr);
+  popup_geometry stored = TConfig::instance().find_popup_geometry("Score");
+  EXPECT_EQ(stored.x, 130);
+  EXPECT_EQ(stored.y, 140);
+  pump();
+  manager->create_window(popup("Score", "Character Score", "score", ""));
+  score = manager->find_button("Score");
+  score->toggle_state();
+  ASSERT_TRUE(wait_for([&] { return score->window()->GetPosition() == wxPoint(130, 140); }));
+  EXPECT_EQ(score->window()->GetClientSize(), wxSize(stored.width, stored.height));
+
+  // The close box hides the window and tells the server once. (The toolkit marks a window shown
+  // again when its map arrives late, so the close waits for the window to be on the screen.)
+  ASSERT_TRUE(wait_for([] { return xdotool("search --onlyvisible --name '^Character Score$'"); }));
+  services->sent.clear();
+  score->window()->Close();
+  pump();
+  EXPECT_FALSE(score->window()->IsShown());
+  EXPECT_EQ(services->sent, (std::vector<sent_line>{{"tvkwindow close Score", 0}}));
+  EXPECT_EQ(score->state(), krel_image_button::state_normal);
+
+  // Control-digit order: the button list first, then the menu-only popups.
+  manager->create_window(popup("Journal", "Journal", "", "nowrap menuonly"));
+  services->sent.clear();
+  manager->toggle_window(2);
+  ASSERT_EQ(services->sent.size(), 2u);
+  EXPECT_EQ(services->sent.front(), (sent_line{"tvkwindow open Journal", 0}));
+  EXPECT_EQ(services->sent.back(), (sent_line{"", 0})) << "an empty open command is passed on";
+  manager->toggle_window(7);  // no such popup
+  EXPECT_EQ(services->sent.size(), 2u);
+  manager->destroy_all();
+  pump();
+}
+
+TEST_F(panels, a_saved_position_off_the_screen_comes_back_to_48) {
+  popup_geometry far;
+  far.name = "Who";
+  far.x = 9000;
+  far.y = 9000;
+  far.width = 200;
+  far.height = 100;
+  TConfig::instance().record_popup_geometry(far);
+  krel_popup_manager manager(frame, *services);
+  manager.create_window(popup("Who", "Who Is Playing", "who", "noscroll"));
+  krel_popup_button* who = manager.find_button("Who");
+  who->toggle_state();
+  ASSERT_TRUE(wait_for([&] { return who->window()->GetPosition() == wxPoint(48, 48); }));
+  EXPECT_EQ(who->window()->GetClientSize(), wxSize(200, 100));
+  manager.destroy_all();
+  pump();
+}
+
+TEST_F(panels, channel_messages_reach_their_tab_and_all_and_mark_the_other_tab) {
+  krel_channel_window channels(frame, *services);
+  channels.set_rect(0, 0, 690, 200);
+  channels.set_shown(true);
+  pump();
+  EXPECT_TRUE(channels.placeholder_button()->IsShown());
+  channels.write_channel_message("gossip", "~C[gossip] ~YAuditor~W: Has anyone seen my cat?~O");
+  channels.refresh_written_displays();
+  pump();
+  EXPECT_FALSE(channels.placeholder_button()->IsShown());
+  tavik_ansi_window* all = channels.display("(all)");
+  tavik_ansi_window* gossip = channels.display("gossip");
+  ASSERT_TRUE(all && gossip);
+  EXPECT_TRUE(all->IsShown());
+  EXPECT_FALSE(gossip->IsShown());
+  auto last_line = [](tavik_ansi_window* d) {
+    const krel_textctrl_model& m = d->model();
+    return m.line_text(static_cast<int>(m.render_line_count()) - 1);
+  };
+  EXPECT_EQ(last_line(all), "[gossip] Auditor: Has anyone seen my cat?");
+  EXPECT_EQ(last_line(gossip), "[gossip] Auditor: Has anyone seen my cat?");
+  EXPECT_EQ(channels.tab("(all)")->state(), 0);
+  EXPECT_EQ(channels.tab("gossip")->state(), 1) << "marked unread";
+  EXPECT_EQ(channels.current_display(), all);
+
+  click_on(channels.tab("gossip"));
+  ASSERT_TRUE(wait_for([&] { return gossip->IsShown(); }));
+  EXPECT_EQ(channels.tab("gossip")->state(), 0);
+  EXPECT_EQ(channels.tab("(all)")->state(), 2);
+  EXPECT_FALSE(all->IsShown());
+
+  channels.clear_channels();
+  pump();
+  EXPECT_TRUE(channels.placeholder_button()->IsShown());
+  EXPECT_EQ(channels.tab("gossip"), nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
