@@ -326,6 +326,11 @@ TEST_F(panels, channel_messages_reach_their_tab_and_all_and_mark_the_other_tab) 
   EXPECT_EQ(channels.tab("gossip")->state(), 0);
   EXPECT_EQ(channels.tab("(all)")->state(), 2);
   EXPECT_FALSE(all->IsShown());
+  // The selected tab opens into its display: the top frame is cleared under it only.
+  const krel_bitmap& drawn = gossip->render_now();
+  int under_tab = channels.tab("gossip")->GetPosition().x - gossip->GetPosition().x + 10;
+  EXPECT_EQ(drawn.rgb_at(under_tab, 0), krel_rgb(0, 0, 0));
+  EXPECT_NE(drawn.rgb_at(gossip->GetSize().GetWidth() - 40, 0), krel_rgb(0, 0, 0));
 
   channels.clear_channels();
   pump();

@@ -61,8 +61,18 @@ krel_channel_window::krel_channel_window(wxWindow* parent, main_window_services&
   paging_button_->Hide();
 }
 
+void krel_channel_display::render(krel_bitmap& bitmap) {
+  tavik_ansi_window::render(bitmap);
+  if (!tab_ || !model().border_enabled || !tab_->IsShown()) return;
+  // The top frame under the selected tab is cleared, so the tab opens into its display (the
+  // default frame is two pixels: one outer, one inner).
+  int left = tab_->GetPosition().x - GetPosition().x + 2;
+  int right = tab_->GetPosition().x + tab_->GetSize().GetWidth() - GetPosition().x - 4;
+  if (right >= left) bitmap.DrawFilledRectangle(left, 0, right, 1, krel_rgb(0, 0, 0));
+}
+
 tavik_ansi_window* krel_channel_window::make_display(const char* window_name, const char* tooltip) {
-  auto* d = new tavik_ansi_window(parent());
+  auto* d = new krel_channel_display(parent());
   d->SetName(window_name);
   d->set_listener(window_.text_window_listener());
   d->set_tooltip(tooltip);
@@ -80,6 +90,7 @@ void krel_channel_window::create_views(const std::string& name) {
   std::string tooltip = all ? "Display of all channels combined." : "Tabbed display for channel '" + name + "'.";
   v.button->set_tooltip(wide(tooltip));
   v.display = make_display(name.c_str(), tooltip.c_str());
+  static_cast<krel_channel_display*>(v.display)->set_tab(v.button);
   if (all) {
     v.display->write_ansi(" \nTabbed display for all channels combined.");
   } else {

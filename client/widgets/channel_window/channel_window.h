@@ -9,13 +9,13 @@
 #include <string>
 
 #include "client/dispatch/dispatch_sinks.h"
+#include "client/display/textctrl_window.h"
 #include "client/widgets/channel_window/channel_model.h"
 #include "client/widgets/embedded_window.h"
 #include "client/widgets/image_buttons.h"
 #include "client/widgets/main_window_part.h"
 
 class krel_channel_window;
-class tavik_ansi_window;
 
 // A button with an arrow: alone at the end of the tab row it switches pages; inside a tab it moves
 // that tab to the other page.
@@ -36,6 +36,17 @@ class krel_channel_button : public krel_button {
  private:
   std::function<void()> pressed_;
   krel_channel_paging_button* page_button_ = nullptr;
+};
+
+// A channel's scrollback; it knows its tab, so the selected tab opens into its frame.
+class krel_channel_display : public tavik_ansi_window {
+ public:
+  using tavik_ansi_window::tavik_ansi_window;
+  void set_tab(wxWindow* tab) { tab_ = tab; }
+  void render(krel_bitmap& bitmap) override;
+
+ private:
+  wxWindow* tab_ = nullptr;
 };
 
 class krel_channel_window : public krel_transparent_window, public channel_sink {
