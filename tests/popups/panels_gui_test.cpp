@@ -217,7 +217,9 @@ TEST_F(panels, a_popup_opens_from_its_button_shows_diverted_text_and_reopens_whe
   EXPECT_EQ(score->GetPosition(), wxPoint(4, 504));
   ASSERT_EQ(manager->menu_entries().size(), 2u);
 
-  score->mouse_down(true);
+  // A real click, once the new button has been mapped (a press before that reaches the frame).
+  pump();
+  click_on(score);
   krel_popup_window* window = score->window();
   ASSERT_TRUE(wait_for([&] { return window->IsShown(); }));
   EXPECT_EQ(services->sent, (std::vector<sent_line>{{"tvkwindow open Score", 0}, {"score", 0}}));
