@@ -122,6 +122,11 @@ void krel_channel_window::display_tilde_text(const char* channel, const char* te
   views_[d.all].display->xdisplay_tilde_text(text, length);
   if (d.created) layout();
   apply_visibility();
+  if (debug_level > 2 && length > 1) {
+    for (const channel_entry& e : model_.entries())
+      log_printf("krel_channel_window::display_tilde_text(), tab '%s' state %d%s.\n", e.name.c_str(), e.state,
+                 e.display_shown ? ", shown" : "");
+  }
 }
 
 void krel_channel_window::write_channel_message(const char* channel, const char* text) {

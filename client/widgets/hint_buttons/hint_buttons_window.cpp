@@ -1,6 +1,7 @@
 #include "client/widgets/hint_buttons/hint_buttons_window.h"
 
 #include "client/widgets/hint_buttons/button_tags.h"
+#include "core/log.h"
 
 krel_hint_buttons::krel_hint_buttons(wxWindow* parent, main_window_services& window) : krel_transparent_window(parent) {
   for (auto& b : buttons_) {
@@ -62,6 +63,7 @@ void krel_hint_buttons::show(bool shown) {
 
 void krel_hint_buttons::layout() {
   if (!shown()) return;
+  if (debug_level > 2) log_printf("krel_hint_buttons::layout(), at %d, %d.\n", x(), y());
   auto places = lay_out_hint_buttons(x(), y(), model_);
   for (int i = 0; i < hint_buttons_model::count; ++i) {
     const hint_button_place& p = places[static_cast<size_t>(i)];

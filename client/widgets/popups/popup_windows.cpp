@@ -249,6 +249,7 @@ void krel_popup_manager::show(bool shown) {
 }
 
 void krel_popup_manager::layout() {
+  if (debug_level > 2) log_printf("krel_popup_manager::layout(), at %d, %d, height %d.\n", x(), y(), height());
   int index = 0;
   for (int id : order_.button_list()) {
     popup_button_rect r = popup_button_place(x(), y(), height(), index++);
