@@ -36,8 +36,9 @@ demo_pack="$build_dir/soundpack-demo"
 soundpack="$(client_config_dir)/soundpack"
 if [ -d "$demo_pack" ] &&
    [ -z "$(find "$soundpack" -path "$soundpack/custom" -prune -o -name '*.ogg' -print -quit 2>/dev/null)" ]; then
-  mkdir -p "$soundpack"
-  (cd "$demo_pack" && find . -name '*.ogg' -exec cp -n --parents {} "$soundpack/" \;)
+  # Owner-only, as the client creates its configuration directory.
+  (umask 077 && mkdir -p "$soundpack" &&
+   cd "$demo_pack" && find . -name '*.ogg' -exec cp -n --parents {} "$soundpack/" \;)
   echo "demo-start: placed the demo soundpack in $soundpack"
 fi
 
