@@ -73,7 +73,11 @@ void krel_fkey_manager::show(bool shown) {
 }
 
 void krel_fkey_manager::layout() {
-  if (debug_level > 2) log_printf("krel_fkey_manager::layout(), at %d, %d, height %d.\n", x(), y(), height());
+  if (debug_level > 2) {
+    wxPoint screen = parent()->ClientToScreen(wxPoint(x(), y()));
+    log_printf("krel_fkey_manager::layout(), at %d, %d, height %d (screen %d, %d).\n", x(), y(), height(), screen.x,
+               screen.y);
+  }
   for (int i = 0; i < fkey_button_count; ++i) {
     fkey_rect r = fkey_button_rect(x(), y(), height(), i);
     buttons_[static_cast<size_t>(i)]->set_rect(r.x, r.y, r.side, r.side);

@@ -63,7 +63,10 @@ void krel_hint_buttons::show(bool shown) {
 
 void krel_hint_buttons::layout() {
   if (!shown()) return;
-  if (debug_level > 2) log_printf("krel_hint_buttons::layout(), at %d, %d.\n", x(), y());
+  if (debug_level > 2) {
+    wxPoint screen = parent()->ClientToScreen(wxPoint(x(), y()));
+    log_printf("krel_hint_buttons::layout(), at %d, %d (screen %d, %d).\n", x(), y(), screen.x, screen.y);
+  }
   auto places = lay_out_hint_buttons(x(), y(), model_);
   for (int i = 0; i < hint_buttons_model::count; ++i) {
     const hint_button_place& p = places[static_cast<size_t>(i)];

@@ -249,7 +249,11 @@ void krel_popup_manager::show(bool shown) {
 }
 
 void krel_popup_manager::layout() {
-  if (debug_level > 2) log_printf("krel_popup_manager::layout(), at %d, %d, height %d.\n", x(), y(), height());
+  if (debug_level > 2) {
+    wxPoint screen = parent()->ClientToScreen(wxPoint(x(), y()));
+    log_printf("krel_popup_manager::layout(), at %d, %d, height %d (screen %d, %d).\n", x(), y(), height(), screen.x,
+               screen.y);
+  }
   int index = 0;
   for (int id : order_.button_list()) {
     popup_button_rect r = popup_button_place(x(), y(), height(), index++);
