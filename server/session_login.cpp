@@ -278,9 +278,6 @@ void game_session::enter_game(const account& given, bool is_new) {
   send_popups();
   kv("bclear");
   for (auto& sent : sent_buttons_) sent.clear();
-  tag("b1t", "Look around the room you are in");
-  tag("b2t", "Your level and experience");
-  tag("b12t", "Log off and save your character");
   for (auto& sent : sent_fkeys_) sent.clear();
   send_fkeys();
   kv("config", "fkey_buttons enable");
@@ -300,6 +297,10 @@ void game_session::enter_game(const account& given, bool is_new) {
     kv("event", "colorflash 000000 3060c0 20 000000 20");
   }
   look(-1, 1);
+  // Tooltips follow the buttons they belong to: a button's definition clears its tooltip.
+  tag("b1t", "Look around the room you are in");
+  tag("b2t", "Your level and experience");
+  tag("b12t", "Log off and save your character");
   send_group(true);
   prompt();
   flush();

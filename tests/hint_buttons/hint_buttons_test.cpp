@@ -65,6 +65,9 @@ TEST(HintButtons, TheTooltipTagChangesOnlyTheTooltip) {
   EXPECT_EQ(m.buttons[2].tooltip, "Fight the giant rat");
   EXPECT_EQ(m.buttons[2].label, "Attack");
   EXPECT_EQ(m.buttons[2].command, "kill rat");
+  // A new definition of the button starts without one.
+  m.setup_button("b3", "Attack\nkill toad");
+  EXPECT_EQ(m.buttons[2].tooltip, "");
   // A tooltip for an undefined button does not enable it.
   m.setup_button("b7t", "later");
   EXPECT_FALSE(m.buttons[6].enabled);

@@ -37,6 +37,8 @@ hint_buttons_model::setup_result hint_buttons_model::setup_button(const char* ta
     b = hint_button_entry{};
     return setup_result::cleared;
   }
+  // A new definition starts without a tooltip; the server sends "bNt" after it.
+  b.tooltip.clear();
   const char* cursor = text;
   b.label = limited(take_button_line(cursor), "label", parsed.number);
   std::string command = *cursor ? take_button_line(cursor) : std::string();
