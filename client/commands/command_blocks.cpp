@@ -76,7 +76,7 @@ void control_commands::show_keyboard_help() {
   write(rule_line);
   output_.set_ansi_codes(normal, white);
   for (const char* line : keyboard_help_lines) write(line);
-  if (shell_.play_state() == 2) write("\nF1-F12            - trigger aliases 'f01' through 'f12'");
+  if (shell_.play_state() == play_state::playing) write("\nF1-F12            - trigger aliases 'f01' through 'f12'");
   write("\nUp/Down           - look through previous commands");
   output_.set_ansi_codes(bright, yellow);
   write(rule_line);
@@ -105,7 +105,7 @@ void control_commands::show_version() {
   write(rule_line);
   output_.set_ansi_codes(normal, white);
   write("\n");
-  if (connection_.is_connected() && shell_.play_state() == 2) {
+  if (connection_.is_connected() && shell_.play_state() == play_state::playing) {
     connection_.send("version -server");
   } else {
     write("\nUnable to retrieve server version.");

@@ -1,23 +1,9 @@
-// What the command entry needs from the rest of the client, as three narrow interfaces: the main
-// output window, the connection, and the shell around them. The main window implements them over
-// its real widgets; tests implement them with recording fakes.
+// What the command entry needs from the rest of the client besides the main output window (an
+// output_display): the connection and the shell around them. The main window's parts implement
+// them over the real objects; tests implement them with recording fakes.
 #pragma once
 
-class command_output_window {
- public:
-  virtual ~command_output_window() = default;
-  virtual void write_text(const char* text) = 0;
-  virtual void set_ansi_codes(int bright, int color) = 0;
-  virtual void reset_colors() = 0;
-  virtual void refresh_display() = 0;
-  virtual void follow_view() = 0;
-  virtual void clear_all() = 0;
-  virtual void debug_fill() = 0;
-  virtual void suspend_updates() = 0;
-  virtual void resume_updates() = 0;
-  virtual void set_linewrap(int enabled) = 0;
-  virtual void parse_colorflash(const char* arguments) = 0;
-};
+#include "client/dispatch/play_state.h"
 
 class command_connection {
  public:
@@ -36,7 +22,7 @@ class command_shell {
   virtual ~command_shell() = default;
   virtual void system_shutdown_handler() = 0;
   virtual void process_tagged_data(const char* tag, const char* data, int from_user) = 0;
-  virtual int play_state() = 0;
+  virtual ::play_state play_state() = 0;
   virtual const char* launcher_version() = 0;  // empty when started without a launcher
   virtual const char* config_directory() = 0;  // may be null before set-up
   virtual void clear_channel_displays() = 0;

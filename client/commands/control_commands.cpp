@@ -49,6 +49,13 @@ const char* argument_of(const char* text) {
 
 }  // namespace
 
+void control_commands::write(const char* text) {
+  // The trace lets a reader of the debug log see what the player saw; a line typed in hidden mode
+  // that runs a command is not traced.
+  if (debug_level > 2 && !shell_.input_is_hidden()) log_printf("process_command_line() output '%s'\n", text);
+  output_.write_text(text);
+}
+
 void control_commands::process_command_line(const char* text, int echo) {
   if (!text) text = "";
   if (echo == 1 && !shell_.input_is_hidden()) echo_line(text);

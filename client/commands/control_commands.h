@@ -4,12 +4,13 @@
 #pragma once
 
 #include "client/commands/command_interfaces.h"
+#include "client/display/output_display.h"
 
 inline constexpr const char* client_version_text = "1.100-w32-rc5";
 
 class control_commands {
  public:
-  control_commands(command_output_window& output, command_connection& connection,
+  control_commands(output_display& output, command_connection& connection,
                    command_shell& shell)
       : output_(output), connection_(connection), shell_(shell) {}
 
@@ -35,9 +36,9 @@ class control_commands {
   void show_sconnect_syntax();
   void show_colorflash_syntax();
   void block_start();
-  void write(const char* text) { output_.write_text(text); }
+  void write(const char* text);
 
-  command_output_window& output_;
+  output_display& output_;
   command_connection& connection_;
   command_shell& shell_;
   bool suspended_ = false;

@@ -7,24 +7,12 @@
 #include "core/log.h"
 #include "core/string_buffer.h"
 #include "core/text_utils.h"
-#include "krel_mud/client_interface/vmo_rpc_socket_generic.pb.h"
 #include "net/name_cache.h"
 
 connection_manager::connection_manager(connection_owner& owner, telnet_parser_sink& parser_sink)
     : owner_(owner), parser_(parser_sink) {}
 
-connection_manager::~connection_manager() {
-  if (rpc_socket* socket = rpc_socket_) {
-    rpc_socket_ = nullptr;
-    socket->detach();
-    socket->close_delayed("connection manager gone");
-  }
-  if (ssl_socket* socket = ssl_socket_) {
-    ssl_socket_ = nullptr;
-    socket->detach();
-    socket->close_delayed("connection manager gone");
-  }
-}
+connection_manager::~connection_manager() { drop_current("connection manager gone"); }
 
 void connection_manager::set_keys(const krk* client_key, const krk* root_key) {
   client_key_ = client_key;
@@ -51,22 +39,25 @@ int connection_manager::socket_helper_do_dns_lookup(const char* host, krel_strin
   return 1;
 }
 
+rpc_socket* connection_manager::current_rpc_socket() { return dynamic_cast<rpc_socket*>(current_); }
+ssl_socket* connection_manager::current_text_socket() { return dynamic_cast<ssl_socket*>(current_); }
+
 int connection_manager::start_ordinary_ssl_connect(const char* host, int port) {
-  if (rpc_socket_ || ssl_socket_) {
+  if (current_) {
     if (debug_level > 0) log_printf("Error in start_ordinary_ssl_connect(), connection already in progress?\n");
     return 0;
   }
   krel_string_buffer address;
   if (!socket_helper_do_dns_lookup(host, address)) return 0;
   parser_.reset_parser();
-  ssl_socket_ = new ssl_socket(this);
-  ssl_socket_->set_tls_host_name(tls_host_name_);
-  ssl_socket_->set_tls_verify(tls_verify_);
-  ssl_socket* socket = ssl_socket_;
+  auto* socket = new ssl_socket(this);
+  socket->set_tls_host_name(tls_host_name_);
+  socket->set_tls_verify(tls_verify_);
+  current_ = socket;
   int started = socket->start_connection(address.text(), port);
-  if (!started && ssl_socket_ == socket) {
+  if (!started && current_ == socket) {
     // Nothing will ever report on a socket whose start failed at once: let the registry have it.
-    ssl_socket_ = nullptr;
+    current_ = nullptr;
     socket->detach();
     socket->transport_failed("start failed");
   }
@@ -74,114 +65,78 @@ int connection_manager::start_ordinary_ssl_connect(const char* host, int port) {
 }
 
 int connection_manager::start_rpc_connect(const char* host, int port) {
-  if (rpc_socket_ || ssl_socket_) {
+  if (current_) {
     if (debug_level > 0) log_printf("Error in start_rpc_connect(), connection already in progress?\n");
     return 0;
   }
   krel_string_buffer address;
   if (!socket_helper_do_dns_lookup(host, address)) return 0;
-  rpc_socket_ = new rpc_socket(this, client_key_, root_key_);
-  rpc_socket_->set_tls_host_name(tls_host_name_);
-  rpc_socket_->set_tls_verify(tls_verify_);
-  rpc_socket* socket = rpc_socket_;
+  auto* socket = new rpc_socket(this, client_key_, root_key_);
+  socket->set_tls_host_name(tls_host_name_);
+  socket->set_tls_verify(tls_verify_);
+  current_ = socket;
   int started = socket->start(address.text(), port);
-  if (!started && rpc_socket_ == socket) {
-    rpc_socket_ = nullptr;
+  if (!started && current_ == socket) {
+    current_ = nullptr;
     socket->detach();
     socket->transport_failed("start failed");
   }
   return started;
 }
 
-void connection_manager::close_connection() {
-  // The socket's close runs socket_disconnect at once, which shows the disconnected block and
-  // forgets the socket.
-  if (rpc_socket_) {
-    rpc_socket_->close_delayed("close_connection");
-  } else if (ssl_socket_) {
-    ssl_socket_->close_delayed("close_connection");
-  }
-  if (rpc_socket_) {
-    rpc_socket_->detach();
-    rpc_socket_ = nullptr;
-  }
-  if (ssl_socket_) {
-    ssl_socket_->detach();
-    ssl_socket_ = nullptr;
+void connection_manager::drop_current(const char* reason) {
+  if (game_connection* connection = current_) {
+    current_ = nullptr;
+    connection->detach();
+    connection->close_connection(reason);
   }
 }
 
-void connection_manager::socket_closed(const void* socket, const char* message) {
-  if (socket != rpc_socket_ && socket != ssl_socket_) return;
+void connection_manager::close_connection() {
+  // The socket's close runs socket_disconnect at once, which shows the disconnected block and
+  // forgets the socket.
+  if (current_) current_->close_connection("close_connection");
+  drop_current("close_connection");
+}
+
+void connection_manager::socket_closed(const game_connection* socket, const char* message) {
+  if (!current_ || socket != current_) return;
   socket_disconnect(message);
 }
 
 void connection_manager::socket_disconnect(const char* message) {
   owner_.disconnect_with_message(message ? message : "Connection to server closed.\n");
-  if (rpc_socket* socket = rpc_socket_) {
-    rpc_socket_ = nullptr;
-    socket->detach();
-    socket->close_delayed("socket_disconnect");
-  } else if (ssl_socket* socket = ssl_socket_) {
-    ssl_socket_ = nullptr;
-    socket->detach();
-    socket->close_delayed("socket_disconnect");
-  } else if (debug_level > 0) {
-    log_printf("Error in socket_disconnect(), no connection available?\n");
+  if (!current_) {
+    if (debug_level > 0) log_printf("Error in socket_disconnect(), no connection available?\n");
+    return;
   }
+  drop_current("socket_disconnect");
 }
 
-void connection_manager::forget(const void* socket) {
-  if (socket == rpc_socket_) rpc_socket_ = nullptr;
-  if (socket == ssl_socket_) ssl_socket_ = nullptr;
+void connection_manager::forget(const game_connection* socket) {
+  if (socket == current_) current_ = nullptr;
 }
 
 void connection_manager::send_command(const char* text) {
-  if (rpc_socket_) {
-    krel_string_buffer line;
-    line.append(text ? text : "(null)").append("\n");
-    krel_client_rpc::text_block block;
-    block.set_text(line.text(), static_cast<size_t>(line.length()));
-    rpc_socket_->interface.tx_send_packet("text_block", block);
-  } else if (ssl_socket_) {
-    ssl_socket_->write_text(text);
-    ssl_socket_->write_text("\n");
-  } else if (debug_level > 0) {
-    log_printf("Error in send_command(), no connection available?\n");
+  if (!current_) {
+    if (debug_level > 0) log_printf("Error in send_command(), no connection available?\n");
+    return;
   }
+  current_->send_command_line(text ? text : "(null)");
 }
 
-bool connection_manager::is_connected() const {
-  if (rpc_socket_) return rpc_socket_->state == krel_server_socket_writeable::state_connected;
-  if (ssl_socket_) return ssl_socket_->state == krel_server_socket_writeable::state_connected;
-  return false;
-}
+bool connection_manager::is_connected() const { return current_ && current_->is_connected(); }
 
 int connection_manager::get_latency(int* observed, int* observed_average, int* peer, int* peer_average) {
   *observed = *observed_average = *peer = *peer_average = 0;
   if (!is_connected()) return 0;
-  if (rpc_socket_) return rpc_socket_->get_latency(observed, observed_average, peer, peer_average);
-  return ssl_socket_->get_latency(observed, observed_average, peer, peer_average);
+  return current_->get_latency(observed, observed_average, peer, peer_average);
 }
 
 void connection_manager::send_version_info() {
-  if (rpc_socket_) {
-    krel_client_rpc::version_info version;
-    version.set_client_version(connection_client_version_text);
-    version.set_client_uuid(identity_);
-    version.set_client_protocol(connection_client_protocol);
-    rpc_socket_->interface.tx_send_packet("versioninfo", version);
-  } else if (ssl_socket_) {
-    krel_string_buffer line;
-    line.append("_tavik ").append(identity_).append(" ").append(connection_client_version_text);
-    send_command(line.text());
-  }
+  if (current_) current_->send_version_info(identity_);
 }
 
 void connection_manager::process_received_text(const char* bytes, int length) {
-  if (rpc_socket_) {
-    parser_.process_tagged_rx_text(bytes, length);
-  } else {
-    parser_.process_plain_rx_text(bytes, length);
-  }
+  if (current_) current_->parse_received_text(parser_, bytes, length);
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "client/connection/connection_owner.h"
+#include "client/connection/game_connection.h"
 #include "client/connection/telnet_protocol_parser.h"
 
 class krel_string_buffer;
@@ -51,22 +52,25 @@ class connection_manager {
 
   connection_owner& owner() { return owner_; }
   telnet_protocol_parser& parser() { return parser_; }
-  rpc_socket* current_rpc_socket() { return rpc_socket_; }
-  ssl_socket* current_text_socket() { return ssl_socket_; }
+  game_connection* current_connection() { return current_; }
+  // The current connection when it is of that kind (tests look inside the sockets).
+  rpc_socket* current_rpc_socket();
+  ssl_socket* current_text_socket();
 
  private:
   friend class ssl_socket;
   friend class rpc_socket;
   // From a socket's close: only the current socket's close reaches socket_disconnect, so a
   // socket that was already forgotten can never close its successor.
-  void socket_closed(const void* socket, const char* message);
+  void socket_closed(const game_connection* socket, const char* message);
   // From a socket's destructor.
-  void forget(const void* socket);
+  void forget(const game_connection* socket);
+  // Drops the current connection and asks it to close.
+  void drop_current(const char* reason);
 
   connection_owner& owner_;
   telnet_protocol_parser parser_;
-  rpc_socket* rpc_socket_ = nullptr;
-  ssl_socket* ssl_socket_ = nullptr;
+  game_connection* current_ = nullptr;
   const krk* client_key_ = nullptr;
   const krk* root_key_ = nullptr;
   char tls_host_name_[256] = {0};

@@ -23,9 +23,9 @@ void main_window_connection::connect_server(int kind, int port) {
   output_display& out = output();
   out.scroll_to_end();
   out.reset_colors();
-  out.write_text("\n");
-  out.write_text("\n");
-  out.write_text("Connecting to server...\n");
+  out.write_ansi("\n");
+  out.write_ansi("\n");
+  out.write_ansi("Connecting to server...\n");
   krel_client_system_config& config = krel_system_config();
   const char* host = config.effective_game_host();
   manager_.set_tls_peer_check(host, config.verify_certificates() != 0);
@@ -53,7 +53,7 @@ void main_window_connection::show_disconnected(const char* message) {
   command_line_sink& command_line = router_.command_line();
   dispatch_window& window = router_.window();
   command_line.select_history("disconnected");
-  window.set_play_state(0);
+  window.set_play_state(play_state::disconnected);
   command_line.set_pushthrough(0);
   window.set_title("Brindlemark");
   window.update_map_entries();
@@ -64,22 +64,22 @@ void main_window_connection::show_disconnected(const char* message) {
   router_.group().clear_group();
 
   output_display& out = output();
-  out.write_text(normal_white);
-  out.write_text("\n");
-  out.write_text("\n");
-  out.write_text(message ? message : "(null)");
-  out.write_text("\n");
-  out.write_text("\n");
-  out.write_text("To log in again, type '");
-  out.write_text(bright_yellow);
-  out.write_text("connect");
-  out.write_text(normal_white);
-  out.write_text("' or use the ");
-  out.write_text(bright_yellow);
-  out.write_text("File / Connect");
-  out.write_text(normal_white);
-  out.write_text(" menu option.\n");
-  out.write_text("\n");
+  out.write_ansi(normal_white);
+  out.write_ansi("\n");
+  out.write_ansi("\n");
+  out.write_ansi(message ? message : "(null)");
+  out.write_ansi("\n");
+  out.write_ansi("\n");
+  out.write_ansi("To log in again, type '");
+  out.write_ansi(bright_yellow);
+  out.write_ansi("connect");
+  out.write_ansi(normal_white);
+  out.write_ansi("' or use the ");
+  out.write_ansi(bright_yellow);
+  out.write_ansi("File / Connect");
+  out.write_ansi(normal_white);
+  out.write_ansi(" menu option.\n");
+  out.write_ansi("\n");
   out.refresh_display();
 
   router_.direction_buttons().show(0);
@@ -96,8 +96,8 @@ void main_window_connection::socket_update_start_connection_status(int status) {
   switch (status) {
     case 1:
       if (debug_level > 1) log_printf("connect status failed\n");
-      output().write_text("Unable to connect to remote server.\n");
-      output().write_text("Please check your network connection.\n");
+      output().write_ansi("Unable to connect to remote server.\n");
+      output().write_ansi("Please check your network connection.\n");
       break;
     case 2:
       if (debug_level > 1) log_printf("connect status success\n");
@@ -117,10 +117,10 @@ void main_window_connection::show_network_lag_warning() {
   output_display& out = output();
   out.scroll_to_end();
   out.reset_colors();
-  out.write_text("\n");
-  out.write_text("\n");
-  out.write_text("Warning - network lag, unable contact server.  Retrying.");
-  out.write_text("\n");
+  out.write_ansi("\n");
+  out.write_ansi("\n");
+  out.write_ansi("Warning - network lag, unable contact server.  Retrying.");
+  out.write_ansi("\n");
   out.refresh_display();
 }
 
@@ -136,15 +136,15 @@ void main_window_connection::show_lag() {
       krel_string_buffer text;
       text.appendf("Observed latency: %7d ms     Recent average: %7d ms\n", observed, observed_average);
       text.appendf("Peer latency:     %7d ms     Recent average: %7d ms\n", peer, peer_average);
-      out.write_text("\n");
-      out.write_text(text.text());
+      out.write_ansi("\n");
+      out.write_ansi(text.text());
     } else {
-      out.write_text("\n");
-      out.write_text("Sorry, connection latency data not yet available.\n");
+      out.write_ansi("\n");
+      out.write_ansi("Sorry, connection latency data not yet available.\n");
     }
   } else {
-    out.write_text("\n");
-    out.write_text("Sorry, you're not connected to any server.\n");
+    out.write_ansi("\n");
+    out.write_ansi("Sorry, you're not connected to any server.\n");
   }
   out.refresh_display();
 }

@@ -1,7 +1,10 @@
 #include "client/connection/rpc_socket.h"
 
 #include "client/connection/connection_manager.h"
+#include "client/connection/telnet_protocol_parser.h"
 #include "core/log.h"
+#include "core/string_buffer.h"
+#include "krel_mud/client_interface/vmo_rpc_socket_generic.pb.h"
 #include "net/server_socket.h"
 
 rpc_socket::rpc_socket(connection_manager* manager, const krk* client_key, const krk* root_key)
@@ -69,4 +72,24 @@ void rpc_channel_connected_callback(krel_server_rpc_socket* base, const char* se
   if (!manager) return;
   manager->owner().socket_update_start_connection_status(4);
   manager->owner().register_rpc_receivers(*socket);
+}
+
+void rpc_socket::send_command_line(const char* text) {
+  krel_string_buffer line;
+  line.append(text).append("\n");
+  krel_client_rpc::text_block block;
+  block.set_text(line.text(), static_cast<size_t>(line.length()));
+  interface.tx_send_packet("text_block", block);
+}
+
+void rpc_socket::send_version_info(const char* identity) {
+  krel_client_rpc::version_info version;
+  version.set_client_version(connection_client_version_text);
+  version.set_client_uuid(identity);
+  version.set_client_protocol(connection_client_protocol);
+  interface.tx_send_packet("versioninfo", version);
+}
+
+void rpc_socket::parse_received_text(telnet_protocol_parser& parser, const char* bytes, int length) {
+  parser.process_tagged_rx_text(bytes, length);
 }

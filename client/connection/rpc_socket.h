@@ -3,11 +3,12 @@
 // out.", and tells the manager the reason when it closes.
 #pragma once
 
+#include "client/connection/game_connection.h"
 #include "krel_rpc/rpc_socket.h"
 
 class connection_manager;
 
-class rpc_socket : public krel_server_rpc_socket {
+class rpc_socket : public krel_server_rpc_socket, public game_connection {
  public:
   static constexpr int tolerated_keepalive_failures = 2;
 
@@ -20,7 +21,17 @@ class rpc_socket : public krel_server_rpc_socket {
   void start_connection_failed(const char* reason) override;
   void keepalive_result(int failed, int own_latency, int own_average, int peer_latency, int peer_average) override;
 
-  void detach() { manager_ = nullptr; }
+  // game_connection
+  void send_command_line(const char* text) override;
+  void send_version_info(const char* identity) override;
+  bool is_connected() const override { return state == state_connected; }
+  int get_latency(int* observed, int* observed_average, int* peer, int* peer_average) override {
+    return krel_server_rpc_socket::get_latency(observed, observed_average, peer, peer_average);
+  }
+  void parse_received_text(telnet_protocol_parser& parser, const char* bytes, int length) override;
+  void detach() override { manager_ = nullptr; }
+  void close_connection(const char* reason) override { close_delayed(reason); }
+
   connection_manager* manager() { return manager_; }
 
   int keepalive_failures = 0;

@@ -1,7 +1,9 @@
 #include "client/connection/ssl_socket.h"
 
 #include "client/connection/connection_manager.h"
+#include "client/connection/telnet_protocol_parser.h"
 #include "core/log.h"
+#include "core/string_buffer.h"
 #include "net/filter_chain_output.h"
 #include "net/server_socket.h"
 
@@ -76,3 +78,18 @@ const char* ssl_socket::pre_write_failure() {
 }
 
 krel_socket_buffer* ssl_socket::next_outgoing_frame() { return next_frame_from_filter_chain(output_, output_); }
+
+void ssl_socket::send_command_line(const char* text) {
+  write_text(text);
+  write_text("\n");
+}
+
+void ssl_socket::send_version_info(const char* identity) {
+  krel_string_buffer line;
+  line.append("_tavik ").append(identity).append(" ").append(connection_client_version_text);
+  send_command_line(line.text());
+}
+
+void ssl_socket::parse_received_text(telnet_protocol_parser& parser, const char* bytes, int length) {
+  parser.process_plain_rx_text(bytes, length);
+}

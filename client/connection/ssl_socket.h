@@ -3,12 +3,13 @@
 // keepalive bytes IAC DO 63 every 31 seconds.
 #pragma once
 
+#include "client/connection/game_connection.h"
 #include "net/socket_filter.h"
 #include "net/socket_writeable.h"
 
 class connection_manager;
 
-class ssl_socket : public krel_server_socket_writeable {
+class ssl_socket : public krel_server_socket_writeable, public game_connection {
  public:
   static constexpr int receive_buffer_size = 4096;
   static constexpr int keepalive_interval_seconds = 30;
@@ -31,8 +32,17 @@ class ssl_socket : public krel_server_socket_writeable {
   int write_byte(unsigned char byte);
   int write_bytes(const void* data, int length);
 
-  // The manager forgot this socket; its close must not reach the manager.
-  void detach() { manager_ = nullptr; }
+  // game_connection
+  void send_command_line(const char* text) override;
+  void send_version_info(const char* identity) override;
+  bool is_connected() const override { return state == state_connected; }
+  int get_latency(int* observed, int* observed_average, int* peer, int* peer_average) override {
+    return krel_server_socket_writeable::get_latency(observed, observed_average, peer, peer_average);
+  }
+  void parse_received_text(telnet_protocol_parser& parser, const char* bytes, int length) override;
+  void detach() override { manager_ = nullptr; }
+  void close_connection(const char* reason) override { close_delayed(reason); }
+
   int receive_count() const { return receive_count_; }
 
  private:

@@ -104,12 +104,12 @@ void dispatch_router::parse_cmd_popup_display(const char* action) {
 }
 
 void dispatch_router::parse_cmd_main_display(const char* action) {
-  if (action_of(action) == config_action::flash) main_output_.flash_border();
+  if (action_of(action) == config_action::flash) main_output().flash_border();
   else bad_command("parse_cmd_main_display", action);
 }
 
 void dispatch_router::parse_cmd_input_window(const char* action) {
-  if (action_of(action) == config_action::flash) command_line_.flash_frame();
+  if (action_of(action) == config_action::flash) command_line().flash_frame();
   else bad_command("parse_cmd_input_window", action);
 }
 

@@ -13,9 +13,10 @@ class krel_string_buffer;
 
 class dispatch_router {
  public:
-  dispatch_router(dispatch_window& window, output_display& main_output, command_line_sink& command_line);
+  explicit dispatch_router(dispatch_window& window);
 
-  // Widgets set here as they land; an entry left null reaches the logging stand-in.
+  // The main window's parts set their entries when they are created and clear them before they
+  // go; an entry left null reaches the logging stand-in.
   dispatch_widgets widgets;
 
   void process_tagged_data(const char* name, const char* data, int length);
@@ -29,11 +30,11 @@ class dispatch_router {
   // The "tvkstatus" line for the current settings.
   static void build_status_report(krel_string_buffer& line);
 
-  output_display& output_target() { return *output_target_; }
-  bool output_diverted() const { return output_target_ != &main_output_; }
+  output_display& output_target() { return diverted_ ? *diverted_ : main_output(); }
+  bool output_diverted() const { return diverted_ != nullptr; }
   // Back to the main output window without touching the popup display: for when the popups are
   // destroyed (disconnect, exit), so no text is ever written to a display that is gone.
-  void reset_output_target() { output_target_ = &main_output_; }
+  void reset_output_target() { diverted_ = nullptr; }
   // Disconnect and exit: the popups go, and the output target never points at a display that is
   // gone.
   void destroy_all_popups() {
@@ -46,9 +47,11 @@ class dispatch_router {
   void end_text_batch();
 
   dispatch_window& window() { return window_; }
-  command_line_sink& command_line() { return command_line_; }
+  command_line_sink& command_line() {
+    return widgets.command_line ? *widgets.command_line : stand_ins_.command_line;
+  }
   // The main output window itself, whatever the output target (channel messages go there).
-  output_display& main_output() { return main_output_; }
+  output_display& main_output() { return widgets.main_output ? *widgets.main_output : stand_ins_.main_output; }
 
   // Each widget, or its logging stand-in; the message receivers reach the widgets this way too.
   vitals_sink& vitals() { return widgets.vitals ? *widgets.vitals : stand_ins_.vitals; }
@@ -86,11 +89,12 @@ class dispatch_router {
   void parse_cmd_exp_bar(const char* action);
 
   dispatch_window& window_;
-  output_display& main_output_;
-  command_line_sink& command_line_;
-  output_display* output_target_;
+  // The popup display that text is diverted to; null: the main output window.
+  output_display* diverted_ = nullptr;
 
   struct {
+    dropped_output main_output;
+    command_line_sink command_line;
     vitals_sink vitals;
     status_bar_sink status_bar;
     group_sink group;

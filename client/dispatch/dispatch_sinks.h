@@ -8,37 +8,40 @@
 #include <cstring>
 
 #include "client/dispatch/dispatch_experience.h"
+#include "client/dispatch/play_state.h"
+#include "client/display/output_display.h"
 
-// A display that takes parsed game text: the main output window, or a popup window's display
-// while the server diverts text into it.
-class output_display {
+// The main output window before it exists or after it is gone: text is dropped (and traced at
+// level 3), never written to a window that is not there.
+class dropped_output : public output_display {
  public:
-  virtual ~output_display() = default;
-  // Text with ANSI colour codes, not terminated (xdisplay_ansi_text).
-  virtual void write_ansi_text(const char* bytes, int length) = 0;
-  void write_text(const char* text) { write_ansi_text(text, static_cast<int>(std::strlen(text))); }
-  virtual void reset_colors() = 0;
-  virtual void refresh_display() = 0;
-  virtual void scroll_to_end() = 0;
-  virtual int top_line() = 0;
-  virtual void set_top_line(int line) = 0;
-  virtual void suspend_updates() = 0;
-  virtual void resume_updates() = 0;
-  virtual void clear_all() = 0;
-  virtual void parse_colorflash(const char* arguments) = 0;
-  virtual void flash_border() = 0;
-  // Set by every write; the batch end repaints a dirty main display once.
-  virtual bool is_dirty() = 0;
-  virtual void clear_dirty() = 0;
+  void write_ansi_text(const char* bytes, int length) override;
+  void write_text(const char* text) override;
+  void set_ansi_codes(int, int) override {}
+  void reset_colors() override {}
+  void refresh_display() override {}
+  void follow_view() override {}
+  void scroll_to_end() override {}
+  int top_line() override { return 0; }
+  void set_top_line(int) override {}
+  void suspend_updates() override {}
+  void resume_updates() override {}
+  void clear_all() override {}
+  void debug_fill() override {}
+  void set_linewrap(int) override {}
+  void parse_colorflash(const char*) override {}
+  void flash_border() override {}
+  bool is_dirty() override { return false; }
+  void clear_dirty() override {}
 };
 
 class command_line_sink {
  public:
   virtual ~command_line_sink() = default;
-  virtual void hide_input() = 0;
-  virtual void show_input() = 0;
-  virtual void select_history(const char* name) = 0;
-  virtual void set_pushthrough(int on) = 0;
+  virtual void hide_input();
+  virtual void show_input();
+  virtual void select_history(const char* name);
+  virtual void set_pushthrough(int on);
   // The input window's frame flash.
   virtual void flash_frame();
 };
@@ -47,8 +50,8 @@ class command_line_sink {
 class dispatch_window {
  public:
   virtual ~dispatch_window() = default;
-  virtual int play_state() = 0;
-  virtual void set_play_state(int state) = 0;
+  virtual ::play_state play_state() = 0;
+  virtual void set_play_state(::play_state state) = 0;
   virtual void set_title(const char* title) = 0;
   // layout_pending: the widgets are laid out at the next tick, then the status report follows.
   virtual void request_layout() = 0;
@@ -156,6 +159,8 @@ class automap_sink {
   virtual void start_border_flash();
   virtual void clear_map();
   virtual void set_terrain_table(const terrain_entry* entries, int count);
+  // Control [ and ]: the map one zoom step smaller (-1) or larger (+1).
+  virtual void step_size(int delta);
 };
 
 // A popup window definition as the server sends it.
@@ -178,6 +183,8 @@ class popup_sink {
   // Every popup and its display goes. Called through dispatch_router::destroy_all_popups, which
   // first takes the output target back from a popup display.
   virtual void destroy_all();
+  // Control 1-0 while playing: the popup with that button number (1 .. 10) opens or closes.
+  virtual void toggle_popup(int number);
 };
 
 // The tabbed channel window.
@@ -188,6 +195,13 @@ class channel_sink {
   virtual void refresh_written_displays();
   // "\n" and the message in tilde colour codes on the channel's tab.
   virtual void write_channel_message(const char* channel, const char* text);
+  // The display of the current tab, for the command line's keys: without a channel window it
+  // always follows new text.
+  virtual bool follows_new_text() { return true; }
+  virtual void release_hold();
+  virtual void clear_selection();
+  // "//cclear": every tab's text goes.
+  virtual void clear_displays();
 };
 
 class sound_sink {
@@ -199,6 +213,8 @@ class sound_sink {
 // The widgets the dispatch reaches. A null entry means the widget is not there yet: the
 // dispatch then calls its logging stand-in.
 struct dispatch_widgets {
+  output_display* main_output = nullptr;
+  command_line_sink* command_line = nullptr;
   vitals_sink* vitals = nullptr;
   status_bar_sink* status_bar = nullptr;
   group_sink* group = nullptr;

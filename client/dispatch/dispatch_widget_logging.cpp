@@ -15,6 +15,21 @@ const char* shown(const char* text) { return text ? text : "(null)"; }
     if (debug_level > 2) log_printf(__VA_ARGS__); \
   } while (0)
 
+void dropped_output::write_ansi_text(const char* bytes, int length) {
+  TRACE_CALL("dropped_output::write_ansi_text() - no main output window, '%.*s' dropped.\n", length, shown(bytes));
+}
+void dropped_output::write_text(const char* text) {
+  TRACE_CALL("dropped_output::write_text() - no main output window, '%s' dropped.\n", shown(text));
+}
+
+void command_line_sink::hide_input() { TRACE_CALL("command_line_sink::hide_input() - no command line.\n"); }
+void command_line_sink::show_input() { TRACE_CALL("command_line_sink::show_input() - no command line.\n"); }
+void command_line_sink::select_history(const char* name) {
+  TRACE_CALL("command_line_sink::select_history() - no command line, '%s'.\n", shown(name));
+}
+void command_line_sink::set_pushthrough(int on) {
+  TRACE_CALL("command_line_sink::set_pushthrough() - no command line, %d.\n", on);
+}
 void command_line_sink::flash_frame() { TRACE_CALL("command_line_sink::flash_frame() - no input window frame.\n"); }
 
 void vitals_sink::repaint() { TRACE_CALL("vitals_sink::repaint() - no status display.\n"); }
@@ -121,3 +136,9 @@ void channel_sink::write_channel_message(const char* channel, const char* text) 
 void sound_sink::parse_audio_tag(const char* tag) {
   TRACE_CALL("sound_sink::parse_audio_tag() - no soundpack, '%s'.\n", shown(tag));
 }
+
+void automap_sink::step_size(int delta) { TRACE_CALL("automap_sink::step_size() - no map display, %d.\n", delta); }
+void popup_sink::toggle_popup(int number) { TRACE_CALL("popup_sink::toggle_popup() - no popups, %d.\n", number); }
+void channel_sink::release_hold() { TRACE_CALL("channel_sink::release_hold() - no channel window.\n"); }
+void channel_sink::clear_selection() { TRACE_CALL("channel_sink::clear_selection() - no channel window.\n"); }
+void channel_sink::clear_displays() { TRACE_CALL("channel_sink::clear_displays() - no channel window.\n"); }

@@ -48,5 +48,5 @@ void dispatch_router::send_status_report() {
 }
 
 void dispatch_router::send_status_report_if_due() {
-  if (window_.play_state() == 2 && window_.status_report_pending()) send_status_report();
+  if (window_.play_state() == play_state::playing && window_.status_report_pending()) send_status_report();
 }

@@ -19,8 +19,7 @@ int button_number(const char* text) {
 
 }  // namespace
 
-dispatch_router::dispatch_router(dispatch_window& window, output_display& main_output, command_line_sink& command_line)
-    : window_(window), main_output_(main_output), command_line_(command_line), output_target_(&main_output) {}
+dispatch_router::dispatch_router(dispatch_window& window) : window_(window) {}
 
 void dispatch_router::process_tagged_data(const char* name, const char* data, int length) {
   if (!name) name = "";
@@ -58,15 +57,15 @@ void dispatch_router::process_exp_figures(const char* data) {
 void dispatch_router::divert_to_popup(const char* name, bool clear) {
   output_display* display = popups().find_window_display(name);
   if (!display) {
-    output_target_ = &main_output_;
-    main_output_.reset_colors();
-    main_output_.write_text("\n");
-    main_output_.write_text("Sorry, no popup window by that name has been defined.\n");
-    main_output_.write_text("\n");
-    main_output_.refresh_display();
+    diverted_ = nullptr;
+    main_output().reset_colors();
+    main_output().write_ansi("\n");
+    main_output().write_ansi("Sorry, no popup window by that name has been defined.\n");
+    main_output().write_ansi("\n");
+    main_output().refresh_display();
     return;
   }
-  output_target_ = display;
+  diverted_ = display;
   if (clear) {
     // The diverted text collects unseen and replaces the window's content at "undivert".
     display->suspend_updates();
@@ -75,25 +74,25 @@ void dispatch_router::divert_to_popup(const char* name, bool clear) {
 }
 
 void dispatch_router::end_append() {
-  output_target_->refresh_display();
-  output_target_->scroll_to_end();
-  output_target_ = &main_output_;
+  output_target().refresh_display();
+  output_target().scroll_to_end();
+  diverted_ = nullptr;
 }
 
 void dispatch_router::end_divert() {
-  output_target_->refresh_display();
-  int top = output_target_->top_line();
-  output_target_->resume_updates();
-  output_target_->set_top_line(top);
-  output_target_ = &main_output_;
+  output_target().refresh_display();
+  int top = output_target().top_line();
+  output_target().resume_updates();
+  output_target().set_top_line(top);
+  diverted_ = nullptr;
 }
 
 void dispatch_router::begin_text_batch() {
-  main_output_.clear_dirty();
+  main_output().clear_dirty();
   channels().begin_text_batch();
 }
 
 void dispatch_router::end_text_batch() {
-  if (main_output_.is_dirty()) main_output_.refresh_display();
+  if (main_output().is_dirty()) main_output().refresh_display();
   channels().refresh_written_displays();
 }

@@ -170,19 +170,6 @@ tavik_ansi_window::tavik_ansi_window(wxWindow* parent, wxWindowID id) : krel_ans
   Bind(wxEVT_TIMER, &tavik_ansi_window::OnBorderTimer, this, border_timer_.GetId());
 }
 
-std::function<void(const char*)>& tavik_ansi_window::open_url_handler() {
-  static std::function<void(const char*)> handler;
-  return handler;
-}
-std::function<void()>& tavik_ansi_window::paste_handler() {
-  static std::function<void()> handler;
-  return handler;
-}
-std::function<void()>& tavik_ansi_window::scroll_lock_handler() {
-  static std::function<void()> handler;
-  return handler;
-}
-
 void tavik_ansi_window::handle_url_click(const char* url) {
   // Only web pages reach the browser; any other recognised link stays selected and copied.
   if (!link_may_be_opened(url)) {
@@ -190,15 +177,15 @@ void tavik_ansi_window::handle_url_click(const char* url) {
       log_printf("tavik_ansi_window::handle_url_click() - not a web link, not opened: '%s'.\n", url ? url : "(null)");
     return;
   }
-  if (open_url_handler()) open_url_handler()(url);
+  if (listener_) listener_->open_url(url);
 }
 
 void tavik_ansi_window::handle_middle_mouse_click() {
-  if (paste_handler()) paste_handler()();
+  if (listener_) listener_->paste_into_command_line();
 }
 
 void tavik_ansi_window::notify_scroll_lock_change() {
-  if (scroll_lock_handler()) scroll_lock_handler()();
+  if (listener_) listener_->scroll_lock_changed();
 }
 
 void tavik_ansi_window::flash_border() {
@@ -221,6 +208,11 @@ void tavik_ansi_window::OnBorderTimer(wxTimerEvent&) {
 }
 
 krel_main_ansi_display::krel_main_ansi_display(wxWindow* parent, wxWindowID id) : tavik_ansi_window(parent, id) {}
+
+void krel_main_ansi_display::write_ansi_text(const char* bytes, int length) {
+  if (debug_level > 2) log_printf("krel_mw - main output '%.*s'\n", length, bytes);
+  krel_ansi_display::write_ansi_text(bytes, length);
+}
 
 void krel_main_ansi_display::resized(int recreated) {
   if (model_.scroll_bar_shown() != display_settings().mw_scrollbar_enable)

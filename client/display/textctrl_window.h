@@ -11,6 +11,7 @@
 
 #include "client/display/ansi_interpreter.h"
 #include "client/display/dock_layout.h"
+#include "client/display/output_display.h"
 #include "client/display/selection_controller.h"
 #include "client/display/textctrl_model.h"
 #include "client/widgets/embedded_window.h"
@@ -76,22 +77,37 @@ class krel_textctrl : public krel_embedded_window, public krel_textctrl_listener
   wxTimer flash_timer_;
 };
 
-class krel_ansi_display : public krel_textctrl {
+// A scrollback with the colour interpreter in front: what the rest of the client writes game text
+// to (the main output window, popup displays, channel tabs).
+class krel_ansi_display : public krel_textctrl, public output_display {
  public:
   krel_ansi_display(wxWindow* parent, wxWindowID id = wxID_ANY);
   krel_ansi_interpreter& interpreter() { return interpreter_; }
   int xdisplay_ansi_text(const char* bytes, int length) { return interpreter_.xdisplay_ansi_text(bytes, length); }
   int xdisplay_tilde_text(const char* bytes, int length) { return interpreter_.xdisplay_tilde_text(bytes, length); }
-  void write_text(const char* text) { interpreter_.write_text(text); }
-  void set_ansi_codes(int a, int b) { interpreter_.set_ansi_codes(a, b); }
-  void reset_colors() { interpreter_.reset_colors(); }
-  void suspend_updates() { interpreter_.suspend_updates(); }
-  void resume_updates();
-  void clear_all();
-  void debug_fill() { interpreter_.debug_fill(); }
   bool has_partial_line() const { return interpreter_.has_partial_line(); }
   void flush_partial_line() { interpreter_.flush_partial_line(); }
   virtual void process_line(const char* /*line*/) {}
+
+  // output_display
+  void write_ansi_text(const char* bytes, int length) override { interpreter_.xdisplay_ansi_text(bytes, length); }
+  void write_text(const char* text) override { interpreter_.write_text(text); }
+  void set_ansi_codes(int bright, int color) override { interpreter_.set_ansi_codes(bright, color); }
+  void reset_colors() override { interpreter_.reset_colors(); }
+  void refresh_display() override { krel_textctrl::refresh_display(); }
+  void follow_view() override { krel_textctrl::follow_view(); }
+  void scroll_to_end() override { krel_textctrl::scroll_to_end(); }
+  int top_line() override { return model_.top_line(); }
+  void set_top_line(int line) override { model_.set_top_line(line); }
+  void suspend_updates() override { interpreter_.suspend_updates(); }
+  void resume_updates() override;
+  void clear_all() override;
+  void debug_fill() override { interpreter_.debug_fill(); }
+  void set_linewrap(int enabled) override { krel_textctrl::set_linewrap(enabled != 0); }
+  void parse_colorflash(const char* arguments) override { krel_textctrl::parse_colorflash(arguments); }
+  void flash_border() override {}
+  bool is_dirty() override { return interpreter_.dirty; }
+  void clear_dirty() override { interpreter_.dirty = false; }
 
  protected:
   // A subclass that overrides process_line calls this in its constructor; without it the lines
@@ -100,20 +116,29 @@ class krel_ansi_display : public krel_textctrl {
   krel_ansi_interpreter interpreter_;
 };
 
+// What a game-text window tells the main window: a web link was clicked, the middle button asks
+// for a paste into the command line, the view was held or released.
+class tavik_window_listener {
+ public:
+  virtual ~tavik_window_listener() = default;
+  virtual void open_url(const char* url) = 0;
+  virtual void paste_into_command_line() = 0;
+  virtual void scroll_lock_changed() {}
+};
+
 class tavik_ansi_window : public krel_ansi_display {
  public:
   tavik_ansi_window(wxWindow* parent, wxWindowID id = wxID_ANY);
   void handle_url_click(const char* url) override;
   void handle_middle_mouse_click() override;
   void notify_scroll_lock_change() override;
-  void flash_border();
+  void flash_border() override;
 
-  // Where the main window's reactions go (set by the shell's wiring).
-  static std::function<void(const char* url)>& open_url_handler();
-  static std::function<void()>& paste_handler();
-  static std::function<void()>& scroll_lock_handler();
+  // Null: links, middle clicks and scroll lock changes stay inside the window.
+  void set_listener(tavik_window_listener* listener) { listener_ = listener; }
 
  private:
+  tavik_window_listener* listener_ = nullptr;
   void OnBorderTimer(wxTimerEvent& event);
   wxTimer border_timer_;
   int border_ticks_ = 0;
@@ -131,6 +156,8 @@ class krel_main_ansi_display : public tavik_ansi_window {
  public:
   krel_main_ansi_display(wxWindow* parent, wxWindowID id = wxID_ANY);
   void resized(int recreated) override;
+  // Game text is traced at level 3, so the debug log shows what the player saw.
+  void write_ansi_text(const char* bytes, int length) override;
   // The automap display (has_automap: the main window has one; docked: it sits in here) and the
   // group display docked in here; a null window means none.
   void set_docked_automap(const krel_docked_window& automap, bool has_automap);

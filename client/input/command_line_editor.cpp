@@ -1,5 +1,5 @@
 #include "client/input/command_line_editor.h"
 
 tavik_command_line_editor::tavik_command_line_editor(wxWindow* parent, wxWindowID id,
-                                                     editor_hooks& hooks)
-    : krel_command_line_input(parent, id), logic_(model(), hooks) {}
+                                                     editor_targets& targets)
+    : krel_command_line_input(parent, id), logic_(model(), targets) {}

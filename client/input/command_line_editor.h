@@ -1,15 +1,15 @@
 // tavik_command_line_editor: the command line as the client uses it. It supplies the keypad
 // walking commands, function-key aliases, Control-key shortcuts and the sending of entered lines,
-// all through the editor hooks that the rest of the client fills.
+// all through the editor targets that the rest of the client fills.
 #pragma once
 
 #include "client/input/command_line_editor_logic.h"
 #include "client/input/command_line_input.h"
-#include "client/input/editor_hooks.h"
+#include "client/input/editor_targets.h"
 
 class tavik_command_line_editor : public krel_command_line_input {
  public:
-  tavik_command_line_editor(wxWindow* parent, wxWindowID id, editor_hooks& hooks);
+  tavik_command_line_editor(wxWindow* parent, wxWindowID id, editor_targets& targets);
 
   void manual_clipboard_paste() override { logic_.manual_clipboard_paste(*this); }
   int wheel_lines(int count) override { return logic_.wheel_lines(count); }

@@ -4,44 +4,37 @@
 #include "client/input/key_tables.h"
 #include "core/log.h"
 
-namespace {
-
-// Calls a hook when it is there; an empty one is only traced, so no key is lost unseen.
-template <typename Hook, typename... Args>
-auto call(const Hook& hook, const char* name, Args&&... args) {
-  using result = decltype(hook(std::forward<Args>(args)...));
-  if (!hook) {
-    if (debug_level > 2) log_printf("tavik_command_line_editor: no handler for %s yet.\n", name);
-    return result();
-  }
-  return hook(std::forward<Args>(args)...);
+void editor_targets::not_there(const char* name) {
+  if (debug_level > 2) log_printf("tavik_command_line_editor: no handler for %s yet.\n", name);
 }
+
+namespace {
 
 bool is_char(const key_press& p, int c) { return p.key == input_key::character && p.character == c; }
 
 }  // namespace
 
-bool command_line_editor_logic::held() { return call(hooks_.scrollback_is_held, "scrollback_is_held"); }
+bool command_line_editor_logic::held() { return targets_.scrollback_is_held(); }
 
 // Without a channel window there is no channel display to hold, so it counts as following.
 bool command_line_editor_logic::channel_follows() {
-  return !hooks_.channel_follows_new_text || hooks_.channel_follows_new_text();
+  return targets_.channel_follows_new_text();
 }
 
 void command_line_editor_logic::release_hold() {
-  if (held()) call(hooks_.scrollback_release, "scrollback_release");
+  if (held()) targets_.scrollback_release();
 }
 
 int command_line_editor_logic::wheel_lines(int count) {
   if (count == 0) return 0;
-  call(hooks_.scrollback_hold, "scrollback_hold");
-  call(hooks_.scrollback_scroll_lines, "scrollback_scroll_lines", count < 0 ? -3 : 3);
+  targets_.scrollback_hold();
+  targets_.scrollback_scroll_lines(count < 0 ? -3 : 3);
   return 1;
 }
 
 int command_line_editor_logic::send_line(const std::string& text) {
   release_hold();
-  call(hooks_.process_command_line, "process_command_line", text, 1);
+  targets_.process_command_line(text, 1);
   return 1;
 }
 
@@ -50,7 +43,7 @@ int command_line_editor_logic::keypad_command(int code, bool repeat) {
   if (!command) return 0;
   if (repeat) return 1;  // a held key walks one step
   release_hold();
-  call(hooks_.process_command_line, "process_command_line", std::string(command), 1);
+  targets_.process_command_line(std::string(command), 1);
   return 1;
 }
 
@@ -65,25 +58,25 @@ int command_line_editor_logic::control_key(const key_press& press, edit_line& li
 int command_line_editor_logic::control_held_key(const key_press& p, edit_line& line) {
   if (is_char(p, '+') || is_char(p, '=') || p.key == input_key::keypad_plus) {
     if (p.shift) {
-      call(hooks_.adjust_setting, "adjust_setting", "channel_window_height", 5, 10, 80);
+      targets_.adjust_setting("channel_window_height", 5, 10, 80);
     } else {
-      call(hooks_.step_text_font, "step_text_font", 1);
+      targets_.step_text_font(1);
     }
     return 1;
   }
   if (is_char(p, '-') || is_char(p, '_') || p.key == input_key::keypad_minus) {
     if (p.shift) {
-      call(hooks_.adjust_setting, "adjust_setting", "channel_window_height", -5, 10, 80);
+      targets_.adjust_setting("channel_window_height", -5, 10, 80);
     } else {
-      call(hooks_.step_text_font, "step_text_font", -1);
+      targets_.step_text_font(-1);
     }
     return 1;
   }
   if (p.key == input_key::character && p.character >= '0' && p.character <= '9') {
     int digit = p.character - '0';
     if (!p.shift) {
-      if (call(hooks_.logged_in, "logged_in")) {
-        call(hooks_.toggle_popup, "toggle_popup", digit == 0 ? 10 : digit);
+      if (targets_.logged_in()) {
+        targets_.toggle_popup(digit == 0 ? 10 : digit);
       }
       return 1;
     }
@@ -91,11 +84,11 @@ int command_line_editor_logic::control_held_key(const key_press& p, edit_line& l
         nullptr, nullptr, "group_status_display", "hpbar_enable", "enemy_hpbar_enable",
         "exp_display", nullptr, "fkey_button_display", "popup_display", "mw_scrollbar_enable"};
     if (digit == 1) {
-      call(hooks_.toggle_automap, "toggle_automap");
+      targets_.toggle_automap();
       return 1;
     }
     if (const char* key = shifted_settings[digit]) {
-      call(hooks_.toggle_setting, "toggle_setting", key);
+      targets_.toggle_setting(key);
       return 1;
     }
     return -1;
@@ -106,47 +99,47 @@ int command_line_editor_logic::control_held_key(const key_press& p, edit_line& l
         if (!line.text().empty()) {
           // A password typed in hidden mode never goes to the clipboard.
           if (!model_.is_hidden()) {
-            call(hooks_.set_clipboard, "set_clipboard", utf8_from_wide(line.text()));
+            targets_.set_clipboard(utf8_from_wide(line.text()));
           }
           long at = line.cursor();
           line.remove_selection();
           line.set_cursor(at);
-        } else if (call(hooks_.scrollback_has_selection, "scrollback_has_selection")) {
-          call(hooks_.scrollback_clear_selection, "scrollback_clear_selection");
+        } else if (targets_.scrollback_has_selection()) {
+          targets_.scrollback_clear_selection();
         } else {
-          call(hooks_.send_to_server, "send_to_server", std::string("\x03"));
+          targets_.send_to_server(std::string("\x03"));
           release_hold();
         }
         return 1;
       case 'D':
         line.set_text(L"");
-        call(hooks_.send_to_server, "send_to_server", std::string("\x03"));
+        targets_.send_to_server(std::string("\x03"));
         release_hold();
         return 1;
       case '\\':
         line.set_text(L"");
-        call(hooks_.send_to_server, "send_to_server", std::string("\x1a"));
+        targets_.send_to_server(std::string("\x1a"));
         release_hold();
         return 1;
       case 'K':
         line.set_text(L"");
         return 1;
       case 'M':
-        call(hooks_.toggle_automap, "toggle_automap");
+        targets_.toggle_automap();
         return 1;
       case 'P':
-        call(hooks_.toggle_setting, "toggle_setting", "hpbar_enable");
+        targets_.toggle_setting("hpbar_enable");
         return 1;
       case 'Q':
         if (held()) {
-          call(hooks_.scrollback_release, "scrollback_release");
+          targets_.scrollback_release();
         } else if (!channel_follows()) {
-          call(hooks_.channel_release, "channel_release");
+          targets_.channel_release();
         }
         return 1;
       case 'S':
       case 'Z':
-        call(hooks_.scrollback_hold, "scrollback_hold");
+        targets_.scrollback_hold();
         return 1;
       case 'V':
         manual_clipboard_paste(line);
@@ -154,15 +147,15 @@ int command_line_editor_logic::control_held_key(const key_press& p, edit_line& l
       case '[':
       case ']':
         if (p.shift) {
-          call(hooks_.adjust_setting, "adjust_setting", "input_height", p.character == '[' ? -12 : 12,
+          targets_.adjust_setting("input_height", p.character == '[' ? -12 : 12,
                24, 800);
         } else {
-          call(hooks_.step_automap_size, "step_automap_size", p.character == '[' ? -1 : 1);
+          targets_.step_automap_size(p.character == '[' ? -1 : 1);
         }
         return 1;
       case '{':
       case '}':
-        call(hooks_.adjust_setting, "adjust_setting", "input_height", p.character == '{' ? -12 : 12,
+        targets_.adjust_setting("input_height", p.character == '{' ? -12 : 12,
              24, 800);
         return 1;
       default:
@@ -171,18 +164,17 @@ int command_line_editor_logic::control_held_key(const key_press& p, edit_line& l
   }
   if (p.key == input_key::up || p.key == input_key::down) {
     int direction = p.key == input_key::up ? -1 : 1;
-    call(hooks_.scrollback_hold, "scrollback_hold");
+    targets_.scrollback_hold();
     if (p.shift) {
-      call(hooks_.scrollback_scroll_lines, "scrollback_scroll_lines", 2 * direction);
+      targets_.scrollback_scroll_lines(2 * direction);
     } else {
-      call(hooks_.scrollback_scroll_half_page, "scrollback_scroll_half_page", direction);
+      targets_.scrollback_scroll_half_page(direction);
     }
     return 1;
   }
   if ((p.key == input_key::page_up || p.key == input_key::page_down) && p.shift) {
-    call(hooks_.scrollback_hold, "scrollback_hold");
-    call(hooks_.scrollback_scroll_lines, "scrollback_scroll_lines",
-         p.key == input_key::page_up ? -2 : 2);
+    targets_.scrollback_hold();
+    targets_.scrollback_scroll_lines(p.key == input_key::page_up ? -2 : 2);
     return 1;
   }
   return -1;
@@ -192,35 +184,35 @@ int command_line_editor_logic::plain_key(const key_press& p, edit_line& line) {
   switch (p.key) {
     case input_key::escape:
       if (held()) {
-        call(hooks_.scrollback_release, "scrollback_release");
+        targets_.scrollback_release();
       } else if (channel_follows()) {
         line.set_text(L"");
-        call(hooks_.scrollback_clear_selection, "scrollback_clear_selection");
-        call(hooks_.channel_clear_selection, "channel_clear_selection");
+        targets_.scrollback_clear_selection();
+        targets_.channel_clear_selection();
       } else {
-        call(hooks_.channel_release, "channel_release");
+        targets_.channel_release();
       }
       return 1;
     case input_key::page_up:
-      call(hooks_.scrollback_hold, "scrollback_hold");
-      call(hooks_.scrollback_scroll_half_page, "scrollback_scroll_half_page", -1);
+      targets_.scrollback_hold();
+      targets_.scrollback_scroll_half_page(-1);
       return 1;
     case input_key::page_down:
-      call(hooks_.scrollback_scroll_half_page, "scrollback_scroll_half_page", 1);
+      targets_.scrollback_scroll_half_page(1);
       return 1;
     case input_key::function:
       return function_key(p);
     default:
-      if (!call(hooks_.locking_scrollback_enable, "locking_scrollback_enable")) release_hold();
+      if (!targets_.locking_scrollback_enable()) release_hold();
       return 0;
   }
 }
 
 int command_line_editor_logic::function_key(const key_press& p) {
-  if (!call(hooks_.logged_in, "logged_in")) return 0;
+  if (!targets_.logged_in()) return 0;
   std::string word = function_key_alias(p);
   if (word.empty()) return 0;
-  call(hooks_.process_command_line, "process_command_line", word, 0);
+  targets_.process_command_line(word, 0);
   release_hold();
   return 1;
 }
@@ -228,7 +220,7 @@ int command_line_editor_logic::function_key(const key_press& p) {
 void command_line_editor_logic::manual_clipboard_paste(edit_line& line) {
   if (debug_level > 1) log_printf("krel_command_line_input::manual_clipboard_paste()\n");
   std::string clipboard;
-  if (!call(hooks_.get_clipboard, "get_clipboard", clipboard)) return;
+  if (!targets_.get_clipboard(clipboard)) return;
   // Folded here as well, whatever the clipboard helper did: only game text and line feeds may
   // reach the entry and so the server.
   model_.paste(line, fold_to_game_text(clipboard.c_str(), pasted_text_fold_bytes));

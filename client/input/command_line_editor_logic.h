@@ -1,15 +1,15 @@
 // What the editor does with the keys the command line passes on: keypad walking commands,
 // function-key aliases, the Control-key shortcuts, wheel scrolling and the sending of entered
-// lines, all through editor_hooks so it runs without a display.
+// lines, all through editor_targets so it runs without a display.
 #pragma once
 
 #include "client/input/command_line_model.h"
-#include "client/input/editor_hooks.h"
+#include "client/input/editor_targets.h"
 
 class command_line_editor_logic : public command_line_handler {
  public:
-  command_line_editor_logic(command_line_model& model, editor_hooks& hooks)
-      : model_(model), hooks_(hooks) {}
+  command_line_editor_logic(command_line_model& model, editor_targets& targets)
+      : model_(model), targets_(targets) {}
 
   int wheel_lines(int count) override;
   int send_line(const std::string& text) override;
@@ -27,5 +27,5 @@ class command_line_editor_logic : public command_line_handler {
   bool channel_follows();
 
   command_line_model& model_;
-  editor_hooks& hooks_;
+  editor_targets& targets_;
 };

@@ -15,10 +15,10 @@ wxFont command_line_font() {
 
 }  // namespace
 
-krel_input_window::krel_input_window(wxWindow* parent, wxWindowID id, editor_hooks& hooks)
+krel_input_window::krel_input_window(wxWindow* parent, wxWindowID id, editor_targets& targets)
     : krel_embedded_window(parent, id) {
   SetBackgroundColour(*wxBLACK);
-  editor_ = new tavik_command_line_editor(this, wxID_ANY, hooks);
+  editor_ = new tavik_command_line_editor(this, wxID_ANY, targets);
   editor_->set_input_font(command_line_font());
   resized(1);
 }

@@ -9,7 +9,7 @@ struct krel_timer;
 
 class krel_input_window : public krel_embedded_window {
  public:
-  krel_input_window(wxWindow* parent, wxWindowID id, editor_hooks& hooks);
+  krel_input_window(wxWindow* parent, wxWindowID id, editor_targets& targets);
   ~krel_input_window() override;
 
   tavik_command_line_editor& editor() { return *editor_; }

@@ -10,9 +10,6 @@
 #include "client/config/config_directory.h"
 #include "client/config/launch_options.h"
 #include "client/shell/boot_steps.h"
-#include "client/shell/connection_wiring.h"
-#include "client/shell/input_wiring.h"
-#include "client/shell/main_output_wiring.h"
 #include "client/shell/main_window.h"
 #include "core/log.h"
 #include "core/string_buffer.h"
@@ -63,10 +60,6 @@ bool krel_gui_app::OnInit() {
     std::exit(1);
   }
   boot_apply_color_themes();
-  // The window's children and its links to the connection, in the order they are built.
-  install_main_output_hooks();
-  install_command_line_hooks();
-  install_connection_hooks();
   auto* frame = new krel_mw("Brindlemark", wxDefaultPosition, wxSize(984, 728));
   frame->Show(true);
   SetTopWindow(frame);

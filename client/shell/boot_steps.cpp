@@ -2,7 +2,6 @@
 
 #include "client/config/system_config.h"
 #include "client/config/tconfig.h"
-#include "client/shell/config_observer.h"
 #include "core/log.h"
 #include "net/tls_context.h"
 
@@ -26,7 +25,6 @@ int boot_init_tls() {
 void boot_decode_builtin_images() { trace_step("built-in images"); }
 
 void boot_select_character_config() {
-  TConfig::instance().set_observer(&main_window_config_observer());
   TConfig::instance().setup_default_config(krel_system_config().get_session_name());
 }
 

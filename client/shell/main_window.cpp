@@ -3,132 +3,148 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 
+#include "client/commands/control_commands.h"
 #include "client/config/tconfig.h"
-#include "client/shell/shell_hooks.h"
+#include "client/connection/main_window_connection.h"
+#include "client/shell/command_line_part.h"
+#include "client/shell/connection_part.h"
+#include "client/shell/main_output_part.h"
+#include "client/widgets/button_themes.h"
+#include "client/widgets/embedded_window.h"
 #include "core/files.h"
 #include "core/log.h"
-#include "core/timers.h"
 #include "core/text_utils.h"
+#include "core/timers.h"
 #include "net/main_loop.h"
-
-krel_mw* main_window = nullptr;
-bool constructor_finished = false;
-bool focus_to_input_pending = false;
-
-namespace {
-
-char pending_url[1024];
-bool pending_url_set = false;
-
-}  // namespace
 
 krel_mw::krel_mw(const wxString& title, const wxPoint& position, const wxSize& size)
     : wxFrame(nullptr, wxID_ANY, title, position, size),
+      parts_(make_main_window_parts()),
       main_timer_(this, main_timer_id),
       save_timer_(this, save_timer_id) {
-  main_window = this;
+  SetBackgroundColour(*wxBLACK);
   Bind(wxEVT_TIMER, &krel_mw::OnTimer, this, main_timer_id);
   Bind(wxEVT_TIMER, &krel_mw::OnSaveTimer, this, save_timer_id);
   Bind(wxEVT_CLOSE_WINDOW, &krel_mw::OnClose, this);
-  shell_hooks().build_main_window_children(*this);
+  Bind(wxEVT_SIZE, &krel_mw::OnResize, this);
+  Bind(wxEVT_SET_FOCUS, &krel_mw::OnFocus, this);
+  // A theme change reaches every button window; the theme table itself knows no windows.
+  set_button_theme_listener([] { broadcast_button_theme_changed(); });
+  TConfig::instance().set_observer(this);
+
+  for (auto& part : parts_.list) part->create(*this);
+  for (auto& part : parts_.list) part->register_sinks(router_);
+  // The command entry writes to the main output window and sends through the connection; both
+  // parts are always in the list.
+  commands_ = std::make_unique<control_commands>(*parts_.main_output->display(), *parts_.connection->connection(),
+                                                 static_cast<command_shell&>(*this));
+  for (auto& part : parts_.list) part->apply_all_settings(TConfig::instance().current());
+  arrange_for_layout();
+  wxSize client = GetClientSize();
+  client_width_ = client.GetWidth();
+  client_height_ = client.GetHeight();
+  layout_now();
   delayed_initialization();
 }
 
 krel_mw::~krel_mw() {
   main_timer_.Stop();
   save_timer_.Stop();
-  if (main_window == this) main_window = nullptr;
+  release_parts();
+  TConfig::instance().set_observer(nullptr);
+  // The windows go while the parts that watch them are still here.
+  DestroyChildren();
 }
 
 void krel_mw::delayed_initialization() {
-  shell_hooks().focus_command_line(*this);
-  shell_hooks().apply_button_tooltips(*this);
-  constructor_finished = true;
+  focus_command_line();
+  constructor_finished_ = true;
   main_timer_.Start(main_timer_ms, wxTIMER_CONTINUOUS);
   save_timer_.Start(save_timer_ms, wxTIMER_CONTINUOUS);
-  shell_hooks().start_audio(*this);
-  shell_hooks().create_connection_manager(*this);
-  shell_hooks().start_default_connection(*this);
+  for (auto& part : parts_.list) part->start();
+}
+
+// Sound, popups and the connection end before the windows do; nothing the dispatch or the
+// command entry reaches may be a window that is gone.
+void krel_mw::release_parts() {
+  if (parts_released_) return;
+  parts_released_ = true;
+  router_.reset_output_target();
+  for (auto& part : parts_.list) part->release();
+  for (auto& part : parts_.list) part->unregister_sinks(router_);
 }
 
 void krel_mw::system_shutdown_handler() {
   if (debug_level > 1) log_printf("krel_mw system_shutdown_handler.\n");
-  shutdown_countdown = shutdown_ticks;
+  shutdown_countdown_ = shutdown_ticks;
 }
 
 void krel_mw::open_url(const char* url) {
-  safe_strcpy(pending_url, url ? url : "", sizeof pending_url);
-  if (debug_level > 1) log_printf("open_url() - '%s'.\n", pending_url);
-  pending_url_set = true;
+  safe_strcpy(pending_url_, url ? url : "", sizeof pending_url_);
+  if (debug_level > 1) log_printf("open_url() - '%s'.\n", pending_url_);
+  pending_url_set_ = true;
 }
 
 void krel_mw::verify_program_exit() {
   if (debug_level > 1) log_printf("krel_mw::verify_program_exit()\n");
-  if (shell_hooks().connection_established(*this)) {
-    if (play_state == 1) {
+  if (parts_.connection->is_connected()) {
+    if (play_state_ == ::play_state::creating_character) {
       if (debug_level > 1) log_printf("krel_mw::verify_program_exit() - raising dialog for newbie create mode\n");
-      shell_hooks().show_newbie_quit_dialog(*this);
+      if (debug_level > 2) log_printf("krel_mw::verify_program_exit() - no newbie quit dialog yet.\n");
       return;
     }
-    if (play_state == 2) {
-      shell_hooks().send_command(*this, "quit -check", false);
-      shell_hooks().show_logoff_warning_dialog(*this);
+    if (play_state_ == ::play_state::playing) {
+      process_command_line("quit -check", 0);
+      if (debug_level > 2) log_printf("krel_mw::verify_program_exit() - no logoff warning dialog yet.\n");
       return;
     }
   }
   system_shutdown_handler();
 }
 
-void krel_mw::store_layout_and_save() {
-  shell_hooks().store_popup_geometry(*this);
+void krel_mw::store_geometry_and_save() {
+  for (auto& part : parts_.list) part->store_geometry();
   TConfig::instance().save_character_config_file();
 }
 
-void krel_mw::OnSaveTimer(wxTimerEvent&) { store_layout_and_save(); }
+void krel_mw::OnSaveTimer(wxTimerEvent&) { store_geometry_and_save(); }
 
 void krel_mw::OnTimer(wxTimerEvent&) {
-  if (!constructor_finished) {
+  if (!constructor_finished_) {
     if (debug_level > 1) log_printf("krel_mw::OnTimer() - constructor not finished?\n");
     return;
   }
-  if (focus_to_input_pending) {
-    shell_hooks().focus_command_line(*this);
-    focus_to_input_pending = false;
+  if (focus_to_input_pending_) {
+    focus_command_line();
+    focus_to_input_pending_ = false;
   }
   main_loop_iteration();
   timers_run(20);
-  if (play_state == 2 && status_report_pending) shell_hooks().send_status_report(*this);
-  if (pending_url_set) {
-    pending_url_set = false;
-    krel_http_fork(pending_url);
+  router_.send_status_report_if_due();
+  if (pending_url_set_) {
+    pending_url_set_ = false;
+    krel_http_fork(pending_url_);
   }
-  shell_hooks().pass_held_prompt(*this);
-  if (layout_pending) {
-    shell_hooks().layout_widgets(*this);
-    Refresh();
-    layout_pending = false;
-    status_report_pending = true;
-  }
+  for (auto& part : parts_.list) part->after_main_loop();
+  if (layout_pending_) layout_now();
   run_shutdown_countdown();
 }
 
 void krel_mw::run_shutdown_countdown() {
-  if (shutdown_countdown > 0) {
-    if (debug_level > 1) log_printf("krel_mw::shutdown flag %d.\n", shutdown_countdown);
-    int before = shutdown_countdown--;
+  if (shutdown_countdown_ > 0) {
+    if (debug_level > 1) log_printf("krel_mw::shutdown flag %d.\n", shutdown_countdown_);
+    int before = shutdown_countdown_--;
     if (before == 1) {
       if (debug_level > 1) log_printf("krel_mw::shutdown - exit forced.\n");
       std::fflush(nullptr);
       _exit(0);
     }
   }
-  if (shutdown_countdown == 1) {
+  if (shutdown_countdown_ == 1) {
     if (debug_level > 1) log_printf("krel_mw::shutdown - requested exit\n");
-    shell_hooks().release_audio(*this);
-    shell_hooks().store_popup_geometry(*this);
-    shell_hooks().destroy_popups(*this);
+    for (auto& part : parts_.list) part->store_geometry();
+    release_parts();
     TConfig::instance().save_character_config_file();
     Destroy();
   }
@@ -136,14 +152,14 @@ void krel_mw::run_shutdown_countdown() {
 
 void krel_mw::OnClose(wxCloseEvent& event) {
   if (debug_level > 1) log_printf("krel_mw::OnClose\n");
-  if (shutdown_countdown != 1 && event.CanVeto()) {
+  if (shutdown_countdown_ != 1 && event.CanVeto()) {
     event.Veto();
     verify_program_exit();
     return;
   }
   if (debug_level > 1) log_printf("krel_mw::OnClose() final\n");
-  shell_hooks().store_popup_geometry(*this);
-  shell_hooks().destroy_popups(*this);
+  for (auto& part : parts_.list) part->store_geometry();
+  release_parts();
   TConfig::instance().save_character_config_file();
   std::fflush(nullptr);
   Destroy();

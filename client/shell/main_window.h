@@ -1,5 +1,6 @@
-// krel_mw: the one main window. It owns the two timers that drive everything not caused
-// directly by a user event: the 20 ms main timer and the 5-minute save timer.
+// krel_mw: the one main window. It owns the dispatch, its ordered list of parts and the two timers
+// that drive everything not caused directly by a user event: the 20 ms main timer and the
+// 5-minute save timer. It has no sizer: the layout pass places every part in pixels.
 #pragma once
 
 #include <wx/frame.h>
@@ -7,7 +8,22 @@
 
 #include <memory>
 
-class krel_mw : public wxFrame {
+#include "client/commands/command_interfaces.h"
+#include "client/config/character_config_observer.h"
+#include "client/dispatch/dispatch_router.h"
+#include "client/display/textctrl_window.h"
+#include "client/shell/main_window_parts.h"
+#include "client/widgets/main_window_part.h"
+
+class control_commands;
+struct layout_settings;
+
+class krel_mw : public wxFrame,
+                public main_window_services,
+                public dispatch_window,
+                public command_shell,
+                public character_config_observer,
+                public tavik_window_listener {
  public:
   enum { main_timer_id = 113, save_timer_id = 114 };
   static constexpr int main_timer_ms = 20;
@@ -17,29 +33,83 @@ class krel_mw : public wxFrame {
   krel_mw(const wxString& title, const wxPoint& position, const wxSize& size);
   ~krel_mw() override;
 
-  void system_shutdown_handler();
   void verify_program_exit();
-  void open_url(const char* url);
+  bool layout_pending() const { return layout_pending_; }
+  bool constructor_finished() const { return constructor_finished_; }
 
-  int play_state = 0;  // 0 disconnected, 1 creating a character, 2 playing, 3 logging off
-  int shutdown_countdown = 0;
-  bool layout_pending = false;
-  bool status_report_pending = false;
+  // main_window_services
+  wxFrame& frame() override { return *this; }
+  dispatch_router& router() override { return router_; }
+  void process_command_line(const char* text, int echo) override;
+  void transfer_focus_main(wxWindow* clicked) override;
+  void request_layout() override { layout_pending_ = true; }
+  void layout_now() override;
+  ::play_state current_play_state() override { return play_state_; }
+  krel_main_ansi_display* main_output_window() override;
+  void open_url(const char* url) override;
+  tavik_window_listener* text_window_listener() override { return this; }
+  void send_to_server(const char* text) override;
+
+  // dispatch_window
+  ::play_state play_state() override { return play_state_; }
+  void set_play_state(::play_state state) override;
+  void set_title(const char* title) override;
+  bool status_report_pending() override { return status_report_pending_; }
+  void clear_status_report_pending() override { status_report_pending_ = false; }
+  void ring_bell() override;
+  void update_map_entries() override;
+  void set_map_display(int on) override;
+
+  // command_shell
+  void system_shutdown_handler() override;
+  void process_tagged_data(const char* tag, const char* data, int from_user) override;
+  const char* launcher_version() override;
+  const char* config_directory() override;
+  void clear_channel_displays() override;
+  bool input_is_hidden() override;
+  const char* history_entry(int index) override;
+  int local_echo() override;
+  int cmd_separator() override;
+
+  // character_config_observer
+  void setting_changed(character_config_key key, const character_config& config) override;
+  void apply_all_settings(const character_config& config) override;
+  void apply_themes(const character_config& config) override;
+  void apply_fonts(const character_config& config) override;
+  void layout_requested() override { layout_pending_ = true; }
+  void status_report_requested() override { status_report_pending_ = true; }
+
+  // tavik_window_listener
+  void paste_into_command_line() override;
 
  private:
   void delayed_initialization();
   void OnTimer(wxTimerEvent& event);
   void OnSaveTimer(wxTimerEvent& event);
   void OnClose(wxCloseEvent& event);
-  void store_layout_and_save();
+  void OnResize(wxSizeEvent& event);
+  void OnFocus(wxFocusEvent& event);
+  void store_geometry_and_save();
   void run_shutdown_countdown();
+  void release_parts();
+  void focus_command_line();
+  void arrange_for_layout();
+  layout_settings current_layout_settings();
 
+  dispatch_router router_{*this};
+  main_window_parts parts_;
+  std::unique_ptr<control_commands> commands_;
   wxTimer main_timer_;
   wxTimer save_timer_;
+  ::play_state play_state_ = ::play_state::disconnected;
+  int shutdown_countdown_ = 0;
+  bool layout_pending_ = false;
+  bool status_report_pending_ = false;
+  bool focus_to_input_pending_ = false;
+  bool constructor_finished_ = false;
+  bool parts_released_ = false;
   int client_width_ = -1;
   int client_height_ = -1;
+  char pending_url_[1024] = {0};
+  bool pending_url_set_ = false;
 };
-
-extern krel_mw* main_window;
-extern bool constructor_finished;
-extern bool focus_to_input_pending;

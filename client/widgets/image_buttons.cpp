@@ -137,16 +137,6 @@ void tavik_button::render(krel_bitmap& bitmap) {
 
 krel_command_button::krel_command_button(wxWindow* parent, wxWindowID id) : tavik_button(parent, id) {}
 
-std::function<void(const char*)>& krel_command_button::command_entry() {
-  static std::function<void(const char*)> entry;
-  return entry;
-}
-
-std::function<void()>& krel_command_button::after_click() {
-  static std::function<void()> after;
-  return after;
-}
-
 void krel_command_button::setup_command_button(const char* label, const char* command, bool enabled) {
   command_.assign(command ? command : "");
   if (command_.size() > 400) command_.resize(400);
@@ -167,7 +157,7 @@ void krel_command_button::clicked() {
   if (state_ != state_disabled) {
     if (debug_level > 1)
       log_printf("krel_command_button::clicked(), display '%s', cmd '%s'.\n", label_.c_str(), command_.c_str());
-    if (command_entry()) command_entry()(command_.c_str());
+    if (target_) target_->run_button_command(command_.c_str());
   }
-  if (after_click()) after_click()();
+  if (target_) target_->button_clicked(this);
 }

@@ -70,6 +70,15 @@ class tavik_button : public krel_button {
   wxTimer flash_timer_;
 };
 
+// Where a command button's click goes: the command entry, then the keyboard back to the command
+// line. The main window's parts implement it; a button without one only draws its click.
+class command_button_target {
+ public:
+  virtual ~command_button_target() = default;
+  virtual void run_button_command(const char* command) = 0;
+  virtual void button_clicked(wxWindow* button) = 0;
+};
+
 class krel_command_button : public tavik_button {
  public:
   krel_command_button(wxWindow* parent, wxWindowID id = wxID_ANY);
@@ -78,10 +87,9 @@ class krel_command_button : public tavik_button {
   void clicked() override;
   const std::string& command() const { return command_; }
 
-  // How a click reaches the rest of the client (the main window sets these).
-  static std::function<void(const char* command)>& command_entry();
-  static std::function<void()>& after_click();
+  void set_target(command_button_target* target) { target_ = target; }
 
  private:
   std::string command_;
+  command_button_target* target_ = nullptr;
 };

@@ -11,6 +11,7 @@
 class character_config;
 class dispatch_router;
 class krel_main_ansi_display;
+class tavik_window_listener;
 class wxFrame;
 class wxWindow;
 struct layout_parts;
@@ -36,6 +37,11 @@ class main_window_services {
   virtual krel_main_ansi_display* main_output_window() = 0;
   // Opens a web page at the next tick.
   virtual void open_url(const char* url) = 0;
+  // Where a game-text window (popup display, channel tab) sends link clicks and middle-button
+  // pastes: the main window opens the link and pastes into the command line.
+  virtual tavik_window_listener* text_window_listener() { return nullptr; }
+  // A line to the server without echo, only while connected (Control C and the like).
+  virtual void send_to_server(const char* /*text*/) {}
 };
 
 class main_window_part {
@@ -61,6 +67,8 @@ class main_window_part {
   virtual void apply_all_settings(const character_config& /*config*/) {}
   virtual void play_state_changed(play_state /*state*/) {}
 
+  // Once, after every part is created and the timers run: start audio, the start-up connection.
+  virtual void start() {}
   // Each main-timer tick, after the network pass and the animation timers.
   virtual void after_main_loop() {}
   // Save timer and exit: positions and sizes into the character configuration.

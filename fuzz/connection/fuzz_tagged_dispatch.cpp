@@ -3,6 +3,7 @@
 // point and byte 1 separates its fields.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,14 @@ class counting_display : public output_display {
     written += static_cast<size_t>(length);
     dirty_ = true;
   }
+  void write_text(const char* text) override {
+    if (!text) std::abort();
+    written += std::strlen(text);
+  }
+  void set_ansi_codes(int, int) override {}
+  void follow_view() override {}
+  void debug_fill() override {}
+  void set_linewrap(int) override {}
   void reset_colors() override {}
   void refresh_display() override {}
   void scroll_to_end() override {}
@@ -55,9 +64,9 @@ class quiet_command_line : public command_line_sink {
 
 class quiet_window : public dispatch_window {
  public:
-  int play_state() override { return state; }
-  void set_play_state(int value) override {
-    if (value < 0 || value > 3) std::abort();
+  ::play_state play_state() override { return state; }
+  void set_play_state(::play_state value) override {
+    if (play_state_number(value) < 0 || play_state_number(value) > 3) std::abort();
     state = value;
   }
   void set_title(const char* title) override {
@@ -73,7 +82,7 @@ class quiet_window : public dispatch_window {
   void update_map_entries() override {}
   void set_map_display(int on) override { TConfig::instance().set_automap_display(on); }
 
-  int state = 0;
+  ::play_state state = ::play_state::disconnected;
   bool pending = false;
 };
 
@@ -105,7 +114,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   counting_display main_output;
   quiet_command_line command_line;
   one_popup popups;
-  dispatch_router router(window, main_output, command_line);
+  dispatch_router router(window);
+  router.widgets.main_output = &main_output;
+  router.widgets.command_line = &command_line;
   router.widgets.popups = &popups;
   dispatch_parser_bridge bridge(router);
   telnet_protocol_parser parser(bridge);

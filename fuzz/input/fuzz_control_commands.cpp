@@ -8,8 +8,9 @@
 
 namespace {
 
-class null_output : public command_output_window {
+class null_output : public output_display {
  public:
+  void write_ansi_text(const char*, int) override {}
   void write_text(const char*) override {}
   void set_ansi_codes(int, int) override {}
   void reset_colors() override {}
@@ -21,6 +22,12 @@ class null_output : public command_output_window {
   void resume_updates() override {}
   void set_linewrap(int) override {}
   void parse_colorflash(const char*) override {}
+  void scroll_to_end() override {}
+  int top_line() override { return 0; }
+  void set_top_line(int) override {}
+  void flash_border() override {}
+  bool is_dirty() override { return false; }
+  void clear_dirty() override {}
 };
 
 class null_connection : public command_connection {
@@ -38,7 +45,7 @@ class null_shell : public command_shell {
  public:
   void system_shutdown_handler() override {}
   void process_tagged_data(const char*, const char*, int) override {}
-  int play_state() override { return 2; }
+  ::play_state play_state() override { return ::play_state::playing; }
   const char* launcher_version() override { return "x"; }
   const char* config_directory() override { return nullptr; }
   void clear_channel_displays() override {}

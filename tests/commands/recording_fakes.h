@@ -23,7 +23,7 @@ struct recorded_calls {
   }
 };
 
-class fake_output : public command_output_window {
+class fake_output : public output_display {
  public:
   explicit fake_output(recorded_calls& log) : log_(log) {}
   std::string text;
@@ -43,6 +43,16 @@ class fake_output : public command_output_window {
   void resume_updates() override { log_.calls.push_back("resume_updates"); }
   void set_linewrap(int on) override { log_.calls.push_back("set_linewrap:" + std::to_string(on)); }
   void parse_colorflash(const char* a) override { log_.calls.push_back("colorflash:" + std::string(a)); }
+  // Game text and its window state: the command entry never uses them.
+  void write_ansi_text(const char* bytes, int length) override {
+    log_.calls.push_back("ansi_text:" + std::string(bytes, static_cast<size_t>(length)));
+  }
+  void scroll_to_end() override { log_.calls.push_back("scroll_to_end"); }
+  int top_line() override { return 0; }
+  void set_top_line(int) override {}
+  void flash_border() override { log_.calls.push_back("flash_border"); }
+  bool is_dirty() override { return false; }
+  void clear_dirty() override {}
 
  private:
   recorded_calls& log_;
@@ -72,7 +82,7 @@ class fake_connection : public command_connection {
 class fake_shell : public command_shell {
  public:
   explicit fake_shell(recorded_calls& log) : log_(log) {}
-  int state = 0;
+  ::play_state state = ::play_state::disconnected;
   bool hidden = false;
   int echo_setting = 1;
   int separator_setting = 1;
@@ -84,7 +94,7 @@ class fake_shell : public command_shell {
   void process_tagged_data(const char* tag, const char* data, int from_user) override {
     log_.calls.push_back("tagged:" + std::string(tag) + "|" + data + "|" + std::to_string(from_user));
   }
-  int play_state() override { return state; }
+  ::play_state play_state() override { return state; }
   const char* launcher_version() override { return launcher.c_str(); }
   const char* config_directory() override { return directory.c_str(); }
   void clear_channel_displays() override { log_.calls.push_back("clear_channels"); }

@@ -111,7 +111,7 @@ TEST(CommandBlocks, KeyboardHelpListsFunctionKeysOnlyWhilePlaying) {
             std::string::npos);
 
   f.clear();
-  f.shell.state = 2;
+  f.shell.state = play_state::playing;
   f.run("//h");
   EXPECT_NE(f.output.text.find("various features" + fkeys + "\nUp/Down"), std::string::npos);
 }
@@ -133,14 +133,14 @@ TEST(CommandBlocks, VersionAsksTheServerOnlyWhilePlaying) {
   f.clear();
   f.shell.launcher.clear();
   f.connection.connected = true;
-  f.shell.state = 2;
+  f.shell.state = play_state::playing;
   f.run("//ver");
   EXPECT_EQ(f.output.text.find("Launcher"), std::string::npos);
   EXPECT_EQ(f.output.text.find("Unable to retrieve"), std::string::npos);
   EXPECT_TRUE(f.log.contains("send:version -server"));
 
   f.clear();
-  f.shell.state = 1;  // connected but not playing yet
+  f.shell.state = play_state::creating_character;  // connected but not playing yet
   f.run("//ver");
   EXPECT_FALSE(f.log.contains("send:version -server"));
   EXPECT_NE(f.output.text.find("Unable to retrieve server version."), std::string::npos);

@@ -135,7 +135,7 @@ TEST(CommandMatching, DisconnectedLinesThatAreNoWordAreDroppedSilently) {
 TEST(CommandMatching, QuitWhilePlayingGoesToTheServerButSlashQuitExits) {
   command_fixture f;
   f.connection.connected = true;
-  f.shell.state = 2;
+  f.shell.state = play_state::playing;
   f.run("quit");
   EXPECT_EQ(f.log.calls, std::vector<std::string>{"send:quit"});
   f.clear();

@@ -33,6 +33,11 @@ struct journal_display : output_display {
     written.append(bytes, static_cast<size_t>(length));
     dirty = true;
   }
+  void write_text(const char* text) override { written.append(text); }
+  void set_ansi_codes(int, int) override {}
+  void follow_view() override { journal.push_back("display.follow_view"); }
+  void debug_fill() override {}
+  void set_linewrap(int) override {}
   void reset_colors() override { journal.push_back("display.reset_colors"); }
   void refresh_display() override { journal.push_back("display.refresh_display"); }
   void scroll_to_end() override { journal.push_back("display.scroll_to_end"); }
@@ -63,10 +68,10 @@ struct journal_command_line : command_line_sink {
 // main-loop iteration.
 struct journal_window : dispatch_window {
   explicit journal_window(journal_t& j) : journal(j) {}
-  int play_state() override { return state; }
-  void set_play_state(int value) override {
-    state = value;
-    journal.push_back("window.set_play_state(" + std::to_string(value) + ")");
+  ::play_state play_state() override { return static_cast<::play_state>(state); }
+  void set_play_state(::play_state value) override {
+    state = play_state_number(value);
+    journal.push_back("window.set_play_state(" + std::to_string(state) + ")");
   }
   void set_title(const char* text) override { journal.push_back("window.set_title(" + or_null(text) + ")"); }
   void request_layout() override { layout_pending = true; }
@@ -217,6 +222,8 @@ class ConnectionFixture : public ::testing::Test {
     launch_options() = krel_launch_options{};
     launch_options().host = "127.0.0.1";
     krel_system_config().set_uuid("0123456789abcdef0123456789abcdef");
+    router.widgets.main_output = &display;
+    router.widgets.command_line = &command_line;
     widgets.attach(router);
     // A line the dispatch sends (the status report) goes out the way the command entry sends it.
     window.command_line = [this](const char* text) {
@@ -267,7 +274,7 @@ class ConnectionFixture : public ::testing::Test {
   journal_display display{journal};
   journal_command_line command_line{journal};
   journal_window window{journal};
-  dispatch_router router{window, display, command_line};
+  dispatch_router router{window};
   journal_widgets widgets{journal};
   std::unique_ptr<main_window_connection> connection;
   std::unique_ptr<rpc_test_peer> peer;

@@ -25,6 +25,16 @@ class recording_display : public output_display {
     dirty_ = true;
     note("write(" + std::string(bytes, static_cast<size_t>(length)) + ")");
   }
+  void write_text(const char* text) override {
+    written += text_of(text);
+    note("write_text(" + text_of(text) + ")");
+  }
+  void set_ansi_codes(int bright, int color) override {
+    note("set_ansi_codes(" + std::to_string(bright) + "," + std::to_string(color) + ")");
+  }
+  void follow_view() override { note("follow_view"); }
+  void debug_fill() override { note("debug_fill"); }
+  void set_linewrap(int on) override { note("set_linewrap(" + std::to_string(on) + ")"); }
   void reset_colors() override { note("reset_colors"); }
   void refresh_display() override { note("refresh_display"); }
   void scroll_to_end() override { note("scroll_to_end"); }
@@ -70,10 +80,10 @@ class recording_command_line : public command_line_sink {
 class recording_window : public dispatch_window {
  public:
   explicit recording_window(journal_t& journal) : journal_(journal) {}
-  int play_state() override { return state; }
-  void set_play_state(int value) override {
-    state = value;
-    journal_.push_back("window.set_play_state(" + std::to_string(value) + ")");
+  ::play_state play_state() override { return static_cast<::play_state>(state); }
+  void set_play_state(::play_state value) override {
+    state = play_state_number(value);
+    journal_.push_back("window.set_play_state(" + std::to_string(state) + ")");
   }
   void set_title(const char* text) override {
     title = text_of(text);
@@ -206,6 +216,8 @@ class dispatch_fixture : public ::testing::Test {
     TConfig::instance().reset_for_test();
     krel_system_config().reset_for_test();
     debug_level = 2;
+    router.widgets.main_output = &main_output;
+    router.widgets.command_line = &command_line;
     router.widgets.vitals = &vitals;
     router.widgets.status_bar = &status_bar;
     router.widgets.group = &group;
@@ -240,5 +252,5 @@ class dispatch_fixture : public ::testing::Test {
   recording_automap automap{journal};
   recording_popups popups{journal};
   recording_channels channels{journal};
-  dispatch_router router{window, main_output, command_line};
+  dispatch_router router{window};
 };

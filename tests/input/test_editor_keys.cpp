@@ -8,53 +8,67 @@
 
 namespace {
 
-struct editor_fixture {
+// Every target records what it was asked.
+struct recording_targets : editor_targets {
   std::vector<std::string> calls;
   bool held = false;
-  bool logged_in = true;
+  bool logged_in_now = true;
   bool channel_follows = true;
   bool scrollback_selection = false;
   bool locking = false;
   std::string clipboard;
-  editor_hooks hooks;
+
+  bool scrollback_is_held() override { return held; }
+  void scrollback_hold() override { held = true, calls.push_back("hold"); }
+  void scrollback_release() override { held = false, calls.push_back("release"); }
+  void scrollback_scroll_lines(int n) override { calls.push_back("lines " + std::to_string(n)); }
+  void scrollback_scroll_half_page(int d) override { calls.push_back("half " + std::to_string(d)); }
+  bool scrollback_has_selection() override { return scrollback_selection; }
+  void scrollback_clear_selection() override { calls.push_back("clear scrollback selection"); }
+  bool channel_follows_new_text() override { return channel_follows; }
+  void channel_release() override { calls.push_back("channel release"); }
+  void channel_clear_selection() override { calls.push_back("clear channel selection"); }
+  void step_text_font(int d) override { calls.push_back("font " + std::to_string(d)); }
+  void toggle_setting(const char* k) override { calls.push_back(std::string("toggle ") + k); }
+  void adjust_setting(const char* k, int d, int lo, int hi) override {
+    calls.push_back(std::string("adjust ") + k + " " + std::to_string(d) + " " + std::to_string(lo) + ".." +
+                    std::to_string(hi));
+  }
+  void toggle_automap() override { calls.push_back("automap"); }
+  void step_automap_size(int d) override { calls.push_back("automap size " + std::to_string(d)); }
+  void toggle_popup(int n) override { calls.push_back("popup " + std::to_string(n)); }
+  bool logged_in() override { return logged_in_now; }
+  void set_clipboard(const std::string& t) override { calls.push_back("clipboard " + t); }
+  bool get_clipboard(std::string& t) override {
+    t = clipboard;
+    return true;
+  }
+  void process_command_line(const std::string& t, int echo) override {
+    calls.push_back("command " + t + " echo " + std::to_string(echo));
+  }
+  void send_to_server(const std::string& b) override { calls.push_back("raw " + std::to_string(static_cast<int>(b[0]))); }
+  bool locking_scrollback_enable() override { return locking; }
+};
+
+// A main window without a channel window: the base class answers for the channel display.
+struct no_channel_targets : recording_targets {
+  bool channel_follows_new_text() override { return editor_targets::channel_follows_new_text(); }
+};
+
+template <typename Targets = recording_targets>
+struct basic_editor_fixture {
+  Targets targets;
+  std::vector<std::string>& calls = targets.calls;
+  bool& held = targets.held;
+  bool& logged_in = targets.logged_in_now;
+  bool& channel_follows = targets.channel_follows;
+  bool& scrollback_selection = targets.scrollback_selection;
+  bool& locking = targets.locking;
+  std::string& clipboard = targets.clipboard;
   command_line_model model;
-  command_line_editor_logic editor{model, hooks};
+  command_line_editor_logic editor{model, targets};
   fake_edit_line line;
 
-  editor_fixture() {
-    hooks.scrollback_is_held = [this] { return held; };
-    hooks.scrollback_hold = [this] { held = true, calls.push_back("hold"); };
-    hooks.scrollback_release = [this] { held = false, calls.push_back("release"); };
-    hooks.scrollback_scroll_lines = [this](int n) { calls.push_back("lines " + std::to_string(n)); };
-    hooks.scrollback_scroll_half_page = [this](int d) { calls.push_back("half " + std::to_string(d)); };
-    hooks.scrollback_has_selection = [this] { return scrollback_selection; };
-    hooks.scrollback_clear_selection = [this] { calls.push_back("clear scrollback selection"); };
-    hooks.channel_follows_new_text = [this] { return channel_follows; };
-    hooks.channel_release = [this] { calls.push_back("channel release"); };
-    hooks.channel_clear_selection = [this] { calls.push_back("clear channel selection"); };
-    hooks.step_text_font = [this](int d) { calls.push_back("font " + std::to_string(d)); };
-    hooks.toggle_setting = [this](const char* k) { calls.push_back(std::string("toggle ") + k); };
-    hooks.adjust_setting = [this](const char* k, int d, int lo, int hi) {
-      calls.push_back(std::string("adjust ") + k + " " + std::to_string(d) + " " +
-                      std::to_string(lo) + ".." + std::to_string(hi));
-    };
-    hooks.toggle_automap = [this] { calls.push_back("automap"); };
-    hooks.step_automap_size = [this](int d) { calls.push_back("automap size " + std::to_string(d)); };
-    hooks.toggle_popup = [this](int n) { calls.push_back("popup " + std::to_string(n)); };
-    hooks.logged_in = [this] { return logged_in; };
-    hooks.set_clipboard = [this](const std::string& t) { calls.push_back("clipboard " + t); };
-    hooks.get_clipboard = [this](std::string& t) {
-      t = clipboard;
-      return true;
-    };
-    hooks.process_command_line = [this](const std::string& t, int echo) {
-      calls.push_back("command " + t + " echo " + std::to_string(echo));
-    };
-    hooks.send_to_server = [this](const std::string& b) {
-      calls.push_back("raw " + std::to_string(static_cast<int>(b[0])));
-    };
-    hooks.locking_scrollback_enable = [this] { return locking; };
-  }
   int control(int c, bool shift = false) {
     key_press p = press(input_key::character, true, shift);
     p.character = c;
@@ -62,6 +76,7 @@ struct editor_fixture {
   }
   int key(const key_press& p) { return editor.control_key(p, line); }
 };
+using editor_fixture = basic_editor_fixture<>;
 
 using calls_t = std::vector<std::string>;
 
@@ -204,8 +219,7 @@ TEST(EditorKeys, Escape) {
   EXPECT_EQ(following.calls, (calls_t{"clear scrollback selection", "clear channel selection"}));
   EXPECT_EQ(following.line.value, L"");
 
-  editor_fixture no_channel_window;
-  no_channel_window.hooks.channel_follows_new_text = nullptr;
+  basic_editor_fixture<no_channel_targets> no_channel_window;
   no_channel_window.line.set_text(L"text");
   no_channel_window.key(press(input_key::escape));
   EXPECT_EQ(no_channel_window.line.value, L"");

@@ -7,10 +7,6 @@
 set -u
 support="$(cd "$(dirname "$0")/../support" && pwd)"
 client=$1
-if ! nm -C "$client" 2>/dev/null | grep -q 'install_command_line_hooks'; then
-  echo "SKIP: this client build has no command line to write text with"
-  exit 77
-fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/bin" "$work/appdata"

@@ -75,8 +75,11 @@ class selection_window : public ::testing::Test {
     ticker = new wxTimer();
     ticker->Bind(wxEVT_TIMER, [](wxTimerEvent&) { timers_run(20); });
     ticker->Start(20);
-    tavik_ansi_window::open_url_handler() = [](const char* url) { opened.push_back(url); };
-    tavik_ansi_window::paste_handler() = [] { ++pastes; };
+    static struct : tavik_window_listener {
+      void open_url(const char* url) override { opened.push_back(url); }
+      void paste_into_command_line() override { ++pastes; }
+    } listener;
+    display->set_listener(&listener);
     frame->Show();
     pump(500);
   }

@@ -220,9 +220,15 @@ TEST_F(main_output_window, colour_flash_and_border_flash_run_on_their_timers) {
 }
 
 TEST_F(main_output_window, command_button_pictures_follow_the_theme_and_clicks_send_the_command) {
-  std::string sent;
-  krel_command_button::command_entry() = [&](const char* command) { sent = command; };
+  struct recording_target : command_button_target {
+    std::string sent;
+    int clicks = 0;
+    void run_button_command(const char* command) override { sent = command; }
+    void button_clicked(wxWindow*) override { ++clicks; }
+  } target;
+  std::string& sent = target.sent;
   auto* button = new krel_command_button(frame);
+  button->set_target(&target);
   button->set_size(60, 20);
   button->setup_command_button("north", "n", true);
   set_button_theme_color(90);
@@ -237,8 +243,8 @@ TEST_F(main_output_window, command_button_pictures_follow_the_theme_and_clicks_s
   sent.clear();
   button->mouse_down(true);
   EXPECT_TRUE(sent.empty());
+  EXPECT_EQ(target.clicks, 1) << "a disabled button takes no click at all";
   button->Destroy();
-  krel_command_button::command_entry() = nullptr;
 }
 
 }  // namespace

@@ -1,0 +1,196 @@
+#include "client/shell/command_line_part.h"
+
+#include <wx/frame.h>
+
+#include <algorithm>
+
+#include "client/config/tconfig.h"
+#include "client/dispatch/dispatch_router.h"
+#include "client/display/clipboard.h"
+#include "client/display/textctrl_window.h"
+#include "client/input/input_window.h"
+#include "client/layout/main_window_layout.h"
+#include "client/widgets/fonts.h"
+
+void command_line_part::create(main_window_services& window) {
+  window_ = &window;
+  input_window_ = new krel_input_window(&window.frame(), wxID_ANY, *this);
+  input_window_->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& e) {
+    if (e.GetEventObject() == input_window_) input_window_ = nullptr;
+    e.Skip();
+  });
+  apply_command_line_settings();
+}
+
+void command_line_part::register_sinks(dispatch_router& router) { router.widgets.command_line = this; }
+
+void command_line_part::unregister_sinks(dispatch_router& router) {
+  if (router.widgets.command_line == this) router.widgets.command_line = nullptr;
+}
+
+void command_line_part::describe_for_layout(layout_parts&) {}
+
+void command_line_part::apply_layout(const layout_result& result) {
+  if (!input_window_) return;
+  const layout_rect& r = result.command_line;
+  input_window_->SetSize(r.x, r.y, r.width, r.height);
+}
+
+tavik_command_line_editor* command_line_part::editor() {
+  return input_window_ ? &input_window_->editor() : nullptr;
+}
+
+void command_line_part::focus() {
+  if (tavik_command_line_editor* e = editor()) e->SetFocus();
+}
+
+void command_line_part::setting_changed(character_config_key key, const character_config&) {
+  if (key == character_config_key::keypad_walking || key == character_config_key::cmd_pushthrough) {
+    apply_command_line_settings();
+  }
+}
+
+void command_line_part::apply_all_settings(const character_config&) { apply_command_line_settings(); }
+
+void command_line_part::apply_command_line_settings() {
+  tavik_command_line_editor* e = editor();
+  if (!e) return;
+  const TConfig& config = TConfig::instance();
+  e->set_keypad_walking(config.get_keypad_walking() != 0);
+  bool playing = window_ && window_->current_play_state() == play_state::playing;
+  e->set_pushthrough(playing && config.get_cmd_pushthrough() != 0);
+}
+
+// Pushthrough belongs to playing; the login event turns it on from the configuration.
+void command_line_part::play_state_changed(play_state state) {
+  if (state == play_state::playing) return;
+  if (tavik_command_line_editor* e = editor()) e->set_pushthrough(false);
+}
+
+void command_line_part::hide_input() {
+  if (tavik_command_line_editor* e = editor()) e->hide_input();
+}
+
+void command_line_part::show_input() {
+  if (tavik_command_line_editor* e = editor()) e->show_input();
+}
+
+void command_line_part::select_history(const char* name) {
+  if (tavik_command_line_editor* e = editor()) e->select_history(name);
+}
+
+void command_line_part::set_pushthrough(int on) {
+  if (tavik_command_line_editor* e = editor()) e->set_pushthrough(on != 0);
+}
+
+void command_line_part::flash_frame() {
+  if (input_window_) {
+    input_window_->flash_frame();
+  } else {
+    command_line_sink::flash_frame();
+  }
+}
+
+krel_textctrl_model* command_line_part::scrollback() {
+  krel_main_ansi_display* d = window_ ? window_->main_output_window() : nullptr;
+  return d ? &d->model() : nullptr;
+}
+
+bool command_line_part::scrollback_is_held() {
+  krel_textctrl_model* s = scrollback();
+  return s && !s->is_following();
+}
+
+void command_line_part::scrollback_hold() {
+  if (krel_textctrl_model* s = scrollback()) s->hold_view();
+}
+
+void command_line_part::scrollback_release() {
+  if (krel_textctrl_model* s = scrollback()) s->follow_view();
+}
+
+void command_line_part::scrollback_scroll_lines(int lines) {
+  if (krel_textctrl_model* s = scrollback()) s->scroll_lines(lines);
+}
+
+void command_line_part::scrollback_scroll_half_page(int direction) {
+  if (krel_textctrl_model* s = scrollback()) direction < 0 ? s->page_up() : s->page_down();
+}
+
+bool command_line_part::scrollback_has_selection() {
+  krel_textctrl_model* s = scrollback();
+  return s && s->selection.selecting;
+}
+
+void command_line_part::scrollback_clear_selection() {
+  if (krel_textctrl_model* s = scrollback()) s->selection.selecting = false;
+  if (krel_main_ansi_display* d = window_ ? window_->main_output_window() : nullptr) d->Refresh(false);
+}
+
+bool command_line_part::channel_follows_new_text() {
+  return !window_ || window_->router().channels().follows_new_text();
+}
+
+void command_line_part::channel_release() {
+  if (window_) window_->router().channels().release_hold();
+}
+
+void command_line_part::channel_clear_selection() {
+  if (window_) window_->router().channels().clear_selection();
+}
+
+// Font size and settings changed from the keyboard are stored in the character configuration;
+// the settings go through its setters, which apply them and ask for a layout like the menus do.
+void command_line_part::step_text_font(int delta) {
+  int points = text_font().point_size + delta;
+  if (points < 3) return;
+  set_text_font_size(points);  // tells every window, the command line included
+  if (krel_textctrl_model* s = scrollback()) s->follow_view();
+  TConfig& config = TConfig::instance();
+  config.set_font(krel_font_choice{config.get_font(), points});
+}
+
+void command_line_part::toggle_setting(const char* key) {
+  const character_config_key_info* info = config_key_by_element(key);
+  if (!info) return;
+  TConfig& config = TConfig::instance();
+  config.set(info->key, config.get(info->key) ? 0 : 1);
+}
+
+void command_line_part::adjust_setting(const char* key, int delta, int minimum, int maximum) {
+  const character_config_key_info* info = config_key_by_element(key);
+  if (!info) return;
+  TConfig& config = TConfig::instance();
+  config.set(info->key, std::clamp(config.get(info->key) + delta, minimum, maximum));
+}
+
+void command_line_part::toggle_automap() {
+  if (window_) window_->router().window().set_map_display(TConfig::instance().get_automap_display() ? 0 : 1);
+}
+
+void command_line_part::step_automap_size(int delta) {
+  if (window_) window_->router().automap().step_size(delta);
+}
+
+void command_line_part::toggle_popup(int number) {
+  if (window_) window_->router().popups().toggle_popup(number);
+}
+
+bool command_line_part::logged_in() { return window_ && window_->current_play_state() == play_state::playing; }
+
+// The shared helpers fold both ways and retry a clipboard another program holds open.
+void command_line_part::set_clipboard(const std::string& text) { set_clipboard_data(text.c_str()); }
+
+bool command_line_part::get_clipboard(std::string& game_text) { return get_clipboard_data(game_text) != 0; }
+
+void command_line_part::process_command_line(const std::string& text, int echo) {
+  if (window_) window_->process_command_line(text.c_str(), echo);
+}
+
+void command_line_part::send_to_server(const std::string& bytes) {
+  if (window_) window_->send_to_server(bytes.c_str());
+}
+
+bool command_line_part::locking_scrollback_enable() {
+  return TConfig::instance().get(character_config_key::locking_scrollback_enable) != 0;
+}

@@ -1,0 +1,48 @@
+#include "client/shell/connection_part.h"
+
+#include "client/config/launch_options.h"
+#include "client/config/system_config.h"
+#include "client/connection/client_keys.h"
+#include "client/connection/main_window_connection.h"
+#include "core/log.h"
+#include "krel_rpc/dev_keys.h"
+
+connection_part::connection_part() = default;
+
+connection_part::~connection_part() = default;
+
+void connection_part::load_keys() {
+  if (keys_loaded_) return;
+  keys_loaded_ = true;
+  const krel_client_system_config& config = krel_system_config();
+  client_key_files files;
+  files.root_public_key = config.effective_root_key_file();
+  files.sealed_client_key = config.effective_client_key_file();
+  files.passphrase = config.effective_client_key_passphrase_file();
+  client_key_defaults defaults;
+  defaults.root_public_key_text = krel_dev_root_public_key_text;
+  defaults.sealed_client_key = krel_dev_client_key_blob;
+  defaults.sealed_client_key_length = krel_dev_client_key_blob_length;
+  defaults.sealed_client_key_passphrase = krel_dev_client_key_passphrase;
+  load_client_keys(files, defaults, root_key_, client_key_);
+}
+
+void connection_part::create(main_window_services& window) {
+  load_keys();
+  connection_ = std::make_unique<main_window_connection>(window.router());
+  connection_->manager().set_keys(client_key_.has_private_key() ? &client_key_ : nullptr, &root_key_);
+}
+
+void connection_part::start() {
+  if (launch_options().no_connect) {
+    if (debug_level > 1) log_printf("krel_mw - start-up connection skipped (--no-connect).\n");
+    return;
+  }
+  if (connection_) connection_->connect_rpc_server(0);
+}
+
+// The manager detaches its socket and asks it to close; the registry destroys it later, and
+// nothing it holds points back at the window.
+void connection_part::release() { connection_.reset(); }
+
+bool connection_part::is_connected() const { return connection_ && connection_->is_connected(); }

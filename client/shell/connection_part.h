@@ -1,0 +1,35 @@
+// The game connection as a part: the connection manager with the user's view of it, made with
+// the main window, connected at start-up (unless the command line says not to) and closed before
+// the window goes. It is also the connection the command entry uses.
+#pragma once
+
+#include <memory>
+
+#include "client/widgets/main_window_part.h"
+#include "krel_rpc/krk.h"
+
+class command_connection;
+class main_window_connection;
+
+class connection_part : public main_window_part {
+ public:
+  connection_part();
+  ~connection_part() override;
+
+  void create(main_window_services& window) override;
+  void start() override;
+  void release() override;
+
+  // Null before create and after release.
+  main_window_connection* connection() { return connection_.get(); }
+  bool is_connected() const;
+
+ private:
+  void load_keys();
+
+  std::unique_ptr<main_window_connection> connection_;
+  // Loaded once, on the first connection manager; every connection points at them.
+  krk root_key_;
+  krk client_key_;
+  bool keys_loaded_ = false;
+};

@@ -1,0 +1,105 @@
+#include "client/shell/main_output_part.h"
+
+#include <wx/frame.h>
+
+#include "client/config/tconfig.h"
+#include "client/dispatch/dispatch_router.h"
+#include "client/display/display_settings.h"
+#include "client/display/palettes.h"
+#include "client/display/textctrl_window.h"
+#include "client/layout/main_window_layout.h"
+#include "client/widgets/button_themes.h"
+#include "client/widgets/embedded_window.h"
+#include "client/widgets/fonts.h"
+
+namespace {
+
+// Settings that change how the main output window and the buttons draw.
+bool is_display_setting(character_config_key key) {
+  switch (key) {
+    case character_config_key::font_colors_setting:
+    case character_config_key::current_theme:
+    case character_config_key::font_size:
+    case character_config_key::button_font_lsize:
+    case character_config_key::compact_mode:
+    case character_config_key::mw_scrollbar_enable:
+    case character_config_key::colorflash_enable:
+    case character_config_key::button_tooltips:
+    case character_config_key::url_hotlinking:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void main_output_part::create(main_window_services& window) {
+  apply_display_settings();
+  display_ = new krel_main_ansi_display(&window.frame(), wxID_ANY);
+  display_->set_listener(window.text_window_listener());
+  display_->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& e) {
+    if (e.GetEventObject() == display_) display_ = nullptr;
+    e.Skip();
+  });
+}
+
+void main_output_part::register_sinks(dispatch_router& router) { router.widgets.main_output = display_; }
+
+void main_output_part::unregister_sinks(dispatch_router& router) {
+  if (router.widgets.main_output == display_) router.widgets.main_output = nullptr;
+}
+
+void main_output_part::apply_layout(const layout_result& result) {
+  if (!display_) return;
+  const layout_rect& r = result.main_output;
+  display_->SetSize(r.x, r.y, r.width, r.height);
+  display_->follow_view();
+}
+
+void main_output_part::setting_changed(character_config_key key, const character_config&) {
+  if (is_display_setting(key)) apply_display_settings();
+}
+
+void main_output_part::apply_all_settings(const character_config&) { apply_display_settings(); }
+
+void main_output_part::apply_display_settings() {
+  const TConfig& config = TConfig::instance();
+  krel_display_settings& s = display_settings();
+  s.color_display_mode = config.get_font_colors_setting();
+  s.current_theme = config.get_current_theme();
+  s.mw_scrollbar_enable = config.get_mw_scrollbar_enable() != 0;
+  s.colorflash_enable = config.get_colorflash_enable() != 0;
+  s.button_tooltips = config.get_button_tooltips() != 0;
+  s.url_hotlinking = config.get_url_hotlinking() != 0;
+  select_palette(s.color_display_mode);
+  set_button_theme_color(s.current_theme);
+  if (config.get_font_size() > 0) set_text_font_size(config.get_font_size());
+  if (config.get_button_font_size() > 0) set_button_font_size(config.get_button_font_size());
+  if ((config.get_compact_mode() != 0) != text_font().compact) set_compact(config.get_compact_mode() != 0);
+  if (krel_embedded_window::tooltips_enabled() != s.button_tooltips) {
+    krel_embedded_window::set_tooltips_enabled(s.button_tooltips);
+  }
+  if (display_ && display_->model().scroll_bar_shown() != s.mw_scrollbar_enable) {
+    display_->show_scroll_bar(s.mw_scrollbar_enable);
+  }
+}
+
+// Refreshes the scrollback once after a batch of received text, and passes on a prompt line that
+// arrived without a line end after three ticks.
+void main_output_part::after_main_loop() {
+  if (!display_) return;
+  krel_ansi_interpreter& d = display_->interpreter();
+  if (d.dirty) {
+    d.dirty = false;
+    display_->refresh_display();
+  }
+  if (d.has_partial_line()) {
+    if (++held_text_ticks_ >= held_prompt_ticks) {
+      d.flush_partial_line();
+      held_text_ticks_ = 0;
+    }
+  } else {
+    held_text_ticks_ = 0;
+  }
+}

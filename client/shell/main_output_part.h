@@ -1,0 +1,32 @@
+// The main output window as a part: the scrollback that fills the main window between the status
+// widgets and the channel window. It follows the display settings (palette, themes, fonts, scroll
+// bar, colour flash, tooltips, links), repaints once after each batch of received text and passes
+// on a prompt line that arrived without a line end.
+#pragma once
+
+#include "client/widgets/main_window_part.h"
+
+class krel_main_ansi_display;
+
+class main_output_part : public main_window_part {
+ public:
+  void create(main_window_services& window) override;
+  void register_sinks(dispatch_router& router) override;
+  void unregister_sinks(dispatch_router& router) override;
+  void apply_layout(const layout_result& result) override;
+  void setting_changed(character_config_key key, const character_config& config) override;
+  void apply_all_settings(const character_config& config) override;
+  void after_main_loop() override;
+
+  // Null before create and after the window is gone.
+  krel_main_ansi_display* display() { return display_; }
+
+  // A prompt without a line end is shown after this many ticks without more text.
+  static constexpr int held_prompt_ticks = 3;
+
+ private:
+  void apply_display_settings();
+
+  krel_main_ansi_display* display_ = nullptr;
+  int held_text_ticks_ = 0;
+};

@@ -1,0 +1,101 @@
+// The main window's placement: the layout pass over every part, the arrangement for a layout,
+// resizing and where the keyboard goes.
+#include <wx/window.h>
+
+#include "client/config/tconfig.h"
+#include "client/layout/main_window_layout.h"
+#include "client/shell/command_line_part.h"
+#include "client/shell/main_window.h"
+#include "core/log.h"
+
+layout_settings krel_mw::current_layout_settings() {
+  const TConfig& c = TConfig::instance();
+  layout_settings s;
+  int layout = c.get(character_config_key::current_layout);
+  s.layout = layout == 0 ? window_layout::embedded : layout == 1 ? window_layout::left_top : window_layout::left_bottom;
+  s.automap_display = c.get(character_config_key::automap_display) != 0;
+  s.automap_docked = c.get(character_config_key::automap_docked) != 0;
+  s.direction_button_enable = c.get(character_config_key::direction_button_enable) != 0;
+  s.hint_button_enable = c.get(character_config_key::hint_button_enable) != 0;
+  s.group_status_display = c.get(character_config_key::group_status_display);
+  s.fkey_button_display = c.get(character_config_key::fkey_button_display) != 0;
+  s.popup_display = c.get(character_config_key::popup_display) != 0;
+  s.status_bar = c.get(character_config_key::status_bar) != 0;
+  s.hpbar_enable = c.get(character_config_key::hpbar_enable) != 0;
+  s.enemy_hpbar_enable = c.get(character_config_key::enemy_hpbar_enable) != 0;
+  s.exp_display = c.get(character_config_key::exp_display) != 0;
+  s.channel_window_enable = c.get(character_config_key::channel_window_enable) != 0;
+  s.channel_window_height = c.get(character_config_key::channel_window_height);
+  s.input_height = c.get(character_config_key::input_height);
+  s.playing = play_state_ == ::play_state::playing;
+  return s;
+}
+
+void krel_mw::arrange_for_layout() {
+  layout_settings settings = current_layout_settings();
+  for (auto& part : parts_.list) part->arrange_for_layout(settings);
+  layout_pending_ = true;
+}
+
+void krel_mw::layout_now() {
+  wxSize size = GetClientSize();
+  int width = size.GetWidth() > 0 && size.GetHeight() > 0 ? size.GetWidth() : client_width_;
+  int height = size.GetWidth() > 0 && size.GetHeight() > 0 ? size.GetHeight() : client_height_;
+  if (width > 0 && height > 0) {
+    layout_parts present;
+    for (auto& part : parts_.list) part->describe_for_layout(present);
+    layout_result result = lay_out_widgets(width, height, current_layout_settings(), present);
+    for (auto& part : parts_.list) part->apply_layout(result);
+  }
+  Refresh();
+  layout_pending_ = false;
+  status_report_pending_ = true;
+}
+
+void krel_mw::OnResize(wxSizeEvent& event) {
+  event.Skip();
+  if (!constructor_finished_) {
+    if (debug_level > 1)
+      log_printf("krel_mw::OnResize() - windows bug triggered, constructor not yet finished.  Ignoring.\n");
+    return;
+  }
+  wxSize size = GetClientSize();
+  if (size.GetWidth() == client_width_ && size.GetHeight() == client_height_) {
+    if (debug_level > 1) log_printf("krel_mw::OnResize() - ignoring double resize.\n");
+    return;
+  }
+  if (size.GetWidth() > 0 && size.GetHeight() > 0) {
+    client_width_ = size.GetWidth();
+    client_height_ = size.GetHeight();
+  }
+  layout_now();
+}
+
+void krel_mw::OnFocus(wxFocusEvent& event) {
+  if (debug_level > 1) log_printf("main window got focus\n");
+  focus_command_line();
+  event.Skip();
+}
+
+void krel_mw::focus_command_line() { parts_.command_line->focus(); }
+
+// The keyboard goes back to the command line after a click on one of the client's buttons, unless
+// the button lives in a frame of its own (then its parent keeps it) or a window on the way
+// refuses to pass the focus on.
+void krel_mw::transfer_focus_main(wxWindow* clicked) {
+  if (!clicked) {
+    if (debug_level > 1) log_printf("Error in transfer_focus_main() - null w?\n");
+    return;
+  }
+  if (debug_level > 1) log_printf("transfer_focus_main()\n");
+  for (wxWindow* w = clicked; w; w = w->GetParent()) {
+    if (w == this) {
+      focus_command_line();
+      focus_to_input_pending_ = true;
+      return;
+    }
+    // A window that moves the keyboard among its own children (a dialog-like panel) keeps it.
+    if (w->HasFlag(wxTAB_TRAVERSAL)) return;
+  }
+  if (wxWindow* parent = clicked->GetParent()) parent->SetFocus();
+}

@@ -1,0 +1,17 @@
+// Every part of the main window, in the order the window creates them: the command line, the
+// main output window, the button panels, the popup manager, the channel window, the group and
+// status displays, the status bar and the map. The connection comes last: it starts once every
+// window that shows what it receives is there. A new widget is one line here.
+#include "client/shell/main_window_parts.h"
+
+#include "client/shell/command_line_part.h"
+#include "client/shell/connection_part.h"
+#include "client/shell/main_output_part.h"
+
+main_window_parts make_main_window_parts() {
+  main_window_parts parts;
+  parts.command_line = parts.add(std::make_unique<command_line_part>());
+  parts.main_output = parts.add(std::make_unique<main_output_part>());
+  parts.connection = parts.add(std::make_unique<connection_part>());
+  return parts;
+}

@@ -1,0 +1,102 @@
+// What the main window does for its parts, the dispatch, the command entry and the character
+// configuration: the command entry itself, play state and title, settings applied to every part.
+#include <wx/utils.h>
+
+#include "client/commands/control_commands.h"
+#include "client/config/config_directory.h"
+#include "client/config/launch_options.h"
+#include "client/config/tconfig.h"
+#include "client/connection/main_window_connection.h"
+#include "client/input/command_line_editor.h"
+#include "client/shell/command_line_part.h"
+#include "client/shell/connection_part.h"
+#include "client/shell/main_output_part.h"
+#include "client/shell/main_window.h"
+#include "core/log.h"
+
+void krel_mw::process_command_line(const char* text, int echo) {
+  if (commands_) {
+    commands_->process_command_line(text, echo);
+  } else if (debug_level > 1) {
+    log_printf("Error in process_command_line(), no command entry yet?\n");
+  }
+}
+
+void krel_mw::send_to_server(const char* text) {
+  main_window_connection* connection = parts_.connection->connection();
+  if (connection && connection->is_connected()) connection->send(text);
+}
+
+krel_main_ansi_display* krel_mw::main_output_window() { return parts_.main_output->display(); }
+
+void krel_mw::set_play_state(::play_state state) {
+  play_state_ = state;
+  for (auto& part : parts_.list) part->play_state_changed(state);
+}
+
+void krel_mw::set_title(const char* title) { SetTitle(wxString::FromUTF8(title ? title : "")); }
+
+void krel_mw::ring_bell() { wxBell(); }
+
+void krel_mw::update_map_entries() {
+  if (debug_level > 2) log_printf("krel_mw::update_map_entries() - no map menu entries yet.\n");
+}
+
+// The map shown or hidden the way the menu does it: the setter stores the value and tells every
+// part, then the map entries follow and the layout runs at once.
+void krel_mw::set_map_display(int on) {
+  TConfig::instance().set_automap_display(on ? 1 : 0);
+  update_map_entries();
+  layout_now();
+}
+
+void krel_mw::process_tagged_data(const char* tag, const char* data, int) {
+  const char* text = data ? data : "";
+  router_.process_tagged_data(tag, text, static_cast<int>(std::strlen(text)));
+}
+
+const char* krel_mw::launcher_version() { return launch_options().launcher_version.c_str(); }
+
+const char* krel_mw::config_directory() { return krel_client_config_directory(); }
+
+void krel_mw::clear_channel_displays() { router_.channels().clear_displays(); }
+
+bool krel_mw::input_is_hidden() {
+  tavik_command_line_editor* editor = parts_.command_line->editor();
+  return editor && editor->is_hidden();
+}
+
+const char* krel_mw::history_entry(int index) {
+  tavik_command_line_editor* editor = parts_.command_line->editor();
+  const std::string* entry = editor ? editor->history_entry(index) : nullptr;
+  return entry ? entry->c_str() : nullptr;
+}
+
+int krel_mw::local_echo() { return TConfig::instance().get_local_echo(); }
+
+int krel_mw::cmd_separator() { return TConfig::instance().get_cmd_separator(); }
+
+void krel_mw::paste_into_command_line() {
+  if (tavik_command_line_editor* editor = parts_.command_line->editor()) editor->manual_clipboard_paste();
+}
+
+void krel_mw::setting_changed(character_config_key key, const character_config& config) {
+  for (auto& part : parts_.list) part->setting_changed(key, config);
+  if (key == character_config_key::current_layout || key == character_config_key::automap_docked) {
+    arrange_for_layout();
+  }
+}
+
+void krel_mw::apply_all_settings(const character_config& config) {
+  for (auto& part : parts_.list) part->apply_all_settings(config);
+  arrange_for_layout();
+}
+
+void krel_mw::apply_themes(const character_config& config) {
+  for (auto& part : parts_.list) part->apply_all_settings(config);
+  Refresh();
+}
+
+void krel_mw::apply_fonts(const character_config& config) {
+  for (auto& part : parts_.list) part->apply_all_settings(config);
+}
