@@ -1,0 +1,180 @@
+// The layout pass as a table: client size, settings and the parts the window has in; the
+// rectangles every part gets out.
+#include <gtest/gtest.h>
+
+#include "client/layout/main_window_layout.h"
+
+void PrintTo(const layout_rect& r, std::ostream* os) {
+  if (!r.shown) {
+    *os << "hidden";
+    return;
+  }
+  *os << "(" << r.x << ", " << r.y << ", " << r.width << " x " << r.height << ")";
+}
+
+namespace {
+
+layout_parts every_part(int map_width = 200, int map_height = 200, int group_height = 60) {
+  layout_parts p;
+  p.direction_panel = p.hint_panel = p.fkey_panel = p.popup_buttons = true;
+  p.status_bar = p.status_display = p.channel_window = p.group_display = p.map_display = true;
+  p.map_width = map_width;
+  p.map_height = map_height;
+  p.group_height = group_height;
+  return p;
+}
+
+layout_rect at(int x, int y, int w, int h) { return layout_rect{true, x, y, w, h}; }
+
+const layout_rect hidden{};
+
+TEST(layout, left_bottom_with_everything_on_and_a_docked_map) {
+  layout_settings s;  // layout 2, every panel on
+  layout_result r = lay_out_widgets(984, 728, s, every_part(209, 209));
+  // Right column: direction panel above the hint panel.
+  EXPECT_EQ(r.direction_panel, at(885, 2, 97, 130));
+  EXPECT_EQ(r.hint_panel, at(885, 134, 97, 728 - 134));
+  // The map in the bottom-left corner, the group display above it.
+  EXPECT_EQ(r.map_display, at(2, 728 - 209 - 2, 209, 209));
+  EXPECT_EQ(r.group_display, at(2, 728 - 209 - 12 - 60, 209, 60));
+  // The main area starts right of the map; the button row too.
+  EXPECT_EQ(r.left_edge, 213);
+  EXPECT_EQ(r.fkey_panel, at(213, 682, 358, 46));
+  EXPECT_EQ(r.popup_buttons, at(213 + 358, 682, 984 - 213 - 358, 46));
+  const int main_width = 883 - 213;
+  EXPECT_EQ(r.status_bar, at(213, 682 - 21, main_width, 21));
+  EXPECT_EQ(r.command_line, at(213, 661 - 24, main_width, 24));
+  EXPECT_EQ(r.status_display, at(213, 637 - 42, main_width, 42));
+  EXPECT_TRUE(r.status_enemy_part && r.status_hp_part && r.status_exp_part);
+  EXPECT_EQ(r.channel_window, hidden) << "not playing yet";
+  EXPECT_EQ(r.main_output, at(213, 0, main_width, 595));
+}
+
+TEST(layout, left_top_without_the_map_starts_the_main_area_beside_the_group_display) {
+  layout_settings s;
+  s.layout = window_layout::left_top;
+  s.automap_display = false;
+  layout_result r = lay_out_widgets(984, 728, s, every_part());
+  EXPECT_EQ(r.map_display, hidden);
+  EXPECT_EQ(r.group_display, at(2, 2, 160, 60));
+  EXPECT_EQ(r.left_edge, 164);
+  EXPECT_EQ(r.main_output.x, 164);
+
+  s.automap_display = true;
+  r = lay_out_widgets(984, 728, s, every_part(150, 120));
+  EXPECT_EQ(r.map_display, at(2, 2, 150, 120));
+  EXPECT_EQ(r.group_display, at(2, 132, 150, 60)) << "ten pixels below the map";
+  EXPECT_EQ(r.left_edge, 154);
+}
+
+TEST(layout, embedded_layout_leaves_map_and_group_to_the_scrollback) {
+  layout_settings s;
+  s.layout = window_layout::embedded;
+  layout_result r = lay_out_widgets(984, 728, s, every_part());
+  EXPECT_EQ(r.map_display, hidden);
+  EXPECT_EQ(r.group_display, hidden);
+  EXPECT_EQ(r.left_edge, 0);
+  EXPECT_EQ(r.main_output.x, 0);
+  EXPECT_EQ(r.main_output.width, 883);
+}
+
+TEST(layout, a_window_narrower_than_both_columns_keeps_a_main_width_of_one) {
+  layout_settings s;
+  s.layout = window_layout::left_top;
+  s.automap_display = false;
+  layout_result r = lay_out_widgets(200, 400, s, every_part());
+  EXPECT_EQ(r.left_edge, 164);
+  EXPECT_EQ(r.main_output.x, 164);
+  EXPECT_EQ(r.main_output.width, 1);
+  EXPECT_EQ(r.command_line.width, 1);
+  // Too short for the stack of rows: every placement keeps at least one pixel.
+  r = lay_out_widgets(200, 50, s, every_part());
+  EXPECT_GE(r.main_output.height, 1);
+  EXPECT_GE(r.hint_panel.height, 1);
+}
+
+TEST(layout, parts_the_window_does_not_have_take_no_space) {
+  layout_settings s;  // every setting on
+  layout_parts only_text;  // just the command line and the scrollback
+  layout_result r = lay_out_widgets(800, 600, s, only_text);
+  EXPECT_EQ(r.command_line, at(0, 600 - 24, 800, 24));
+  EXPECT_EQ(r.main_output, at(0, 0, 800, 576));
+  EXPECT_EQ(r.direction_panel, hidden);
+  EXPECT_EQ(r.status_bar, hidden);
+  EXPECT_FALSE(r.status_display_placed);
+}
+
+TEST(layout, channel_window_only_while_playing) {
+  layout_settings s;
+  s.channel_window_enable = true;
+  s.channel_window_height = 25;
+  layout_parts p = every_part();
+  layout_result before = lay_out_widgets(984, 728, s, p);
+  EXPECT_EQ(before.channel_window, hidden);
+  EXPECT_EQ(before.main_output.y, 0);
+
+  s.playing = true;
+  layout_result after = lay_out_widgets(984, 728, s, p);
+  const int above_status = before.main_output.height;  // y of the status display
+  EXPECT_EQ(after.channel_window, at(before.left_edge, 0, before.main_output.width, above_status * 25 / 100));
+  EXPECT_EQ(after.main_output.y, after.channel_window.height);
+  EXPECT_EQ(after.main_output.y + after.main_output.height, above_status);
+
+  // A sliver of a window: the channel window keeps one row of pixels.
+  layout_parts text_only;
+  text_only.channel_window = true;
+  s.channel_window_height = 10;
+  s.input_height = 24;
+  layout_result tiny = lay_out_widgets(300, 33, s, text_only);
+  EXPECT_EQ(tiny.channel_window, at(0, 0, 300, 1)) << "9 x 10 is below 100";
+}
+
+// Each switch of the status rows changes where the scrollback ends.
+TEST(layout, status_rows_follow_their_switches) {
+  struct row_case {
+    const char* name;
+    bool hp, enemy, exp;
+    int display_height;  // 0: not placed
+  };
+  const row_case cases[] = {
+      {"all on", true, true, true, 42},      {"enemy without health bars", false, true, false, 21},
+      {"health bars only", true, false, false, 21}, {"experience only", false, false, true, 21},
+      {"nothing drawn", false, false, false, 0},
+  };
+  for (const row_case& c : cases) {
+    layout_settings s;
+    s.hpbar_enable = c.hp;
+    s.enemy_hpbar_enable = c.enemy;
+    s.exp_display = c.exp;
+    s.status_bar = false;
+    s.fkey_button_display = s.popup_display = false;
+    layout_parts p;
+    p.status_display = true;
+    layout_result r = lay_out_widgets(600, 400, s, p);
+    EXPECT_EQ(r.status_display_placed, c.display_height != 0) << c.name;
+    EXPECT_EQ(r.status_enemy_part, c.enemy) << c.name;
+    if (c.display_height) EXPECT_EQ(r.status_display, at(0, 376 - c.display_height, 600, c.display_height)) << c.name;
+    EXPECT_EQ(r.main_output.height, 376 - c.display_height) << c.name;
+  }
+}
+
+TEST(layout, left_bottom_without_map_sits_the_group_above_the_button_row) {
+  layout_settings s;
+  s.automap_display = false;
+  layout_result r = lay_out_widgets(984, 728, s, every_part(0, 0, 80));
+  EXPECT_EQ(r.group_display, at(2, 728 - 46 - 2 - 80, 160, 80));
+  s.fkey_button_display = s.popup_display = false;
+  r = lay_out_widgets(984, 728, s, every_part(0, 0, 80));
+  EXPECT_EQ(r.group_display, at(2, 728 - 2 - 80, 160, 80));
+  EXPECT_EQ(r.command_line.y + r.command_line.height + 21, 728) << "no button row: the status bar is at the bottom";
+}
+
+TEST(layout, hint_panel_alone_starts_at_the_top) {
+  layout_settings s;
+  s.direction_button_enable = false;
+  layout_result r = lay_out_widgets(984, 728, s, every_part());
+  EXPECT_EQ(r.direction_panel, hidden);
+  EXPECT_EQ(r.hint_panel, at(885, 2, 97, 726));
+}
+
+}  // namespace
