@@ -29,3 +29,7 @@ void automap_controller::set_terrain_table(const terrain_entry* entries, int cou
   // Terrain already on screen takes its new colours.
   if (map_.has_map()) map_.redraw_map();
 }
+
+void automap_controller::step_size(int delta) {
+  if (step_size_handler) step_size_handler(delta);
+}

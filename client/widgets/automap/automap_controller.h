@@ -7,6 +7,8 @@
 #include "client/automap/automap_state.h"
 #include "client/dispatch/dispatch_sinks.h"
 
+#include <functional>
+
 class automap_controller : public automap_sink {
  public:
   automap_controller(automap_state& map, automap_display_state& header) : map_(map), header_(header) {}
@@ -19,6 +21,10 @@ class automap_controller : public automap_sink {
   void start_border_flash() override;
   void clear_map() override;
   void set_terrain_table(const terrain_entry* entries, int count) override;
+  void step_size(int delta) override;
+
+  // Zoom steps resize windows and run a layout: the part that owns them does it.
+  std::function<void(int delta)> step_size_handler;
 
  private:
   automap_state& map_;

@@ -36,6 +36,7 @@ class automap_part : public main_window_part, public automap_controls {
     display_->renderer().send_command = [this](const char* word) { window_->process_command_line(word, 1); };
     display_->renderer().after_click = [this](wxWindow* clicked) { window_->transfer_focus_main(clicked); };
     controller_ = std::make_unique<automap_controller>(map, display_->header());
+    controller_->step_size_handler = [this](int delta) { step_automap_size(delta); };
   }
 
   void register_sinks(dispatch_router& router) override { router.widgets.automap = controller_.get(); }
@@ -142,11 +143,6 @@ class automap_part : public main_window_part, public automap_controls {
   void store_geometry() override { TConfig::instance().set_automap_size(display_->map().zoom()); }
 
   // automap_controls
-  void toggle_automap() override {
-    TConfig& config = TConfig::instance();
-    config.set_automap_display(config.get_automap_display() ? 0 : 1);
-    window_->layout_now();
-  }
   void step_automap_size(int delta) override {
     if (delta > 0) display_->zoom_in();
     else if (delta < 0) display_->zoom_out();

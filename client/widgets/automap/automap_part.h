@@ -9,12 +9,11 @@
 
 std::unique_ptr<main_window_part> make_automap_part();
 
-// What the keyboard and the menus do to the map (Control M, Control [ and Control ]).
+// What the menus do to the map besides the keys (Control [ and ] reach it as the dispatch's
+// automap_sink::step_size; Control M through the main window's set_map_display).
 class automap_controls {
  public:
   virtual ~automap_controls() = default;
-  // automap_display on or off, then a layout at once.
-  virtual void toggle_automap() = 0;
   // One zoom step smaller (delta < 0) or larger (delta > 0); stored as "automap_size".
   virtual void step_automap_size(int delta) = 0;
   // Zoom set to a value (made odd), as the map size menu entries do.
