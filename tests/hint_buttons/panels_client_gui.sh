@@ -177,6 +177,13 @@ PY
   type_line "gossip hello from the panels"
   wait_in "$log" "display_tilde_text\(\), tab .gossip. state 1" 10 || failed "the gossip tab was not marked unread"
   wait_in "$log" "display_tilde_text\(\), tab .\(all\). state 0, shown" 10 || failed "(all) did not show the line"
+  # The main window gets the same line in its colours (the trace shows the escape sequences).
+  for _ in $(seq 1 50); do
+    grep -Pq "main output .\x1b\[36m\[gossip\] \x1b\[33mPanelist\x1b\[37m: hello from the panels" "$log" && break
+    sleep 0.1
+  done
+  grep -Pq "main output .\x1b\[36m\[gossip\] \x1b\[33mPanelist" "$log" || failed "the main window lacks the coloured line"
+  grep -q "main output .~C\[gossip\]" "$log" && failed "the main window shows raw tilde codes"
   echo ok > "$work/passed.txt"
   type_line quit
   sleep 0.5
@@ -184,6 +191,7 @@ PY
   wait $client 2>/dev/null
 ' _ "$work" "$source_dir" "$grab"
 
+[ -n "${BRINDLEMARK_KEEP_LOG:-}" ] && cp "$APPDATA/Brindlemark/tavik_log.txt" "$BRINDLEMARK_KEEP_LOG"
 [ -f "$work/failure.txt" ] && fail "$(cat "$work/failure.txt")"
 [ -f "$work/passed.txt" ] || fail "the session ended early; client output: $(cat "$work"/client_*.txt 2>/dev/null)"
 echo "button panels, popups and channels in the client: ok"
