@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The real client logged in to the demo server under Xvfb: a click on a hint button and on a
-# function key sends their commands (the server logs them); the Score popup opens from its button,
-# shows the diverted score sheet, closes again, and after a restart of the client opens where it
-# was moved to; with the channel window on, a gossip line reaches its tab and "(all)", marks the
-# other tab, and shows in the main window in colour without tilde codes. Every step waits for what
-# it expects with a deadline. Usage: panels_client_gui.sh SOURCE_DIR BUILD_DIR GRAB_SCREEN
+# The real client logged in to the demo server under Xvfb: a click on a hint button, a function
+# key and a direction button sends their commands (the server logs them); the Score popup opens
+# from its button, shows the diverted score sheet, closes again, and after a restart of the client
+# opens where it was moved to; with the channel window on, a gossip line reaches its tab and
+# "(all)", marks the other tab, and shows in the main window in colour without tilde codes. Every
+# step waits for what it expects with a deadline.
+# Usage: panels_client_gui.sh SOURCE_DIR BUILD_DIR GRAB_SCREEN
 set -u
 source_dir=$1
 build_dir=$2
@@ -150,7 +151,9 @@ PY
   wait $client 2>/dev/null
   config="$APPDATA/Brindlemark/char_configs/Panelist.cfg"
   grep -q "<name>Score</name>" "$config" || failed "the popup geometry was not saved"
-  sed -i "s|<channel_window_enable>0</channel_window_enable>|<channel_window_enable>1</channel_window_enable>|" "$config"
+  sed -i -e "s|<channel_window_enable>0</channel_window_enable>|<channel_window_enable>1</channel_window_enable>|" \
+    -e "s|<direction_button_enable>0</direction_button_enable>|<direction_button_enable>1</direction_button_enable>|" \
+    "$config"
 
   # --- Second session: the popup comes back where it was; the channel window ------------------
   : > "$log.mark"
@@ -161,6 +164,11 @@ PY
   type_line panel-pass
   wait_count "$server_log" "Panelist. is playing" 2 || failed "the character never came back"
   sleep 1
+  # The direction buttons, switched on in the configuration: N is lit in the square and walks.
+  wait_in "$log" "krel_direction_buttons::layout\(\), at .*screen" || failed "the direction buttons were never placed"
+  panel_at krel_direction_buttons || failed "no direction panel traced"
+  click $(( px + 48 )) $(( py + 48 ))
+  wait_in "$server_log" "Panelist: .north." 10 || failed "the N button did not walk north"
   score_button
   wait_popup shown || failed "the popup did not open after the restart"
   popup=$(popup_window)

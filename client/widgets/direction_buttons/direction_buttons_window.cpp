@@ -1,5 +1,7 @@
 #include "client/widgets/direction_buttons/direction_buttons_window.h"
 
+#include "core/log.h"
+
 krel_direction_buttons::krel_direction_buttons(wxWindow* parent, main_window_services& window)
     : krel_transparent_window(parent) {
   const auto& table = direction_button_table();
@@ -20,6 +22,10 @@ void krel_direction_buttons::show(bool shown) {
 }
 
 void krel_direction_buttons::layout() {
+  if (debug_level > 2) {
+    wxPoint screen = parent()->ClientToScreen(wxPoint(x(), y()));
+    log_printf("krel_direction_buttons::layout(), at %d, %d (screen %d, %d).\n", x(), y(), screen.x, screen.y);
+  }
   const auto& table = direction_button_table();
   for (int i = 0; i < direction_button_count; ++i) {
     const direction_button_spec& spec = table[static_cast<size_t>(i)];
