@@ -3,7 +3,8 @@
 # key and a direction button sends their commands (the server logs them); the Score popup opens
 # from its button, shows the diverted score sheet, closes again, and after a restart of the client
 # opens where it was moved to; with the channel window on, a gossip line reaches its tab and
-# "(all)", marks the other tab, and shows in the main window in colour without tilde codes. Every
+# "(all)", marks the other tab, and shows in the main window in colour without tilde codes;
+# Control 3 opens and closes the menu-only Journal. Every
 # step waits for what it expects with a deadline.
 # Usage: panels_client_gui.sh SOURCE_DIR BUILD_DIR GRAB_SCREEN
 set -u
@@ -182,6 +183,15 @@ PY
   wait_popup hidden || failed "the popup did not close after the restart"
 
   xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window" 2>/dev/null
+  # Control 3: the third popup counting the buttons first, the menu-only Journal.
+  journal() { xdotool search --onlyvisible --name "^Adventurer.s Journal\$" 2>/dev/null | head -n 1; }
+  xdotool key ctrl+3
+  for _ in $(seq 1 50); do [ -n "$(journal)" ] && break; sleep 0.1; done
+  [ -n "$(journal)" ] || failed "Control 3 did not open the menu-only Journal"
+  xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window" 2>/dev/null
+  xdotool key ctrl+3
+  for _ in $(seq 1 50); do [ -z "$(journal)" ] && break; sleep 0.1; done
+  [ -z "$(journal)" ] || failed "Control 3 did not close the Journal again"
   type_line "gossip hello from the panels"
   wait_in "$log" "display_tilde_text\(\), tab .gossip. state 1" 10 || failed "the gossip tab was not marked unread"
   wait_in "$log" "display_tilde_text\(\), tab .\(all\). state 0, shown" 10 || failed "(all) did not show the line"
