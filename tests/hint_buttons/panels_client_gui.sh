@@ -4,8 +4,8 @@
 # from its button, shows the diverted score sheet, closes again, and after a restart of the client
 # opens where it was moved to; with the channel window on, a gossip line reaches its tab and
 # "(all)", marks the other tab, and shows in the main window in colour without tilde codes;
-# Control 3 opens and closes the menu-only Journal. Every
-# step waits for what it expects with a deadline.
+# Control 3 opens and closes the menu-only Journal. Every step waits for what it expects with a
+# deadline.
 # Usage: panels_client_gui.sh SOURCE_DIR BUILD_DIR GRAB_SCREEN
 set -u
 source_dir=$1
