@@ -172,6 +172,7 @@ class game_session : private line_input_sink {
   bool wielding_ = true;
   bool asleep_ = false;
   int spell_seconds_[combat_spell_count] = {};  // seconds left of each spell's effect
+  int xp_baseline_ = -1;                        // experience at login (or at the last new level)
   door_states doors_;
   std::vector<creature_state> creatures_;
   std::vector<companion_state> companions_;

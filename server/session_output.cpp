@@ -113,10 +113,12 @@ void game_session::send_vitals(bool force) {
 }
 
 void game_session::send_xp() {
-  // The level in thousandths, then the way through its current tenth: the bar shows the second
-  // as a lighter band inside the first. A zero figure is left off.
+  // The level in thousandths, then the part of it earned since this login: the bar shows the
+  // second as a lighter band inside the first. A new level starts the band again.
+  if (xp_baseline_ < 0 || xp_ < xp_baseline_) xp_baseline_ = xp_baseline_ < 0 ? xp_ : 0;
   std::string figures = std::to_string(xp_);
-  if (xp_ % 100) figures += ' ' + std::to_string(xp_ % 100 * 10);
+  const int earned = xp_ - xp_baseline_;
+  if (earned > 0 && earned < xp_) figures += ' ' + std::to_string(earned);
   tag("xpp", figures);
 }
 

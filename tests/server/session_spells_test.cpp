@@ -84,15 +84,22 @@ TEST_F(SpellTest, SpellsHurtTheEnemyAndKillsGiveSeveralExperienceFigures) {
   EXPECT_TRUE(hurt || out.has("kv:ncombat")) << "the spell takes health off the rat";
   for (int i = 0; i < 40 && !out.has("kv:ncombat"); ++i) tick(1);
   ASSERT_TRUE(out.has("kv:ncombat"));
-  // A kill worth a part of a level that is not a whole tenth sends two nested figures.
-  bool two_figures = false;
-  for (const std::string& call : out.calls) {
-    const size_t at = call.find(";sxpp;");
-    if (at == std::string::npos) continue;
-    const std::string figures = call.substr(at + 6, call.find(";expp;", at) - at - 6);
-    two_figures = figures.find(' ') != std::string::npos;
-  }
-  EXPECT_TRUE(two_figures) << out.all_text;
+  EXPECT_TRUE(out.text_has(";sxpp;250;expp;")) << "all of it earned in this session: one figure";
+
+  // After a new login the level's progress and what this session earned are two figures.
+  send("quit");
+  session.reset();
+  session = engine->open_session(out, output_style::rpc);
+  send("Mage");
+  send("arcane42");
+  ASSERT_TRUE(session->playing());
+  EXPECT_TRUE(out.text_has(";sxpp;250;expp;"));
+  tick(31);  // the rat comes back
+  out.clear();
+  send("kill rat");
+  for (int i = 0; i < 40 && !out.has("kv:ncombat"); ++i) tick(1);
+  ASSERT_TRUE(out.has("kv:ncombat"));
+  EXPECT_TRUE(out.text_has(";sxpp;500 250;expp;")) << out.all_text;
 }
 
 }  // namespace

@@ -198,7 +198,7 @@ TEST_F(SessionTest, FightUntilTheCreatureDiesAndExperienceIsAwarded) {
   EXPECT_TRUE(out.has("sound:combat/hit"));
   EXPECT_TRUE(out.has("sound:combat/death"));
   EXPECT_TRUE(out.text_has("You have slain a giant rat!"));
-  EXPECT_TRUE(out.text_has(";sxpp;250 500;expp;"));  // a quarter level, half of its third tenth
+  EXPECT_TRUE(out.text_has(";sxpp;250;expp;"));
   EXPECT_LT(index_of(out, "enemyhp:a giant rat="), index_of(out, "kv:ncombat"));
   out.clear();
   send(*s, "look");
@@ -214,7 +214,7 @@ TEST_F(SessionTest, FightUntilTheCreatureDiesAndExperienceIsAwarded) {
   s.reset();
   recording_output again;
   auto t = login(again, "Fighter", "fighting1");
-  EXPECT_TRUE(again.text_has(";sxpp;250 500;expp;"));
+  EXPECT_TRUE(again.text_has(";sxpp;250;expp;"));
   EXPECT_TRUE(again.text_has("The Inn Cellar"));
 }
 
