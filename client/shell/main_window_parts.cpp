@@ -10,18 +10,12 @@
 #include "client/widgets/group_display/group_display_part.h"
 #include "client/widgets/status_bar/status_bar_part.h"
 #include "client/widgets/status_display/status_display_part.h"
-#include "client/widgets/group_display/group_display_part.h"
-#include "client/widgets/status_bar/status_bar_part.h"
-#include "client/widgets/status_display/status_display_part.h"
 #include "client/widgets/automap/automap_part.h"
 
 main_window_parts make_main_window_parts() {
   main_window_parts parts;
   parts.command_line = parts.add(std::make_unique<command_line_part>());
   parts.main_output = parts.add(std::make_unique<main_output_part>());
-  parts.add(make_group_display_part());
-  parts.add(make_status_display_part());
-  parts.add(make_status_bar_part());
   parts.add(make_group_display_part());
   parts.add(make_status_display_part());
   parts.add(make_status_bar_part());
