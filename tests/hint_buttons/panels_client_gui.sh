@@ -4,8 +4,8 @@
 # from its button, shows the diverted score sheet, closes again, and after a restart of the client
 # opens where it was moved to; with the channel window on, a gossip line reaches its tab and
 # "(all)", marks the other tab, and shows in the main window in colour without tilde codes;
-# Control 3 opens and closes the menu-only Journal. Every step waits for what it expects with a
-# deadline.
+# Control 3 opens and closes the menu-only Journal; "//cclear" empties the channel window. Every
+# step waits for what it expects with a deadline.
 # Usage: panels_client_gui.sh SOURCE_DIR BUILD_DIR GRAB_SCREEN
 set -u
 source_dir=$1
@@ -202,6 +202,8 @@ PY
   done
   grep -Pq "main output .\x1b\[36m\[gossip\] \x1b\[33mPanelist" "$log" || failed "the main window lacks the coloured line"
   grep -q "main output .~C\[gossip\]" "$log" && failed "the main window shows raw tilde codes"
+  type_line "//cclear"
+  wait_in "$log" "clear_channels\(\), 2 tabs" 10 || failed "//cclear did not empty the channel window"
   echo ok > "$work/passed.txt"
   type_line quit
   sleep 0.5

@@ -143,6 +143,7 @@ void krel_channel_window::refresh_written_displays() {
 }
 
 void krel_channel_window::clear_channels() {
+  if (debug_level > 2) log_printf("krel_channel_window::clear_channels(), %zu tabs.\n", views_.size());
   for (auto& [name, v] : views_) {
     v.button->Destroy();
     v.display->Destroy();
