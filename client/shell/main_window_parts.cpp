@@ -7,6 +7,11 @@
 #include "client/shell/command_line_part.h"
 #include "client/shell/connection_part.h"
 #include "client/shell/main_output_part.h"
+#include "client/widgets/channel_window/channel_window_part.h"
+#include "client/widgets/direction_buttons/direction_buttons_part.h"
+#include "client/widgets/fkey_buttons/fkey_buttons_part.h"
+#include "client/widgets/hint_buttons/hint_buttons_part.h"
+#include "client/widgets/popups/popups_part.h"
 #include "client/widgets/group_display/group_display_part.h"
 #include "client/widgets/status_bar/status_bar_part.h"
 #include "client/widgets/status_display/status_display_part.h"
@@ -16,6 +21,11 @@ main_window_parts make_main_window_parts() {
   main_window_parts parts;
   parts.command_line = parts.add(std::make_unique<command_line_part>());
   parts.main_output = parts.add(std::make_unique<main_output_part>());
+  parts.add(make_direction_buttons_part());
+  parts.add(make_hint_buttons_part());
+  parts.add(make_fkey_buttons_part());
+  parts.add(make_popups_part());
+  parts.add(make_channel_window_part());
   parts.add(make_group_display_part());
   parts.add(make_status_display_part());
   parts.add(make_status_bar_part());
