@@ -29,7 +29,7 @@ bool make_folder(const char* path, int mode) {
 
 int krel_recursive_mkdir(const char* path, int mode, krel_string_buffer* error_text) {
   if (!path) {
-    library_code_notify("Error in krel_recursive_mkdir(), NULL path.", 4, 100);
+    library_code_notify("Error in krel_recursive_mkdir(), NULL path.", krel_notice_sanity, krel_subsystem_core);
     return 0;
   }
   krel_string_buffer prefix;
@@ -75,7 +75,7 @@ int krel_recursive_mkdir(const char* path, int mode, krel_string_buffer* error_t
 
 int krel_create_and_check_writeable_directory(const char* path, int mode, krel_string_buffer* error_text) {
   if (!path) {
-    library_code_notify("Error in krel_create_and_check_writeable_directory(), NULL path.", 4, 100);
+    library_code_notify("Error in krel_create_and_check_writeable_directory(), NULL path.", krel_notice_sanity, krel_subsystem_core);
     return 0;
   }
   krel_string_buffer probe;
@@ -100,7 +100,7 @@ int krel_create_and_check_writeable_directory(const char* path, int mode, krel_s
 
 int krel_filename_get_file_info(const char* path, krel_file_info* status) {
   if (!status) {
-    library_code_notify("Error in krel_filename_get_file_info(), NULL dest.", 4, 100);
+    library_code_notify("Error in krel_filename_get_file_info(), NULL dest.", krel_notice_sanity, krel_subsystem_core);
     return 0;
   }
   struct stat st {};
@@ -123,7 +123,7 @@ void krel_http_fork_set_opener(const char* program) {
 int krel_http_fork(const char* url) {
   krel_string_buffer notice("krel_http_fork() - '");
   notice.append(url).append("'.");
-  library_code_notify(notice.text(), 256, 100);
+  library_code_notify(notice.text(), krel_notice_info, krel_subsystem_core);
   if (!url) return 1;
   krel_string_buffer full;
   if (!std::strstr(url, "://")) full.append("http://");
@@ -154,7 +154,7 @@ int krel_http_fork(const char* url) {
 
 krel_lock_handle take_lock_file(const char* path) {
   if (!path) {
-    library_code_notify("Error in take_lock_file(), NULL path.", 4, 100);
+    library_code_notify("Error in take_lock_file(), NULL path.", krel_notice_sanity, krel_subsystem_core);
     return krel_invalid_lock_handle;
   }
   int fd = ::open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0600);

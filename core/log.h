@@ -32,6 +32,38 @@ enum krel_notice_category {
   krel_notice_debug = 512,
 };
 
+// The subsystem a library notice comes from; the number is what the notice tables have always used.
+enum krel_notice_subsystem {
+  krel_subsystem_core = 100,
+  krel_subsystem_socket = 101,
+  krel_subsystem_http = 102,
+  krel_subsystem_json_parse = 103,
+  krel_subsystem_ssl = 104,
+  krel_subsystem_xml = 105,
+  krel_subsystem_threads = 106,
+  krel_subsystem_oggdec = 107,
+  krel_subsystem_bulk_allocate = 108,
+  krel_subsystem_sigsafe_logfile = 109,
+  krel_subsystem_http_download = 110,
+  krel_subsystem_updater = 111,
+  krel_subsystem_http_verify_list = 112,
+  krel_subsystem_threaded_socket = 113,
+  krel_subsystem_rpc_basic_framer = 200,
+  krel_subsystem_rpc_proto_framer = 201,
+  krel_subsystem_rpc_channel_base = 202,
+  krel_subsystem_rpc_auth_channel = 203,
+  krel_subsystem_rpc_channel_interface = 204,
+  krel_subsystem_server_main = 300,
+  krel_subsystem_server_socket = 301,
+  krel_subsystem_server_socket_filter = 302,
+  krel_subsystem_server_rpc_socket = 306,
+  krel_subsystem_server_rpc_channel = 307,
+  krel_subsystem_client_logger = 800,
+  krel_subsystem_client_configdir = 801,
+  krel_subsystem_client_audio_playout = 802,
+  krel_subsystem_rsalib = 900,
+};
+
 // The lowest layer: an OS file handle, written with one write() per text.
 class krel_signal_safe_logfile {
  public:

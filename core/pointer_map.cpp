@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int subsystem = 100;
+constexpr int subsystem = krel_subsystem_core;
 
 char* copy_key(const char* key) {
   size_t length = std::strlen(key);
@@ -23,7 +23,7 @@ char* copy_key(const char* key) {
 krel_void_pointer_map::krel_void_pointer_map() {
   table_ = new (std::nothrow) slot[initial_capacity]();
   if (!table_) {
-    library_code_notify("Error in krel_void_pointer_map(), initial table alloc failed.", 1, subsystem);
+    library_code_notify("Error in krel_void_pointer_map(), initial table alloc failed.", krel_notice_hardfail, subsystem);
     return;
   }
   capacity_ = initial_capacity;
@@ -45,7 +45,7 @@ void krel_void_pointer_map::move_insert(slot* table, uint32_t mask, const slot& 
     }
     idx = (idx + 1) & mask;
   } while (idx != start);
-  library_code_notify("Error in krel_void_pointer_map::move_insert(), table full?", 4, subsystem);
+  library_code_notify("Error in krel_void_pointer_map::move_insert(), table full?", krel_notice_sanity, subsystem);
   delete[] entry.key;
 }
 
@@ -65,7 +65,7 @@ bool krel_void_pointer_map::grow() {
 
 int krel_void_pointer_map::add(void* value, const char* key) {
   if (!key) {
-    library_code_notify("Error in krel_void_pointer_map::add(), got null key.", 4, subsystem);
+    library_code_notify("Error in krel_void_pointer_map::add(), got null key.", krel_notice_sanity, subsystem);
     return 0;
   }
   if (!table_) return 0;
@@ -87,12 +87,12 @@ int krel_void_pointer_map::add(void* value, const char* key) {
     if (s.hash == hash && std::strcmp(s.key, key) == 0) {
       krel_string_buffer notice("Error in krel_void_pointer_map::add(), attempt to add duplicate thing at key '");
       notice.append(key).append("'.");
-      library_code_notify(notice.text(), 4, subsystem);
+      library_code_notify(notice.text(), krel_notice_sanity, subsystem);
       return 0;
     }
     idx = (idx + 1) & mask_;
   } while (idx != start);
-  library_code_notify("Error in krel_void_pointer_map::add(), table full?", 4, subsystem);
+  library_code_notify("Error in krel_void_pointer_map::add(), table full?", krel_notice_sanity, subsystem);
   return 0;
 }
 
@@ -119,7 +119,7 @@ int krel_void_pointer_map::remove(const char* key) {
   if (!key) return 0;
   int found = find_slot(key, krel_key_hash(key));
   if (found == -2) {
-    library_code_notify("Error in krel_void_pointer_map::remove(), table full?", 4, subsystem);
+    library_code_notify("Error in krel_void_pointer_map::remove(), table full?", krel_notice_sanity, subsystem);
     return 0;
   }
   if (found < 0) return 0;
@@ -136,7 +136,7 @@ void krel_void_pointer_map::compact_after_remove(uint32_t hole) {
   uint32_t steps = 0;
   while (table_[idx].key) {
     if (++steps >= capacity_) {
-      library_code_notify("Error in krel_void_pointer_map::compact_after_remove(), table full?", 4, subsystem);
+      library_code_notify("Error in krel_void_pointer_map::compact_after_remove(), table full?", krel_notice_sanity, subsystem);
       return;
     }
     uint32_t home = table_[idx].hash & mask_;

@@ -7,13 +7,13 @@
 #include "core/string_buffer.h"
 
 namespace {
-constexpr int subsystem = 100;
+constexpr int subsystem = krel_subsystem_core;
 }
 
 krel_void_pointer_container::krel_void_pointer_container() {
   table_ = new (std::nothrow) slot[initial_capacity]();
   if (!table_) {
-    library_code_notify("Error in krel_void_pointer_container(), initial table alloc failed.", 1, subsystem);
+    library_code_notify("Error in krel_void_pointer_container(), initial table alloc failed.", krel_notice_hardfail, subsystem);
     return;
   }
   capacity_ = initial_capacity;
@@ -32,7 +32,7 @@ void krel_void_pointer_container::move_insert(slot* table, uint32_t mask, const 
     }
     idx = (idx + 1) & mask;
   } while (idx != start);
-  library_code_notify("Error in krel_void_pointer_container::move_insert(), table full?", 4, subsystem);
+  library_code_notify("Error in krel_void_pointer_container::move_insert(), table full?", krel_notice_sanity, subsystem);
 }
 
 bool krel_void_pointer_container::grow() {
@@ -53,7 +53,7 @@ int krel_void_pointer_container::add(void* pointer) {
   if (!table_) return 0;
   if (!pointer) {
     // A null pointer marks an empty slot, so it cannot be stored.
-    library_code_notify("Error in krel_void_pointer_container::add(), got null pointer.", 4, subsystem);
+    library_code_notify("Error in krel_void_pointer_container::add(), got null pointer.", krel_notice_sanity, subsystem);
     return 0;
   }
   // A failed doubling leaves the old table in use; the probe below still finds room or reports it.
@@ -72,12 +72,12 @@ int krel_void_pointer_container::add(void* pointer) {
     if (s.hash == hash && s.pointer == pointer) {
       krel_string_buffer notice;
       notice.appendf("Error in krel_void_pointer_container::add(), attempt to add duplicate thing %p.", pointer);
-      library_code_notify(notice.text(), 4, subsystem);
+      library_code_notify(notice.text(), krel_notice_sanity, subsystem);
       return 0;
     }
     idx = (idx + 1) & mask_;
   } while (idx != start);
-  library_code_notify("Error in krel_void_pointer_container::add(), table full?", 4, subsystem);
+  library_code_notify("Error in krel_void_pointer_container::add(), table full?", krel_notice_sanity, subsystem);
   return 0;
 }
 
@@ -102,7 +102,7 @@ bool krel_void_pointer_container::contains(const void* pointer) const {
 int krel_void_pointer_container::remove(void* pointer) {
   int found = find_slot(pointer, krel_pointer_hash(pointer));
   if (found == -2) {
-    library_code_notify("Error in krel_void_pointer_container::remove(), table full?", 4, subsystem);
+    library_code_notify("Error in krel_void_pointer_container::remove(), table full?", krel_notice_sanity, subsystem);
     return 0;
   }
   if (found < 0) return 0;
@@ -118,7 +118,7 @@ void krel_void_pointer_container::compact_after_remove(uint32_t hole) {
   while (table_[idx].pointer) {
     // The hole itself stops the walk, so coming round means the table's bookkeeping is broken.
     if (++steps >= capacity_) {
-      library_code_notify("Error in krel_void_pointer_container::compact_after_remove(), table full?", 4, subsystem);
+      library_code_notify("Error in krel_void_pointer_container::compact_after_remove(), table full?", krel_notice_sanity, subsystem);
       return;
     }
     uint32_t home = table_[idx].hash & mask_;

@@ -15,7 +15,7 @@ namespace {
 
 constexpr int check_size = 16;
 
-void notify_crypt_error(const char* text) { library_code_notify(text, 2, 100); }
+void notify_crypt_error(const char* text) { library_code_notify(text, krel_notice_softfail, krel_subsystem_core); }
 
 // A heap copy that is zeroed before it is freed.
 struct wiped_bytes {

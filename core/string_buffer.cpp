@@ -94,7 +94,7 @@ void krel_string_buffer::report_overflow(const char* head, int count) {
     report.append_char(c < 32 || c > 126 ? '.' : static_cast<char>(c));
   }
   report.append("<-");
-  library_code_notify(report.text(), 2, 100);
+  library_code_notify(report.text(), krel_notice_softfail, krel_subsystem_core);
 }
 
 void krel_string_buffer::reset() {

@@ -38,7 +38,7 @@ bool words_equal_at(const char* a, const char* b) {
 
 const char* next_arg(const char* text) {
   if (!text) {
-    library_code_notify("Error in next_arg(), NULL pointer passed in.", 4, 100);
+    library_code_notify("Error in next_arg(), NULL pointer passed in.", krel_notice_sanity, krel_subsystem_core);
     return nullptr;
   }
   const char* p = skip_separators(text);
@@ -51,7 +51,7 @@ char* next_arg(char* text) { return const_cast<char*>(next_arg(static_cast<const
 
 const char* last_arg(const char* text) {
   if (!text) {
-    library_code_notify("Error in last_arg(), NULL pointer passed in.", 4, 100);
+    library_code_notify("Error in last_arg(), NULL pointer passed in.", krel_notice_sanity, krel_subsystem_core);
     return nullptr;
   }
   const char* last = text;
@@ -65,7 +65,7 @@ const char* last_arg(const char* text) {
 
 const char* next_line(const char* text) {
   if (!text) {
-    library_code_notify("Error in next_line(), NULL pointer passed in.", 4, 100);
+    library_code_notify("Error in next_line(), NULL pointer passed in.", krel_notice_sanity, krel_subsystem_core);
     return nullptr;
   }
   const char* p = text;
@@ -137,16 +137,16 @@ bool parse_int(const char* text, int* value) {
 
 int safe_strcpy(char* dest, const char* src, int size) {
   if (!dest) {
-    library_code_notify("Error in safe_strcpy(), NULL dest.", 4, 100);
+    library_code_notify("Error in safe_strcpy(), NULL dest.", krel_notice_sanity, krel_subsystem_core);
     return 0;
   }
   if (size < 1) {
-    library_code_notify("Error in safe_strcpy(), dest too short.", 4, 100);
+    library_code_notify("Error in safe_strcpy(), dest too short.", krel_notice_sanity, krel_subsystem_core);
     return 0;
   }
   if (!src) {
     dest[0] = 0;
-    library_code_notify("Error in safe_strcpy(), NULL src.", 4, 100);
+    library_code_notify("Error in safe_strcpy(), NULL src.", krel_notice_sanity, krel_subsystem_core);
     return 0;
   }
   size_t length = std::strlen(src);
@@ -159,7 +159,7 @@ int safe_strcpy(char* dest, const char* src, int size) {
   krel_string_buffer notice;
   notice.append("Error in safe_strcpy(), overflow of dest, size ").append_int(size);
   notice.append(". String was: ->").append(src).append("<-");
-  library_code_notify(notice.text(), 4, 100);
+  library_code_notify(notice.text(), krel_notice_sanity, krel_subsystem_core);
   return 0;
 }
 
@@ -175,8 +175,8 @@ int fget_line(FILE* file, char* buffer, int size) {
   if (size > 0) buffer[stored] = 0;
   if (c == EOF && read == 0) return 0;
   if (size > 1 && stored == size - 1) {
-    library_code_notify("Warning in fget_line(), string overflow.  String was:", 2, 100);
-    library_code_notify(buffer, 2, 100);
+    library_code_notify("Warning in fget_line(), string overflow.  String was:", krel_notice_softfail, krel_subsystem_core);
+    library_code_notify(buffer, krel_notice_softfail, krel_subsystem_core);
   }
   // Characters of the line plus its terminator, plus one: never 0 for a line that exists.
   int on_line = c == EOF ? read : read - 1;

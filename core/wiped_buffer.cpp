@@ -50,7 +50,7 @@ krel_wiped_buffer& krel_wiped_buffer::append_int(long long value) {
 
 void krel_wiped_buffer::reset() {
   if (capacity_ > 0 && overflowed()) {
-    library_code_notify("String Buffer overflow, first few chars were ->(withheld: key material)<-", 2, 100);
+    library_code_notify("String Buffer overflow, first few chars were ->(withheld: key material)<-", krel_notice_softfail, krel_subsystem_core);
   }
   OPENSSL_cleanse(storage_, static_cast<size_t>(length_));
   length_ = 0;

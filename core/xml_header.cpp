@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int subsystem = 105;
+constexpr int subsystem = krel_subsystem_xml;
 constexpr int category = 128;
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }

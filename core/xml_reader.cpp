@@ -7,7 +7,7 @@
 #include "core/text_utils.h"
 
 namespace {
-constexpr int subsystem = 105;
+constexpr int subsystem = krel_subsystem_xml;
 constexpr int closing_tag_capacity = 1000;
 }  // namespace
 
@@ -35,7 +35,7 @@ void krel_xml_reader::compact_string(char* text) {
       *out++ = '&';
       in += 5;
     } else {
-      library_code_notify("Warning in krel_xml_reader::compact_string(), unknown '&' conversion found?", 64, subsystem);
+      library_code_notify("Warning in krel_xml_reader::compact_string(), unknown '&' conversion found?", krel_notice_perr, subsystem);
       *out++ = *in++;
     }
   }
@@ -44,11 +44,11 @@ void krel_xml_reader::compact_string(char* text) {
 
 int krel_xml_reader::read_block(char* buffer, int capacity, bool in_tag) {
   if (!buffer) {
-    library_code_notify("Error in krel_xml_reader::read_block(), NULL dest?", 4, subsystem);
+    library_code_notify("Error in krel_xml_reader::read_block(), NULL dest?", krel_notice_sanity, subsystem);
     return 0;
   }
   if (capacity < 1) {
-    library_code_notify("Error in krel_xml_reader::read_block(), dest is too small?", 4, subsystem);
+    library_code_notify("Error in krel_xml_reader::read_block(), dest is too small?", krel_notice_sanity, subsystem);
     return 0;
   }
   int kept = 0;
@@ -62,14 +62,13 @@ int krel_xml_reader::read_block(char* buffer, int capacity, bool in_tag) {
   }
   buffer[kept] = 0;
   if (c < 0) {
-    library_code_notify("Warning in krel_xml_reader::read_block(), file corruption - got EOF before trailing bracket.",
-                        64, subsystem);
+    library_code_notify("Warning in krel_xml_reader::read_block(), file corruption - got EOF before trailing bracket.", krel_notice_perr, subsystem);
     return 0;
   }
   if (in_tag && c == '<') {
-    library_code_notify("Warning in krel_xml_reader::read_block(), got second open bracket?", 64, subsystem);
+    library_code_notify("Warning in krel_xml_reader::read_block(), got second open bracket?", krel_notice_perr, subsystem);
   } else if (!in_tag && c == '>') {
-    library_code_notify("Warning in krel_xml_reader::read_block(), got second closing bracket?", 64, subsystem);
+    library_code_notify("Warning in krel_xml_reader::read_block(), got second closing bracket?", krel_notice_perr, subsystem);
   }
   if (!printable) return 0;
   compact_string(buffer);
@@ -86,13 +85,13 @@ void krel_xml_reader::pop_stack_entry(const char* tag) {
   } else {
     krel_string_buffer notice("Warning in krel_xml_reader::pop_stack_entry() - got bad closing tag '");
     notice.append(tag).append("'?");
-    library_code_notify(notice.text(), 64, subsystem);
+    library_code_notify(notice.text(), krel_notice_perr, subsystem);
   }
   if (tag_stack_.empty()) {
     // Nothing is open: report it and keep reading.
     krel_string_buffer notice("Warning in krel_xml_reader::pop_stack_entry() - closing tag '");
     notice.append(tag).append("' with no open tag.");
-    library_code_notify(notice.text(), 64, subsystem);
+    library_code_notify(notice.text(), krel_notice_perr, subsystem);
     return;
   }
   std::string popped = std::move(tag_stack_.back());
@@ -100,17 +99,17 @@ void krel_xml_reader::pop_stack_entry(const char* tag) {
   if (popped != tag) {
     krel_string_buffer notice("Warning in krel_xml_reader::pop_stack_entry() - popped tag '");
     notice.append(tag).append("' did not match expected tag '").append(popped.c_str()).append("'.");
-    library_code_notify(notice.text(), 64, subsystem);
+    library_code_notify(notice.text(), krel_notice_perr, subsystem);
   }
 }
 
 int krel_xml_reader::read_tag(char* buffer, int capacity) {
   if (!buffer) {
-    library_code_notify("Error in krel_xml_reader::read_tag(), NULL dest?", 4, subsystem);
+    library_code_notify("Error in krel_xml_reader::read_tag(), NULL dest?", krel_notice_sanity, subsystem);
     return 0;
   }
   if (capacity < 1) {
-    library_code_notify("Error in krel_xml_reader::read_tag(), dest is too small?", 4, subsystem);
+    library_code_notify("Error in krel_xml_reader::read_tag(), dest is too small?", krel_notice_sanity, subsystem);
     return 0;
   }
   int c;
@@ -135,11 +134,11 @@ int krel_xml_reader::read_closing_tag() {
 
 int krel_xml_reader::read_data(char* buffer, int capacity) {
   if (!buffer) {
-    library_code_notify("Error in krel_xml_reader::read_data(char[]), NULL dest?", 4, subsystem);
+    library_code_notify("Error in krel_xml_reader::read_data(char[]), NULL dest?", krel_notice_sanity, subsystem);
     return 0;
   }
   if (capacity < 1) {
-    library_code_notify("Error in krel_xml_reader::read_data(char[]), dest is too small?", 4, subsystem);
+    library_code_notify("Error in krel_xml_reader::read_data(char[]), dest is too small?", krel_notice_sanity, subsystem);
     return 0;
   }
   if (!read_block(buffer, capacity, false)) return 0;
@@ -149,7 +148,7 @@ int krel_xml_reader::read_data(char* buffer, int capacity) {
 
 int krel_xml_reader::read_data(int* value) {
   if (!value) {
-    library_code_notify("Error in krel_xml_reader::read_data(int), NULL dest?", 4, subsystem);
+    library_code_notify("Error in krel_xml_reader::read_data(int), NULL dest?", krel_notice_sanity, subsystem);
     return 0;
   }
   char text[100];
@@ -161,7 +160,7 @@ int krel_xml_reader::read_data(int* value) {
   } else {
     krel_string_buffer notice("Warning in krel_xml_reader::read_data(int) - got non-number'");
     notice.append(text).append("'.");
-    library_code_notify(notice.text(), 64, subsystem);
+    library_code_notify(notice.text(), krel_notice_perr, subsystem);
   }
   read_closing_tag();
   return ok ? 1 : 0;
@@ -170,8 +169,7 @@ int krel_xml_reader::read_data(int* value) {
 int krel_xml_reader::skip_data() {
   if (tag_stack_.empty()) {
     library_code_notify(
-        "Error in krel_xml_reader::skip_data() - you must read at least the opening tag before skipping data.", 4,
-        subsystem);
+        "Error in krel_xml_reader::skip_data() - you must read at least the opening tag before skipping data.", krel_notice_sanity, subsystem);
     return 0;
   }
   // The skipped element is the innermost one: the skip ends when the stack drops below it.
@@ -180,14 +178,14 @@ int krel_xml_reader::skip_data() {
   while (true) {
     int c;
     while ((c = next_byte()) >= 0 && c != '<') {
-      if (c == '>') library_code_notify("Warning in krel_xml_reader::skip_chunk(), got closing bracket?", 64, subsystem);
+      if (c == '>') library_code_notify("Warning in krel_xml_reader::skip_chunk(), got closing bracket?", krel_notice_perr, subsystem);
     }
     if (c < 0) {
-      library_code_notify("Warning in krel_xml_reader::skip_data() - unable to read chunk?", 64, subsystem);
+      library_code_notify("Warning in krel_xml_reader::skip_data() - unable to read chunk?", krel_notice_perr, subsystem);
       return 0;
     }
     if (!read_block(block, sizeof block, true)) {
-      library_code_notify("Warning in krel_xml_reader::skip_data() - unable to read block?", 64, subsystem);
+      library_code_notify("Warning in krel_xml_reader::skip_data() - unable to read block?", krel_notice_perr, subsystem);
       return 0;
     }
     if (block[0] == '!') continue;
@@ -201,7 +199,7 @@ int krel_xml_reader::skip_data() {
 }
 
 krel_xml_file_reader::krel_xml_file_reader(FILE* file) : file_(file) {
-  if (!file) library_code_notify("Error in krel_xml_file_reader::krel_xml_file_reader(), NULL file handle.", 1, subsystem);
+  if (!file) library_code_notify("Error in krel_xml_file_reader::krel_xml_file_reader(), NULL file handle.", krel_notice_hardfail, subsystem);
 }
 
 int krel_xml_file_reader::read_byte() {

@@ -5,7 +5,7 @@
 #include "core/log.h"
 
 namespace {
-constexpr int subsystem = 105;
+constexpr int subsystem = krel_subsystem_xml;
 }
 
 int krel_xml_writer::write_header() {
@@ -20,7 +20,7 @@ int krel_xml_writer::write_indent(int levels) {
 
 int krel_xml_writer::write_tag(const char* name, bool line_break, const char* attributes) {
   if (!name) {
-    library_code_notify("Error in krel_xml_writer::write_tag(), NULL tag.\n", 4, subsystem);
+    library_code_notify("Error in krel_xml_writer::write_tag(), NULL tag.\n", krel_notice_sanity, subsystem);
     return 0;
   }
   tag_stack_.emplace_back(name, strnlen(name, max_tag_chars));
@@ -38,7 +38,7 @@ int krel_xml_writer::write_tag(const char* name, bool line_break, const char* at
 
 int krel_xml_writer::write_string(const char* text) {
   if (!text) {
-    library_code_notify("Error in krel_xml_writer::write_string(), NULL data.\n", 4, subsystem);
+    library_code_notify("Error in krel_xml_writer::write_string(), NULL data.\n", krel_notice_sanity, subsystem);
     return 0;
   }
   // Runs of plain characters go out in one piece; only the three specials are replaced.
@@ -64,7 +64,7 @@ int krel_xml_writer::end_tag(const char* name, bool indent) {
   if (indent && depth_ >= 1) ok &= write_indent(depth_);
   ok &= note(write_raw("</"));
   if (tag_stack_.empty()) {
-    library_code_notify("Error in krel_xml_writer::end_tag(), tag stack empty.\n", 4, subsystem);
+    library_code_notify("Error in krel_xml_writer::end_tag(), tag stack empty.\n", krel_notice_sanity, subsystem);
     ok &= note(write_raw("_BOGUS_ENDING_TAG_"));
     // Unbalanced closes do not drive the indentation below zero.
     depth_ = 0;
@@ -72,7 +72,7 @@ int krel_xml_writer::end_tag(const char* name, bool indent) {
     std::string popped = std::move(tag_stack_.back());
     tag_stack_.pop_back();
     if (name && popped != name) {
-      library_code_notify("Warning in krel_xml_writer::end_tag(), tried to close wrong tag.\n", 64, subsystem);
+      library_code_notify("Warning in krel_xml_writer::end_tag(), tried to close wrong tag.\n", krel_notice_perr, subsystem);
     }
     ok &= write_string(popped.c_str());
   }
@@ -95,7 +95,7 @@ int krel_xml_writer::write_leaf(const char* name, int value) {
 }
 
 krel_xml_file_writer::krel_xml_file_writer(FILE* file) : file_(file) {
-  if (!file) library_code_notify("Error in krel_xml_file_writer::krel_xml_file_writer(), NULL file handle.\n", 1, subsystem);
+  if (!file) library_code_notify("Error in krel_xml_file_writer::krel_xml_file_writer(), NULL file handle.\n", krel_notice_hardfail, subsystem);
 }
 
 int krel_xml_file_writer::write_raw(const char* text) {

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int subsystem = 110;
+constexpr int subsystem = krel_subsystem_http_download;
 
 }  // namespace
 
@@ -24,7 +24,7 @@ int krel_http_downloader::set_connection(const char* host_name, int port, bool u
   use_tls_ = use_tls;
   have_address_ = false;
   if (!host_name) {
-    library_code_notify("Error in krel_http_downloader::set_connection(), NULL host name.", 4, subsystem);
+    library_code_notify("Error in krel_http_downloader::set_connection(), NULL host name.", krel_notice_sanity, subsystem);
     return 0;
   }
   host_name_.reset();
@@ -32,7 +32,7 @@ int krel_http_downloader::set_connection(const char* host_name, int port, bool u
   if (!resolve_host(host_name, &address_)) {
     krel_string_buffer text("Error in krel_http_downloader::set_connection(), unable to resolve host '");
     text.append(host_name).append("'.");
-    library_code_notify(text.text(), 128, subsystem);
+    library_code_notify(text.text(), krel_notice_pwarn, subsystem);
     return 0;
   }
   have_address_ = true;
@@ -41,21 +41,20 @@ int krel_http_downloader::set_connection(const char* host_name, int port, bool u
 
 int krel_http_downloader::download(const char* host, const char* path, const char* destination_file) {
   if (!host) {
-    library_code_notify("Error in krel_http_downloader::download(), NULL host.", 4, subsystem);
+    library_code_notify("Error in krel_http_downloader::download(), NULL host.", krel_notice_sanity, subsystem);
     return 0;
   }
   if (!path) {
-    library_code_notify("Error in krel_http_downloader::download(), NULL path.", 4, subsystem);
+    library_code_notify("Error in krel_http_downloader::download(), NULL path.", krel_notice_sanity, subsystem);
     return 0;
   }
   if (!destination_file) {
-    library_code_notify("Error in krel_http_downloader::download(), NULL destination file name.", 4, subsystem);
+    library_code_notify("Error in krel_http_downloader::download(), NULL destination file name.", krel_notice_sanity, subsystem);
     return 0;
   }
   if (data_callback_) {
     library_code_notify(
-        "Error in krel_http_downloader::download(), attempt to do file based download after setting data callback.", 4,
-        subsystem);
+        "Error in krel_http_downloader::download(), attempt to do file based download after setting data callback.", krel_notice_sanity, subsystem);
     return 0;
   }
   destination_file_.reset();
@@ -86,8 +85,7 @@ void krel_http_downloader::remove_output_file() {
 int krel_http_downloader::download(const char* host, const char* path) {
   if (destination_file_.empty() && !data_callback_) {
     library_code_notify(
-        "Error in krel_http_downloader::download(), NULL destination file name and NULL download data callback.", 4,
-        subsystem);
+        "Error in krel_http_downloader::download(), NULL destination file name and NULL download data callback.", krel_notice_sanity, subsystem);
     return 0;
   }
   deadline_ms_ = now_ms() + (time_limit_ms_ < 0 ? 0 : time_limit_ms_);
@@ -105,7 +103,7 @@ int krel_http_downloader::download(const char* host, const char* path) {
   }
   if (!have_address_ || socket_.start_nonblocking_connect(address_, port_, wait_limit(io_limit_ms)) != 1) {
     if (socket_.state() != krel_tcp_socket::state_unconnected) socket_.close();
-    library_code_notify("Error in krel_http_downloader::download(), connect failed.", 128, subsystem);
+    library_code_notify("Error in krel_http_downloader::download(), connect failed.", krel_notice_pwarn, subsystem);
     return 0;
   }
 
@@ -114,7 +112,7 @@ int krel_http_downloader::download(const char* host, const char* path) {
     krel_http_data_processor_oline processor(this);
     processor.set_close_requested(true);
     if (!processor.start_http_GET(host, path)) {
-      library_code_notify("Error in krel_http_downloader::download(), unable to start HTTP GET?", 2, subsystem);
+      library_code_notify("Error in krel_http_downloader::download(), unable to start HTTP GET?", krel_notice_softfail, subsystem);
     } else if (send_request(processor)) {
       ok = receive_response(processor);
     }
@@ -134,7 +132,7 @@ bool krel_http_downloader::send_request(krel_http_data_processor_oline& processo
     for (int offset = 0; offset < count;) {
       int written = socket_.nonblocking_write(buffer + offset, count - offset, wait_limit(io_limit_ms));
       if (written <= 0) {
-        library_code_notify("Error in krel_http_downloader::download(), blocking write failed.", 2, subsystem);
+        library_code_notify("Error in krel_http_downloader::download(), blocking write failed.", krel_notice_softfail, subsystem);
         return false;
       }
       offset += written;
@@ -150,22 +148,19 @@ bool krel_http_downloader::receive_response(krel_http_data_processor_oline& proc
     bool counts_agree = bytes_expected_ >= 0 && bytes_received_ == bytes_expected_;
     if (data_callback_) {
       library_code_notify(counts_agree ? "Error in krel_http_downloader::download(), blocking read failed but all data received."
-                                       : "Error in krel_http_downloader::download(), blocking read failed, not all bytes read.",
-                          2, subsystem);
+                                       : "Error in krel_http_downloader::download(), blocking read failed, not all bytes read.", krel_notice_softfail, subsystem);
     } else if (counts_agree) {
-      library_code_notify("Error in krel_http_downloader::download(), blocking read failed but file seems ok.  Keeping file.",
-                          2, subsystem);
+      library_code_notify("Error in krel_http_downloader::download(), blocking read failed but file seems ok.  Keeping file.", krel_notice_softfail, subsystem);
       created_output_file_ = false;
     } else {
       library_code_notify(
-          "Error in krel_http_downloader::download(), blocking read failed, unknown file state.  Deleting file.", 2,
-          subsystem);
+          "Error in krel_http_downloader::download(), blocking read failed, unknown file state.  Deleting file.", krel_notice_softfail, subsystem);
       remove_output_file();
     }
     return false;
   };
   auto give_up = [&](const char* text) {
-    library_code_notify(text, 2, subsystem);
+    library_code_notify(text, krel_notice_softfail, subsystem);
     remove_output_file();
     return false;
   };
@@ -208,29 +203,27 @@ int krel_http_downloader::callback_message_received(krel_http_data_processor_oli
   bool accepted = processor.status_code() == 200;
   if (data_callback_) {
     if (!accepted) {
-      library_code_notify("Warning in krel_http_downloader::callback_message_received(), download failed in callback mode.",
-                          2, subsystem);
+      library_code_notify("Warning in krel_http_downloader::callback_message_received(), download failed in callback mode.", krel_notice_softfail, subsystem);
       return 0;
     }
   } else if (!destination_file_.empty()) {
     if (!accepted) {
       krel_string_buffer text("Warning in krel_http_downloader::callback_message_received(), download failed for file '");
       text.append(destination_file_.text()).append("'.  Aborting download.");
-      library_code_notify(text.text(), 2, subsystem);
+      library_code_notify(text.text(), krel_notice_softfail, subsystem);
       return 0;
     }
   } else {
     library_code_notify(
         "Error in krel_http_downloader::callback_message_received(), NULL destination file name and NULL download data "
-        "callback.",
-        4, subsystem);
+        "callback.", krel_notice_sanity, subsystem);
     return 0;
   }
   if (max_body_bytes_ >= 0 && bytes_expected_ > max_body_bytes_) {
     krel_string_buffer text("Warning in krel_http_downloader::callback_message_received(), server announced ");
     text.appendf("%" PRId64 " bytes where at most %" PRId64 " were expected.  Aborting download.", bytes_expected_,
                  max_body_bytes_);
-    library_code_notify(text.text(), 2, subsystem);
+    library_code_notify(text.text(), krel_notice_softfail, subsystem);
     return 0;
   }
   if (!data_callback_) {
@@ -239,7 +232,7 @@ int krel_http_downloader::callback_message_received(krel_http_data_processor_oli
     if (!output_file_) {
       krel_string_buffer text("Warning in krel_http_downloader::callback_message_received(), unable to open output file '");
       text.append(destination_file_.text()).append("'.  Aborting download.");
-      library_code_notify(text.text(), 2, subsystem);
+      library_code_notify(text.text(), krel_notice_softfail, subsystem);
       return 0;
     }
     created_output_file_ = true;
@@ -258,7 +251,7 @@ int krel_http_downloader::callback_content_data_received(krel_http_data_processo
   if (max_body_bytes_ >= 0 && bytes_received_ + length > max_body_bytes_) {
     krel_string_buffer text("Warning in krel_http_downloader::callback_content_data_received(), more than the ");
     text.appendf("%" PRId64 " bytes expected arrived.  Bailing.", max_body_bytes_);
-    library_code_notify(text.text(), 2, subsystem);
+    library_code_notify(text.text(), krel_notice_softfail, subsystem);
     return 0;
   }
   if (bytes_received_ == 0 && progress_callback_) progress_callback_(user_data_, 0, bytes_expected_);
@@ -267,15 +260,13 @@ int krel_http_downloader::callback_content_data_received(krel_http_data_processo
   } else if (output_file_) {
     if (std::fwrite(data, 1, static_cast<size_t>(length), output_file_) != static_cast<size_t>(length)) {
       library_code_notify(
-          "Warning in krel_http_downloader::callback_content_data_received(), unable to write all data to disk.  Bailing.",
-          2, subsystem);
+          "Warning in krel_http_downloader::callback_content_data_received(), unable to write all data to disk.  Bailing.", krel_notice_softfail, subsystem);
       return 0;
     }
   } else {
     library_code_notify(
         "Warning in krel_http_downloader::callback_content_data_received(), attempt to download data via callback, only "
-        "no callback set.",
-        2, subsystem);
+        "no callback set.", krel_notice_softfail, subsystem);
     return 0;
   }
   bytes_received_ += length;
@@ -284,7 +275,6 @@ int krel_http_downloader::callback_content_data_received(krel_http_data_processo
 }
 
 int krel_http_downloader::callback_content_body_get_tx_data(krel_http_data_processor_oline&, unsigned char*, int) {
-  library_code_notify("Error in krel_http_downloader::callback_content_body_get_tx_data(), this callback should never be invoked.",
-                      4, subsystem);
+  library_code_notify("Error in krel_http_downloader::callback_content_body_get_tx_data(), this callback should never be invoked.", krel_notice_sanity, subsystem);
   return -1;
 }

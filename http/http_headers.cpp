@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int subsystem = 102;
+constexpr int subsystem = krel_subsystem_http;
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
@@ -99,7 +99,7 @@ int krel_http_data_processor_oline::try_extract_http_version_number(const char* 
   if (std::strncmp(text, "HTTP/", 5) == 0 && std::isdigit(static_cast<unsigned char>(text[5]))) return 20;
   krel_string_buffer message("Warning in krel_http_data_processor_oline::try_extract_http_version_number(), got bad http version '");
   message.append(text, static_cast<size_t>(word_end(text) - text)).append("'.");
-  library_code_notify(message.text(), 64, subsystem);
+  library_code_notify(message.text(), krel_notice_perr, subsystem);
   return 20;
 }
 
@@ -121,7 +121,7 @@ bool krel_http_data_processor_oline::parse_first_line(const char* line) {
   auto refuse = [&] {
     krel_string_buffer text("Warning in krel_http_data_processor_oline::header_line_parse(), failed to parse response line '");
     text.append(line).append("'.");
-    library_code_notify(text.text(), 64, subsystem);
+    library_code_notify(text.text(), krel_notice_perr, subsystem);
     return false;
   };
   if (std::strncmp(line, "HTTP/", 5) != 0) return refuse();  // a request line: never expected here

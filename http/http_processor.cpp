@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int subsystem = 102;
+constexpr int subsystem = krel_subsystem_http;
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
@@ -51,8 +51,7 @@ bool krel_http_data_processor_oline::start_http_GET(const char* host, const char
   if (failed_) return false;
   if (awaiting_response_) {
     library_code_notify(
-        "Error in krel_http_data_processor_oline, attempt to 'start_http_GET' without completing previous message.", 2,
-        subsystem);
+        "Error in krel_http_data_processor_oline, attempt to 'start_http_GET' without completing previous message.", krel_notice_softfail, subsystem);
     return false;
   }
   if (!host) host = "";
@@ -85,7 +84,7 @@ bool krel_http_data_processor_oline::start_http_GET(const char* host, const char
   request.append("\r\n");
   if (request.overflowed()) {
     // A cut request would ask for another file than the one meant.
-    library_code_notify("Error in krel_http_data_processor_oline::start_http_GET(), request too long.", 2, subsystem);
+    library_code_notify("Error in krel_http_data_processor_oline::start_http_GET(), request too long.", krel_notice_softfail, subsystem);
     return false;
   }
   receiving_responses_ = true;
@@ -184,7 +183,7 @@ bool krel_http_data_processor_oline::parse_chunk_size_line(const char* line) {
   if (digits == 0 || hex_value(*p) >= 0) {
     krel_string_buffer text("Warning in krel_http_data_processor_oline::receive_data(), bad chunk size line: ");
     text.append(line);
-    library_code_notify(text.text(), 64, subsystem);
+    library_code_notify(text.text(), krel_notice_perr, subsystem);
     return fail();
   }
   if (size == 0) return complete_message();
@@ -203,7 +202,7 @@ bool krel_http_data_processor_oline::dispatch_line() {
       if (line_.length() != 0) {
         krel_string_buffer text("Warning in krel_http_data_processor_oline::receive_data(), chunk data not followed by a line end: ");
         text.append(line);
-        library_code_notify(text.text(), 64, subsystem);
+        library_code_notify(text.text(), krel_notice_perr, subsystem);
         ok = fail();
       } else {
         chunk_state_ = chunk_state::size_line;

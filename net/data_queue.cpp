@@ -54,8 +54,7 @@ bool krel_data_queue::ensure_write_buffer() {
   if (!buffer) {
     library_code_notify(
         "Error in krel_data_queue::try_create_new_buffer(), memory allocation fail in "
-        "private_socket_queue_buffer::get_buffer().",
-        1, 101);
+        "private_socket_queue_buffer::get_buffer().", krel_notice_hardfail, krel_subsystem_socket);
     return false;
   }
   buffer->write_position = 0;
@@ -101,8 +100,7 @@ int krel_data_queue::read_block(void* destination, int size) {
   if (!head_) return 0;
   if (head_->read_position == head_->write_position) {
     if (head_->next) {
-      library_code_notify("Warning in krel_data_queue::read_block(), top buffer empty in list of other buffers.", 4,
-                          101);
+      library_code_notify("Warning in krel_data_queue::read_block(), top buffer empty in list of other buffers.", krel_notice_sanity, krel_subsystem_socket);
     }
     return 0;
   }
@@ -117,7 +115,7 @@ int krel_data_queue::read_block(void* destination, int size) {
     if (buffer->write_position < krel_queue_buffer::capacity) {
       // The partly filled last buffer stays to take later writes.
       if (buffer->next) {
-        library_code_notify("Warning in krel_data_queue::read_block(), more buffers in list than expected.", 4, 101);
+        library_code_notify("Warning in krel_data_queue::read_block(), more buffers in list than expected.", krel_notice_sanity, krel_subsystem_socket);
       }
       break;
     }
@@ -133,7 +131,7 @@ int krel_data_queue::read_block(void* destination, int size) {
 
 int krel_data_queue::bytes_available() const {
   if (head_ && head_->read_position == head_->write_position && head_->next) {
-    library_code_notify("Warning in krel_data_queue::read_block(), top buffer empty in list of other buffers.", 4, 101);
+    library_code_notify("Warning in krel_data_queue::read_block(), top buffer empty in list of other buffers.", krel_notice_sanity, krel_subsystem_socket);
     return 0;
   }
   int total = 0;
@@ -153,7 +151,7 @@ int krel_data_queue::get_remaining_space() const {
   for (krel_queue_buffer* buffer = head_; buffer; buffer = buffer->next) used += buffer->write_position;
   int remaining = buffer_limit_ * krel_queue_buffer::capacity - used;
   if (remaining < 0) {
-    library_code_notify("Warning in krel_data_queue::get_remaining_space(), negative available space?", 4, 101);
+    library_code_notify("Warning in krel_data_queue::get_remaining_space(), negative available space?", krel_notice_sanity, krel_subsystem_socket);
     return 0;
   }
   return remaining;

@@ -18,6 +18,6 @@ krel_socket_buffer* next_frame_from_filter_chain(krel_server_socket_filter* firs
 
 const char* filter_chain_write_overflow(krel_server_socket_filter* first_filter) {
   if (!first_filter || !first_filter->overflowed()) return nullptr;
-  library_code_notify("Error in ssl_socket, disconnecting due to write overflow.", 2, 301);
+  library_code_notify("Error in ssl_socket, disconnecting due to write overflow.", krel_notice_softfail, krel_subsystem_server_socket);
   return "write overflow";
 }

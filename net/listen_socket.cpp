@@ -70,7 +70,7 @@ void krel_listen_socket::read_fd() {
       char text[200];
       std::snprintf(text, sizeof text, "Warning in krel_listen_socket::read_fd(), accept failed: %s.",
                     network_error_name(code));
-      library_code_notify(text, 2, 301);
+      library_code_notify(text, krel_notice_softfail, krel_subsystem_server_socket);
       return;
     }
     ++accepted_count;

@@ -38,13 +38,13 @@ int main_loop_startup() {
   update_loop_clock();
   main_loop_section = "server_main_pre_startup";
   if (tls_startup && !tls_startup()) {
-    library_code_notify("Boot failed, SSL startup is broken.", 1, 300);
+    library_code_notify("Boot failed, SSL startup is broken.", krel_notice_hardfail, krel_subsystem_server_main);
     return 0;
   }
   main_loop_section = "server_main_startup";
   update_loop_clock();
   reset_main_loop_stall_detector();
-  library_code_notify("Boot complete.  Entering main loop.", 256, 300);
+  library_code_notify("Boot complete.  Entering main loop.", krel_notice_info, krel_subsystem_server_main);
   last_loop_second = loop_clock.seconds;
   return 1;
 }
@@ -68,7 +68,7 @@ void main_loop_iteration() {
       char text[1024];
       std::snprintf(text, sizeof text, "Server main loop lag detect - time skip of %d seconds.",
                     static_cast<int>(loop_clock.seconds - old_second));
-      library_code_notify(text, 256, 300);
+      library_code_notify(text, krel_notice_info, krel_subsystem_server_main);
       last_loop_second = loop_clock.seconds;
     }
   }

@@ -121,7 +121,7 @@ int dns_cache_lookup(const char* name, sockaddr_in* address) {
   if (!entry) return 3;
   if (entry->in_progress || entry->failed) {
     if (entry->has_address) {
-      library_code_notify("Warning in krel_thread_create(), using cached DNS entry.", 128, 106);
+      library_code_notify("Warning in krel_thread_create(), using cached DNS entry.", krel_notice_pwarn, krel_subsystem_threads);
       *address = entry->address;
       return 0;
     }

@@ -21,7 +21,7 @@ int check_socket_stack_startup() {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   if (sigaction(SIGPIPE, &ignore, nullptr) != 0) {
-    library_code_notify("Error in check_socket_stack_startup(), WSAStartup failed.", 1, 101);
+    library_code_notify("Error in check_socket_stack_startup(), WSAStartup failed.", krel_notice_hardfail, krel_subsystem_socket);
     return 0;
   }
   socket_stack_started.store(true);
@@ -62,14 +62,13 @@ static int change_blocking(int handle, bool nonblocking) {
 
 int krel_network_socket::set_nonblocking() {
   if (handle_ != -1 && change_blocking(handle_, true)) return 1;
-  library_code_notify("Error in krel_network_socket::set_nonblocking(), setting nonblocking mode failed.", 2,
-                      101);
+  library_code_notify("Error in krel_network_socket::set_nonblocking(), setting nonblocking mode failed.", krel_notice_softfail, krel_subsystem_socket);
   return 0;
 }
 
 int krel_network_socket::set_blocking() {
   if (handle_ != -1 && change_blocking(handle_, false)) return 1;
-  library_code_notify("Error in krel_network_socket::set_blocking(), setting blocking mode failed.", 2, 101);
+  library_code_notify("Error in krel_network_socket::set_blocking(), setting blocking mode failed.", krel_notice_softfail, krel_subsystem_socket);
   return 0;
 }
 

@@ -36,7 +36,7 @@ int krel_socket_buffer::try_write(SSL* tls, krel_network_socket& socket) {
       char text[128];
       std::snprintf(text, sizeof text, "Error in krel_socket_buffer::try_write(), data size was zero?  xlen was %d.",
                     length - written);
-      library_code_notify(text, 2, 301);
+      library_code_notify(text, krel_notice_softfail, krel_subsystem_server_socket);
       return 0;
     }
     int remaining = length - written;
@@ -68,7 +68,7 @@ int krel_socket_buffer::try_write(SSL* tls, krel_network_socket& socket) {
         std::snprintf(text, sizeof text,
                       "Error in krel_socket_buffer::try_write(), write failed with krel_network_socket error code %d.",
                       result);
-        library_code_notify(text, 128, 301);
+        library_code_notify(text, krel_notice_pwarn, krel_subsystem_server_socket);
         return -1;
       }
     }

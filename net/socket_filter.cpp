@@ -17,7 +17,7 @@ void krel_server_socket_filter::operator delete(void*, std::size_t size) {
                 "SEVERE Error in krel_server_socket_filter memory allocation - delete called with size %d!  "
                 "Orphaning memory.",
                 static_cast<int>(size));
-  library_code_notify(text, 1, 301);
+  library_code_notify(text, krel_notice_hardfail, krel_subsystem_server_socket);
 }
 
 // The pool ends the process when memory runs out, so this never answers null in practice.

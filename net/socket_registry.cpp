@@ -41,8 +41,8 @@ int poll_table_now(const char* pass_failure) {
     if (code == krel_net_interrupted) continue;
     char text[256];
     std::snprintf(text, sizeof text, "Error in select: %s", network_error_name(code));
-    library_code_notify(text, 2, 301);
-    library_code_notify(pass_failure, 2, 301);
+    library_code_notify(text, krel_notice_softfail, krel_subsystem_server_socket);
+    library_code_notify(pass_failure, krel_notice_softfail, krel_subsystem_server_socket);
     return 0;
   }
 }
@@ -69,7 +69,7 @@ void socket_trace(krel_server_socket* socket, const char* message) {
   } else {
     std::snprintf(text, sizeof text, "SOCKET_DEBUG - %s", message);
   }
-  library_code_notify(text, 512, 301);
+  library_code_notify(text, krel_notice_debug, krel_subsystem_server_socket);
 }
 
 krel_server_socket::krel_server_socket(int flags) : kind_flags(flags) {
@@ -80,14 +80,14 @@ krel_server_socket::krel_server_socket(int flags) : kind_flags(flags) {
     char text[256];
     std::snprintf(text, sizeof text, "SOCKET_DEBUG - (%p) [%s:%d] krel_server_socket::add_to_world()",
                   static_cast<void*>(this), peer_address_text, port);
-    library_code_notify(text, 512, 301);
+    library_code_notify(text, krel_notice_debug, krel_subsystem_server_socket);
   }
 }
 
 krel_server_socket::~krel_server_socket() {
   if (ssl) SSL_free(ssl);
   ssl = nullptr;
-  if (!in_destruct) library_code_notify("CRITICAL ERROR - SOCKET DESTRUCT OUT OF LOCK.", 2, 301);
+  if (!in_destruct) library_code_notify("CRITICAL ERROR - SOCKET DESTRUCT OUT OF LOCK.", krel_notice_softfail, krel_subsystem_server_socket);
   network_socket.close();
 }
 
@@ -196,7 +196,7 @@ void run_destruct_chain() {
       char text[128];
       std::snprintf(text, sizeof text, "Error in krel_server_socket::run_destruct_chain(), got ref count of %d.",
                     socket->reference_count);
-      library_code_notify(text, 2, 301);
+      library_code_notify(text, krel_notice_softfail, krel_subsystem_server_socket);
     }
     *link = socket->next;
     socket->next = nullptr;

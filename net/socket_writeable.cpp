@@ -30,11 +30,11 @@ void krel_server_socket_writeable::report_connection_accepted() {
 }
 
 void krel_server_socket_writeable::start_connection_success() {
-  library_code_notify("Error in krel_server_socket_writeable::start_connection_success(), no handler defined.", 2, 301);
+  library_code_notify("Error in krel_server_socket_writeable::start_connection_success(), no handler defined.", krel_notice_softfail, krel_subsystem_server_socket);
 }
 
 void krel_server_socket_writeable::start_connection_failed(const char*) {
-  library_code_notify("Error in krel_server_socket_writeable::start_connection_failed(), no handler defined.", 2, 301);
+  library_code_notify("Error in krel_server_socket_writeable::start_connection_failed(), no handler defined.", krel_notice_softfail, krel_subsystem_server_socket);
 }
 
 int krel_server_socket_writeable::get_latency(int* own, int* own_average, int* peer, int* peer_average) {
@@ -45,17 +45,17 @@ int krel_server_socket_writeable::get_latency(int* own, int* own_average, int* p
 int krel_server_socket_writeable::start_connection(const char* address_text, int peer_port) {
   state = state_unconnected;
   if (peer_port <= 0) {
-    library_code_notify("Invalid port number passed in to start_connection()", 2, 301);
+    library_code_notify("Invalid port number passed in to start_connection()", krel_notice_softfail, krel_subsystem_server_socket);
     return 0;
   }
   if (!network_socket.create()) {
-    library_code_notify("Error allocating socket in start_connection()", 1, 301);
-    library_code_notify("This is a critical error, please notify coder!", 1, 301);
+    library_code_notify("Error allocating socket in start_connection()", krel_notice_hardfail, krel_subsystem_server_socket);
+    library_code_notify("This is a critical error, please notify coder!", krel_notice_hardfail, krel_subsystem_server_socket);
     return 0;
   }
   std::snprintf(peer_address_text, sizeof peer_address_text, "%s", address_text ? address_text : "");
   if (!network_socket.set_nonblocking()) {
-    library_code_notify("Warning, unable to set non-blocking flag on new connecting socket.", 2, 301);
+    library_code_notify("Warning, unable to set non-blocking flag on new connecting socket.", krel_notice_softfail, krel_subsystem_server_socket);
   }
   peer_address = sockaddr_in{};
   peer_address.sin_family = AF_INET;
@@ -124,7 +124,7 @@ void krel_server_socket_writeable::read_fd() {
     default: {
       char text[128];
       std::snprintf(text, sizeof text, "Error in read_fd(), read on unconnected socket?  Socket state %d.", state);
-      library_code_notify(text, 2, 301);
+      library_code_notify(text, krel_notice_softfail, krel_subsystem_server_socket);
     }
   }
 }
@@ -155,7 +155,7 @@ int krel_server_socket_writeable::read_fd_raw(void* buffer, int size) {
 void krel_server_socket_writeable::requeue_outgoing_frame(krel_socket_buffer* frame) {
   if (requeued_frame) {
     library_code_notify(
-        "Error in krel_server_socket_writeable::requeue_outgoing_frame(), requeued_packet was not null?", 2, 301);
+        "Error in krel_server_socket_writeable::requeue_outgoing_frame(), requeued_packet was not null?", krel_notice_softfail, krel_subsystem_server_socket);
     socket_buffer_release(frame);
     return;
   }

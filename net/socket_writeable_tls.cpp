@@ -14,8 +14,7 @@
 
 void krel_server_socket_writeable::make_ssl_capable() {
   if (ssl) {
-    library_code_notify("Error in krel_server_socket_writeable::make_ssl_capable(), socket already SSL enabled.", 2,
-                        301);
+    library_code_notify("Error in krel_server_socket_writeable::make_ssl_capable(), socket already SSL enabled.", krel_notice_softfail, krel_subsystem_server_socket);
     return;
   }
   SSL_CTX* context = tls_client_context();
@@ -29,24 +28,23 @@ void krel_server_socket_writeable::make_ssl_capable() {
 void krel_server_socket_writeable::start_ssl_connect() {
   state = state_tls_handshake;
   if (!ssl) {
-    library_code_notify("Error in krel_server_socket_writeable::start_ssl_connect(), no ssl context?", 2, 301);
+    library_code_notify("Error in krel_server_socket_writeable::start_ssl_connect(), no ssl context?", krel_notice_softfail, krel_subsystem_server_socket);
     start_connection_failed("no ssl context?");
     return;
   }
   SSL_clear(ssl);
   if (SSL_set_cipher_list(ssl, tls_cipher_list()) != 1) {
-    library_code_notify("Error in start_ssl_connect, unable to set cipher list?", 2, 301);
+    library_code_notify("Error in start_ssl_connect, unable to set cipher list?", krel_notice_softfail, krel_subsystem_server_socket);
     start_connection_failed("ssl cipher list failure");
     return;
   }
   if (!tls_prepare_peer_check(ssl, tls_host_name_.c_str(), peer_address_text, tls_verify_)) {
-    library_code_notify("Error in krel_server_socket_writeable::start_ssl_connect(), unable to set the peer name?",
-                        2, 301);
+    library_code_notify("Error in krel_server_socket_writeable::start_ssl_connect(), unable to set the peer name?", krel_notice_softfail, krel_subsystem_server_socket);
     start_connection_failed("ssl peer name setup failed");
     return;
   }
   if (SSL_set_fd(ssl, network_socket.handle()) != 1) {
-    library_code_notify("Error in krel_server_socket_writeable::start_ssl_connect(), set_fd failed?", 2, 301);
+    library_code_notify("Error in krel_server_socket_writeable::start_ssl_connect(), set_fd failed?", krel_notice_softfail, krel_subsystem_server_socket);
     SSL_free(ssl);
     ssl = nullptr;
     start_connection_failed("ssl set fd failed");
@@ -85,7 +83,7 @@ int krel_server_socket_writeable::start_accepted(int handle, const sockaddr_in& 
   peer_address = peer;
   if (!inet_ntop(AF_INET, &peer.sin_addr, peer_address_text, sizeof peer_address_text)) peer_address_text[0] = 0;
   if (!network_socket.set_nonblocking()) {
-    library_code_notify("Warning, unable to set non-blocking flag on an accepted socket.", 2, 301);
+    library_code_notify("Warning, unable to set non-blocking flag on an accepted socket.", krel_notice_softfail, krel_subsystem_server_socket);
   }
   if (!tls_capable_) {
     state = state_connected;
@@ -104,7 +102,7 @@ int krel_server_socket_writeable::start_accepted(int handle, const sockaddr_in& 
     return 0;
   }
   if (SSL_set_fd(ssl, network_socket.handle()) != 1) {
-    library_code_notify("Error in krel_server_socket_writeable::start_accepted(), set_fd failed?", 2, 301);
+    library_code_notify("Error in krel_server_socket_writeable::start_accepted(), set_fd failed?", krel_notice_softfail, krel_subsystem_server_socket);
     start_connection_failed("ssl set fd failed");
     return 0;
   }

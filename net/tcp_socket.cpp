@@ -15,7 +15,7 @@ krel_tcp_socket::krel_tcp_socket() { check_socket_stack_startup(); }
 
 krel_tcp_socket::~krel_tcp_socket() {
   if (network_socket_.is_open()) {
-    library_code_notify("Error in ~krel_tcp_socket(), socket not closed.", 2, 101);
+    library_code_notify("Error in ~krel_tcp_socket(), socket not closed.", krel_notice_softfail, krel_subsystem_socket);
     network_socket_.close();
   }
   if (ssl_) SSL_free(ssl_);
@@ -23,12 +23,11 @@ krel_tcp_socket::~krel_tcp_socket() {
 
 int krel_tcp_socket::enable_ssl() {
   if (state_ != state_unconnected) {
-    library_code_notify("Error in krel_tcp_socket::enable_ssl(), socket not in unconnected state.", 2, 101);
+    library_code_notify("Error in krel_tcp_socket::enable_ssl(), socket not in unconnected state.", krel_notice_softfail, krel_subsystem_socket);
     return 0;
   }
   if (ssl_enabled_) {
-    library_code_notify("Error in krel_server_socket_writeable::make_ssl_capable(), socket already SSL enabled.", 2,
-                        101);
+    library_code_notify("Error in krel_server_socket_writeable::make_ssl_capable(), socket already SSL enabled.", krel_notice_softfail, krel_subsystem_socket);
   }
   ssl_enabled_ = true;
   return 1;
@@ -36,7 +35,7 @@ int krel_tcp_socket::enable_ssl() {
 
 int krel_tcp_socket::disable_ssl() {
   if (state_ != state_unconnected) {
-    library_code_notify("Error in krel_tcp_socket::disable_ssl(), socket not in unconnected state.", 2, 101);
+    library_code_notify("Error in krel_tcp_socket::disable_ssl(), socket not in unconnected state.", krel_notice_softfail, krel_subsystem_socket);
     return 0;
   }
   if (ssl_) SSL_free(ssl_);
@@ -61,7 +60,7 @@ void krel_tcp_socket::report_tls_error(int code) {
   take_ssl_error_text(error, sizeof error);
   char text[400];
   std::snprintf(text, sizeof text, "%s - err code %d.", error, code);
-  library_code_notify(text, 256, 101);
+  library_code_notify(text, krel_notice_info, krel_subsystem_socket);
 }
 
 int krel_tcp_socket::start_nonblocking_connect(const sockaddr_in& address, int port, int timeout_ms) {
@@ -74,12 +73,12 @@ int krel_tcp_socket::start_nonblocking_connect(const sockaddr_in& address, int p
     return -1;
   }
   if (network_socket_.is_open()) {
-    library_code_notify("Error in krel_tcp_socket::start_nonblocking_connect(), socket not closed.", 2, 101);
+    library_code_notify("Error in krel_tcp_socket::start_nonblocking_connect(), socket not closed.", krel_notice_softfail, krel_subsystem_socket);
     network_socket_.close();
   }
   failure_reason_.clear();
   if (!network_socket_.create()) {
-    library_code_notify("Error in krel_tcp_socket::start_nonblocking_connect(), unable to create new socket?", 1, 101);
+    library_code_notify("Error in krel_tcp_socket::start_nonblocking_connect(), unable to create new socket?", krel_notice_hardfail, krel_subsystem_socket);
     error_ = krel_net_out_of_descriptors;
     return -1;
   }
@@ -139,8 +138,7 @@ int krel_tcp_socket::tls_step(bool waiting_allowed, int timeout_ms) {
     if (!ssl_) {
       library_code_notify(
           "Unable to allocate SSL struct in krel_tcp_socket::ssl_try_connect(), did you run "
-          "krel_ssl_network_startup()?",
-          2, 101);
+          "krel_ssl_network_startup()?", krel_notice_softfail, krel_subsystem_socket);
       report_tls_error(0);
       // Without a connection object there is no handshake to wait for.
       return fail_and_close(krel_net_connection_reset, &error_);
@@ -156,13 +154,13 @@ int krel_tcp_socket::tls_step(bool waiting_allowed, int timeout_ms) {
       failure = "Error in krel_tcp_socket::ssl_try_connect(), set_fd failed?";
     }
     if (failure) {
-      library_code_notify(failure, 2, 101);
+      library_code_notify(failure, krel_notice_softfail, krel_subsystem_socket);
       return fail_and_close(krel_net_connection_reset, &error_);
     }
     SSL_set_connect_state(ssl_);
   } else if (state_ != state_tls_handshake || !ssl_) {
     // A handshake already under way is continued; only a socket that never began one is refused.
-    library_code_notify("Error in krel_tcp_socket::ssl_try_connect(), socket not in connecting state.", 2, 101);
+    library_code_notify("Error in krel_tcp_socket::ssl_try_connect(), socket not in connecting state.", krel_notice_softfail, krel_subsystem_socket);
     return fail_and_close(krel_net_connection_reset, &error_);
   }
   state_ = state_tls_handshake;
@@ -188,7 +186,7 @@ int krel_tcp_socket::tls_step(bool waiting_allowed, int timeout_ms) {
 
 int krel_tcp_socket::handshake_attempt() {
   if (!ssl_) {
-    library_code_notify("Error in krel_tcp_socket::ssl_retry_connect(), NULL ssl context?", 2, 101);
+    library_code_notify("Error in krel_tcp_socket::ssl_retry_connect(), NULL ssl context?", krel_notice_softfail, krel_subsystem_socket);
     error_ = krel_net_connection_reset;
     return -1;
   }
@@ -201,12 +199,11 @@ int krel_tcp_socket::handshake_attempt() {
   int code = SSL_get_error(ssl_, result);
   if (code == SSL_ERROR_WANT_READ || code == SSL_ERROR_WANT_WRITE) return 0;
   if (code == SSL_ERROR_ZERO_RETURN) {
-    library_code_notify("Controlled ssl close in krel_tcp_socket::ssl_retry_connect(), bailing.", 128, 101);
+    library_code_notify("Controlled ssl close in krel_tcp_socket::ssl_retry_connect(), bailing.", krel_notice_pwarn, krel_subsystem_socket);
   } else if (result == 0) {
-    library_code_notify("Warning in krel_tcp_socket::ssl_retry_connect(), SSL connect failed due to protocol issue.",
-                        128, 101);
+    library_code_notify("Warning in krel_tcp_socket::ssl_retry_connect(), SSL connect failed due to protocol issue.", krel_notice_pwarn, krel_subsystem_socket);
   } else {
-    library_code_notify("SSL connect failed in krel_tcp_socket::ssl_retry_connect().", 128, 101);
+    library_code_notify("SSL connect failed in krel_tcp_socket::ssl_retry_connect().", krel_notice_pwarn, krel_subsystem_socket);
     report_tls_error(code);
   }
   failure_reason_ = tls_handshake_failure_reason(ssl_, "ssl connect failed");
@@ -231,7 +228,7 @@ int krel_tcp_socket::nonblocking_read(void* buffer, int size, int timeout_ms) {
     if (code == SSL_ERROR_ZERO_RETURN || (code == SSL_ERROR_SYSCALL && network_code == krel_net_no_error)) {
       return fail_and_close(0, &read_error_);
     }
-    library_code_notify("Unexpected ssl close in krel_tcp_socket::nonblocking_read().", 256, 101);
+    library_code_notify("Unexpected ssl close in krel_tcp_socket::nonblocking_read().", krel_notice_info, krel_subsystem_socket);
     read_error_ = krel_net_connection_reset;
     report_tls_error(code);
     close();
@@ -275,10 +272,10 @@ int krel_tcp_socket::nonblocking_write(const void* data, int length, int timeout
     int code = SSL_get_error(ssl_, result);
     if (code == SSL_ERROR_WANT_READ || code == SSL_ERROR_WANT_WRITE) return 0;
     if (code == SSL_ERROR_ZERO_RETURN) {
-      library_code_notify("Clean SSL shutdown in krel_tcp_socket::nonblocking_write().", 256, 101);
+      library_code_notify("Clean SSL shutdown in krel_tcp_socket::nonblocking_write().", krel_notice_info, krel_subsystem_socket);
       return fail_and_close(0, &error_);
     }
-    library_code_notify("Unexpected ssl close in krel_tcp_socket::nonblocking_write().", 256, 101);
+    library_code_notify("Unexpected ssl close in krel_tcp_socket::nonblocking_write().", krel_notice_info, krel_subsystem_socket);
     return fail_and_close(krel_net_connection_reset, &error_);
   }
   int count = network_socket_.send(data, static_cast<size_t>(length));

@@ -26,18 +26,18 @@ int load_ca_file(SSL_CTX* ctx, const std::string& path) {
   if (SSL_CTX_load_verify_locations(ctx, path.c_str(), nullptr) == 1) return 1;
   char text[700];
   std::snprintf(text, sizeof text, "Error in init_ssl(), unable to load CA file '%s'.", path.c_str());
-  library_code_notify(text, 1, 104);
+  library_code_notify(text, krel_notice_hardfail, krel_subsystem_ssl);
   char error[300];
   take_ssl_error_text(error, sizeof error);
-  library_code_notify(error, 1, 104);
+  library_code_notify(error, krel_notice_hardfail, krel_subsystem_ssl);
   return 0;
 }
 
 void notify_library_error(const char* text) {
-  library_code_notify(text, 1, 104);
+  library_code_notify(text, krel_notice_hardfail, krel_subsystem_ssl);
   char error[300];
   take_ssl_error_text(error, sizeof error);
-  library_code_notify(error, 1, 104);
+  library_code_notify(error, krel_notice_hardfail, krel_subsystem_ssl);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int audio_subsystem = 802;
+constexpr int audio_subsystem = krel_subsystem_client_audio_playout;
 
 // Read across threads without a lock, hence atomics: the callback only ever clears the one and
 // reads the other.

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int oggdec_subsystem = 107;
+constexpr int oggdec_subsystem = krel_subsystem_oggdec;
 constexpr long read_piece = 4096;
 
 void notify(const char* text, int categories) { library_code_notify(text, categories, oggdec_subsystem); }

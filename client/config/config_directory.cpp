@@ -31,8 +31,7 @@ bool choose_path(const char* base_name, krel_string_buffer& path) {
   if (const char* profile = non_empty_env("USERPROFILE")) {
     library_code_notify(
         "Warning in krel_client_set_up_config_directory(), no %APPDATA% environment variable, attempting to "
-        "use %USERPROFILE% instead.",
-        4, 801);
+        "use %USERPROFILE% instead.", krel_notice_sanity, krel_subsystem_client_configdir);
     path.append(profile).append("/AppData/Roaming/").append(base_name);
     return true;
   }
@@ -46,8 +45,7 @@ bool choose_path(const char* base_name, krel_string_buffer& path) {
   }
   library_code_notify(
       "Error in krel_client_set_up_config_directory(), no %APPDATA% or %USERPROFILE% environment variables, "
-      "cannot continue.",
-      4, 801);
+      "cannot continue.", krel_notice_sanity, krel_subsystem_client_configdir);
   return false;
 }
 
@@ -59,24 +57,23 @@ int krel_client_set_up_config_directory(const char* base_name) {
   if (!current.empty()) {
     library_code_notify(
         "Error in krel_client_set_up_config_directory(), attempt to change config directory path after initial "
-        "configuration.",
-        4, 801);
+        "configuration.", krel_notice_sanity, krel_subsystem_client_configdir);
     krel_string_buffer detail("Old path '");
     detail.append(current.text()).append("', new base name '").append(base_name).append("'");
-    library_code_notify(detail.text(), 256, 801);
+    library_code_notify(detail.text(), krel_notice_info, krel_subsystem_client_configdir);
   }
   krel_string_buffer path;
   if (!choose_path(base_name, path)) return 0;
   if (!krel_client_check_config_directory(path.text())) {
     krel_string_buffer warning("Warning in krel_client_set_up_config_directory(), unable to create '");
     warning.append(base_name).append("' directory?");
-    library_code_notify(warning.text(), 16, 801);
+    library_code_notify(warning.text(), krel_notice_ferr, krel_subsystem_client_configdir);
     return 0;
   }
   current = path;
   krel_string_buffer final_notice("krel_client_set_up_config_directory() - got final config directory '");
   final_notice.append(path.text()).append("'");
-  library_code_notify(final_notice.text(), 256, 801);
+  library_code_notify(final_notice.text(), krel_notice_info, krel_subsystem_client_configdir);
   return 1;
 }
 
@@ -85,7 +82,7 @@ int krel_client_check_config_directory(const char* path) {
   krel_string_buffer checking("Checking config directory: ");
   checking.append(path);
   if (!ok) checking.append(" [FAIL]");
-  library_code_notify(checking.text(), 256, 801);
+  library_code_notify(checking.text(), krel_notice_info, krel_subsystem_client_configdir);
   return ok ? 1 : 0;
 }
 
@@ -97,13 +94,13 @@ int krel_client_cd_to_config_directory(const char* base_name, krel_string_buffer
   if (::chdir(directory_path().text()) == 0) return 1;
   switch (errno) {
     case EACCES:
-      library_code_notify("Error in krel_client_cd_to_config_directory(), failed due to access permissions.", 4, 801);
+      library_code_notify("Error in krel_client_cd_to_config_directory(), failed due to access permissions.", krel_notice_sanity, krel_subsystem_client_configdir);
       break;
     case ENOTDIR:
-      library_code_notify("Error in krel_client_cd_to_config_directory(), target path is not a directory.", 4, 801);
+      library_code_notify("Error in krel_client_cd_to_config_directory(), target path is not a directory.", krel_notice_sanity, krel_subsystem_client_configdir);
       break;
     case ENOENT:
-      library_code_notify("Error in krel_client_cd_to_config_directory(), target path does not exist.", 4, 801);
+      library_code_notify("Error in krel_client_cd_to_config_directory(), target path does not exist.", krel_notice_sanity, krel_subsystem_client_configdir);
       break;
     default:
       break;

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int subsystem = 801;
+constexpr int subsystem = krel_subsystem_client_configdir;
 constexpr int tag_capacity = 1001;
 
 void notify(const char* head, const char* middle, const char* tail, int category) {
@@ -36,13 +36,11 @@ krel_client_system_config& krel_system_config() {
 int krel_client_system_config::load_system_config_file(const char* file_name) {
   const char* directory = krel_client_config_directory();
   if (!directory) {
-    library_code_notify("Error in krel_client_system_config::load_system_config_file(), no config file directory set.",
-                        4, subsystem);
+    library_code_notify("Error in krel_client_system_config::load_system_config_file(), no config file directory set.", krel_notice_sanity, subsystem);
     return 0;
   }
   if (!file_name || !*file_name) {
-    library_code_notify("Error in krel_client_system_config::load_system_config_file(), no config filename specified.",
-                        4, subsystem);
+    library_code_notify("Error in krel_client_system_config::load_system_config_file(), no config filename specified.", krel_notice_sanity, subsystem);
     return 0;
   }
   file_name_ = file_name;
@@ -71,7 +69,7 @@ int krel_client_system_config::load_system_config_file(const char* file_name) {
     } else {
       krel_string_buffer warning("Warning in krel_client_system_config::load_system_config_file() - got unknown xml tag '");
       warning.append(name).append("' in file '").append(path.text()).append("'");
-      library_code_notify(warning.text(), 32, subsystem);
+      library_code_notify(warning.text(), krel_notice_fwarn, subsystem);
       reader.skip_data();
     }
   }
@@ -164,14 +162,12 @@ void krel_client_system_config::write_connection_settings(krel_xml_writer& write
 int krel_client_system_config::save_system_config_file() {
   const char* directory = krel_client_config_directory();
   if (!directory) {
-    library_code_notify("Error in krel_client_system_config::save_system_config_file(), no config file directory set.",
-                        4, subsystem);
+    library_code_notify("Error in krel_client_system_config::save_system_config_file(), no config file directory set.", krel_notice_sanity, subsystem);
     return 0;
   }
   if (file_name_.empty()) {
     // Nothing was loaded yet, so there is no file to replace.
-    library_code_notify("Error in krel_client_system_config::save_system_config_file(), no config filename specified.",
-                        4, subsystem);
+    library_code_notify("Error in krel_client_system_config::save_system_config_file(), no config filename specified.", krel_notice_sanity, subsystem);
     return 0;
   }
   krel_string_buffer path(directory);
@@ -223,7 +219,7 @@ void krel_client_system_config::set_uuid(const char* text) {
     uuid_create_time_ = static_cast<int>(loop_clock.seconds);
     notify("krel_client_system_config::set_uuid() - final uuid '", uuid_.c_str(), "'", 256);
   } else {
-    library_code_notify("Error in krel_client_system_config::set_uuid(), null/empty string.", 4, subsystem);
+    library_code_notify("Error in krel_client_system_config::set_uuid(), null/empty string.", krel_notice_sanity, subsystem);
     create_default_uuid();
   }
   save_system_config_file();
@@ -231,14 +227,14 @@ void krel_client_system_config::set_uuid(const char* text) {
 
 void krel_client_system_config::set_session_name(const char* name) {
   if (!name) {
-    library_code_notify("Error in krel_client_system_config::set_session_name(), null/empty string.", 4, subsystem);
+    library_code_notify("Error in krel_client_system_config::set_session_name(), null/empty string.", krel_notice_sanity, subsystem);
     return;
   }
   std::string wanted = cut(name, max_session_name_chars);
   if (wanted == session_name_) return;
   session_name_.clear();
   if (*name) session_name_ = wanted;
-  else library_code_notify("Error in krel_client_system_config::set_session_name(), null/empty string.", 4, subsystem);
+  else library_code_notify("Error in krel_client_system_config::set_session_name(), null/empty string.", krel_notice_sanity, subsystem);
   save_system_config_file();
 }
 

@@ -71,7 +71,7 @@ void ssl_socket::start_connection_failed(const char*) {
 
 const char* ssl_socket::pre_write_failure() {
   if (output_->overflowed()) {
-    library_code_notify("Error in ssl_socket, disconnecting due to write overflow.", 2, 301);
+    library_code_notify("Error in ssl_socket, disconnecting due to write overflow.", krel_notice_softfail, krel_subsystem_server_socket);
     return "write overflow";
   }
   return nullptr;

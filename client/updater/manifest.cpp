@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int subsystem = 111;
+constexpr int subsystem = krel_subsystem_updater;
 constexpr size_t max_field_chars = 5999;
 
 bool is_space(char c) { return c == ' ' || c == '\t'; }
@@ -21,10 +21,10 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 manifest_line_kind syntax_error(const char* context, const char* what, std::string_view line) {
   krel_string_buffer text("Syntax error in ");
   text.append(context ? context : "(null)").append(" - ").append(what).append(" for line:");
-  library_code_notify(text.text(), 16, subsystem);
+  library_code_notify(text.text(), krel_notice_ferr, subsystem);
   krel_string_buffer copy;
   copy.append(line.data(), line.size());
-  library_code_notify(copy.text(), 16, subsystem);
+  library_code_notify(copy.text(), krel_notice_ferr, subsystem);
   return manifest_line_kind::error;
 }
 
@@ -138,7 +138,7 @@ int mzu_file_manifest::save_file(const char* path) const {
   if (!file) {
     krel_string_buffer text("Error in mzu_file_manifest::save_file() - unable to save file '");
     text.append(path ? path : "(null)").append("'.");
-    library_code_notify(text.text(), 16, subsystem);
+    library_code_notify(text.text(), krel_notice_ferr, subsystem);
     return 0;
   }
   bool ok = std::fputs("# This is an automatically generated file - do not modify\n"
@@ -152,7 +152,7 @@ int mzu_file_manifest::save_file(const char* path) const {
       krel_string_buffer text("Error in mzu_file_manifest::save_file(), file '");
       text.append(record.name.c_str()).append("' had short hash len of ");
       text.append_int(static_cast<long long>(record.hash.size())).append(".\n");
-      library_code_notify(text.text(), 32, subsystem);
+      library_code_notify(text.text(), krel_notice_fwarn, subsystem);
     }
     if (std::fprintf(file, "%s %10d %s\n", record.hash.c_str(), record.size, record.name.c_str()) < 0) ok = false;
   }
@@ -161,7 +161,7 @@ int mzu_file_manifest::save_file(const char* path) const {
   if (!ok) {
     krel_string_buffer text("Error in mzu_file_manifest::save_file() - unable to save file '");
     text.append(path).append("'.");
-    library_code_notify(text.text(), 16, subsystem);
+    library_code_notify(text.text(), krel_notice_ferr, subsystem);
   }
   return ok ? 1 : 0;
 }

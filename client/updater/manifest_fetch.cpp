@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int subsystem = 111;
+constexpr int subsystem = krel_subsystem_updater;
 
 }  // namespace
 
@@ -24,7 +24,7 @@ krel_manifest_inflater::~krel_manifest_inflater() {
 }
 
 int krel_manifest_inflater::fail(const char* text) {
-  if (!failed_ && text) library_code_notify(text, 2, subsystem);
+  if (!failed_ && text) library_code_notify(text, krel_notice_softfail, subsystem);
   failed_ = true;
   records_.clear();
   line_.clear();

@@ -51,9 +51,9 @@ TEST(Log, NoticeThresholdsByCategory) {
 TEST(Log, NoticePrefixNamesSubsystemAndCategoriesInBitOrder) {
   log_capture log;
   debug_level = 3;
-  library_code_notify("x", 4, 204);
+  library_code_notify("x", krel_notice_sanity, krel_subsystem_rpc_channel_interface);
   library_code_notify("y", 256 | 64 | 1, 9999);
-  library_code_notify(nullptr, 2, 100);
+  library_code_notify(nullptr, krel_notice_softfail, krel_subsystem_core);
   EXPECT_EQ(log.text(),
             "krel_rpc_channel_interface.sanity x\n"
             "krel_unknown.hardfail.perr.info y\n"
