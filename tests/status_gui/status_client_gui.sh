@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# The real client logged in to the demo server under Xvfb: the health, mana and movement bars, the
+# status bar with its sky picture and ping, and the group display reach the screen; a fight brings
+# up the enemy bar and takes health off the player's bar; the Control keys that switch the health
+# bars and the group display remove those widgets and bring them back. Every check waits for the
+# screen with a deadline. Usage: status_client_gui.sh SOURCE_DIR BUILD_DIR GRAB_SCREEN
+set -u
+source_dir=$1
+build_dir=$2
+grab=$3
+check="$source_dir/tests/status_gui/screen_check.py"
+work=$(mktemp -d)
+server_pid_file="$work/demo/server.pid"
+web_pid_file="$work/demo/web.pid"
+cleanup() {
+  [ -f "$server_pid_file" ] && kill "$(cat "$server_pid_file")" 2>/dev/null
+  [ -f "$web_pid_file" ] && kill "$(cat "$web_pid_file")" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  [ -f "$work/counts.txt" ] && echo "last screen: $(cat "$work/counts.txt")"
+  [ -n "${BRINDLEMARK_KEEP_SCREENSHOT:-}" ] && [ -f "$work/shot.ppm" ] && cp "$work/shot.ppm" "$BRINDLEMARK_KEEP_SCREENSHOT"
+  exit 1
+}
+
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+
+export APPDATA="$work/appdata"
+export BRINDLEMARK_BUILD_DIR="$build_dir"
+export BRINDLEMARK_DEMO_DIR="$work/demo"
+export BRINDLEMARK_RPC_PORT=$(free_port)
+export BRINDLEMARK_TEXT_PORT=$(free_port)
+export BRINDLEMARK_WEB_PORT=$(free_port)
+export BRINDLEMARK_SERVER_OPTIONS="--hash-iterations 1000 --debug 2"
+mkdir -p "$APPDATA"
+
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+  work=$1; source_dir=$2; grab=$3; check=$4
+  "$source_dir/scripts/demo-start.sh" > "$work/client.txt" 2>&1 &
+  client=$!
+  failed() { echo "$*" > "$work/failure.txt"; kill $client 2>/dev/null; wait $client 2>/dev/null; exit 0; }
+  wait_log() {
+    for _ in $(seq 1 300); do grep -q "$1" "$work/demo/server.log" 2>/dev/null && return 0; sleep 0.1; done
+    return 1
+  }
+  type_line() { xdotool type --delay 20 "$1"; xdotool key Return; sleep 0.5; }
+  # The blue theme frames the group display in 3030c0.
+  counts() { "$grab" "$work/shot.ppm" && "$check" "$work/shot.ppm" 3030c0 > "$work/counts.txt"; }
+  value() { tr " " "\n" < "$work/counts.txt" | sed -n "s/^$1=//p"; }
+  # wait_screen NAME TEST NUMBER SECONDS: until the count of NAME passes the shell test.
+  wait_screen() {
+    local end=$(( $(date +%s) + $4 ))
+    while :; do
+      counts && [ "$(value "$1")" -"$2" "$3" ] && return 0
+      [ "$(date +%s)" -ge "$end" ] && return 1
+      sleep 0.3
+    done
+  }
+
+  wait_log "authenticated as" || failed "client never authenticated"
+  window=$(xdotool search --sync --name Brindlemark | head -1)
+  xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window" 2>/dev/null
+  sleep 1.5
+  type_line Statler
+  type_line y
+  type_line status-pass
+  type_line status-pass
+  wait_log "Statler. is playing" || failed "the character never entered the game"
+
+  wait_screen health gt 200 10 || failed "no health bar"
+  wait_screen mana gt 200 5 || failed "no mana bar"
+  wait_screen movement gt 200 5 || failed "no movement bar"
+  wait_screen sky gt 500 10 || failed "no sky picture in the status bar"
+  wait_screen status_bar gt 0 5 || failed "no status bar"
+  wait_screen 3030c0 gt 100 10 || failed "no group display"
+  # The first keepalive measures the ping some 30 seconds after the connection.
+  wait_screen ping gt 5 50 || failed "no ping in the status bar"
+
+  type_line "open south"
+  type_line south
+  type_line down
+  wait_screen health gt 200 5 || failed "health bar gone"
+  full_health=$(value health)
+  type_line "kill rat"
+  wait_screen enemy gt 100 10 || failed "no enemy bar in the fight"
+  wait_screen health lt "$full_health" 20 || failed "the fight took no health off the bar"
+  wait_screen enemy lt 20 20 || failed "the enemy bar did not empty when the fight ended"
+
+  # Control P switches the health bars off and on again.
+  xdotool key ctrl+p
+  wait_screen health lt 20 5 || failed "Control P left the health bar"
+  wait_screen mana eq 0 2 || failed "Control P left the mana bar"
+  xdotool key ctrl+p
+  wait_screen mana gt 100 5 || failed "Control P did not bring the bars back"
+
+  # The rat gave experience; Control Shift 5 switches the experience bar off and on again.
+  wait_screen experience gt 100 5 || failed "no experience after the kill"
+  xdotool key ctrl+shift+5
+  wait_screen experience lt 20 5 || failed "Control Shift 5 left the experience bar"
+  xdotool key ctrl+shift+5
+  wait_screen experience gt 100 5 || failed "Control Shift 5 did not bring the experience bar back"
+
+  # Control Shift 2 switches the group display off and on again. The map is framed in the same
+  # colour, so the group display is what comes and goes of it.
+  counts
+  framed=$(value 3030c0)
+  xdotool key ctrl+shift+2
+  wait_screen 3030c0 lt $((framed - 300)) 5 || failed "Control Shift 2 left the group display"
+  xdotool key ctrl+shift+2
+  wait_screen 3030c0 eq "$framed" 5 || failed "Control Shift 2 did not bring the group display back"
+
+  echo ok > "$work/passed.txt"
+  type_line quit
+  sleep 1
+  kill $client 2>/dev/null
+  wait $client 2>/dev/null
+' _ "$work" "$source_dir" "$grab" "$check"
+
+[ -f "$work/failure.txt" ] && fail "$(cat "$work/failure.txt"); client output: $(cat "$work/client.txt")"
+[ -f "$work/passed.txt" ] || fail "the session ended early; client output: $(cat "$work/client.txt")"
+echo "status widgets in the client: ok"
