@@ -5,12 +5,17 @@
 
 class rpc_socket;
 
+// How a connection attempt is going; the numbers are the ones the debug log shows.
+enum class connection_progress : int {
+  failed = 1,
+  connected = 2,  // TCP and TLS up (RPC: the channel exchange follows)
+  ready = 4,      // TLS up on the text connection, or the RPC channel authenticated
+};
+
 class connection_owner {
  public:
   virtual ~connection_owner() = default;
-  // 1 failed, 2 connected (RPC: the channel exchange follows), 4 ready (TLS up, or RPC
-  // authenticated).
-  virtual void socket_update_start_connection_status(int status) = 0;
+  virtual void socket_update_start_connection_status(connection_progress status) = 0;
   // The current socket has closed; message is what the user is told (never null).
   virtual void disconnect_with_message(const char* message) = 0;
   // A missed keepalive that is still tolerated.

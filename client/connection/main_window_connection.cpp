@@ -91,24 +91,24 @@ void main_window_connection::show_disconnected(const char* message) {
   window.request_layout();
 }
 
-void main_window_connection::socket_update_start_connection_status(int status) {
-  if (debug_level > 1) log_printf("krel_mw::socket_update_start_connection_status() got status %d.\n", status);
+void main_window_connection::socket_update_start_connection_status(connection_progress status) {
+  if (debug_level > 1) {
+    log_printf("krel_mw::socket_update_start_connection_status() got status %d.\n", static_cast<int>(status));
+  }
   switch (status) {
-    case 1:
+    case connection_progress::failed:
       if (debug_level > 1) log_printf("connect status failed\n");
       output().write_ansi("Unable to connect to remote server.\n");
       output().write_ansi("Please check your network connection.\n");
       break;
-    case 2:
+    case connection_progress::connected:
       if (debug_level > 1) log_printf("connect status success\n");
       break;
-    case 4:
+    case connection_progress::ready:
       if (debug_level > 1) log_printf("connect status auth success\n");
       manager_.send_version_info();
       output().refresh_display();
       router_.command_line().select_history("connected");
-      break;
-    default:
       break;
   }
 }

@@ -22,7 +22,7 @@ class main_window_connection : public command_connection, public connection_owne
   void show_lag() override;
 
   // connection_owner
-  void socket_update_start_connection_status(int status) override;
+  void socket_update_start_connection_status(connection_progress status) override;
   void show_network_lag_warning() override;
   void show_latency(int milliseconds) override;
   void register_rpc_receivers(rpc_socket& socket) override;

@@ -35,11 +35,11 @@ void rpc_socket::closed() {
 
 // TCP and TLS are up; the channel's negotiation and authentication follow.
 void rpc_socket::start_connection_success() {
-  if (manager_) manager_->owner().socket_update_start_connection_status(2);
+  if (manager_) manager_->owner().socket_update_start_connection_status(connection_progress::connected);
 }
 
 void rpc_socket::start_connection_failed(const char*) {
-  if (manager_) manager_->owner().socket_update_start_connection_status(1);
+  if (manager_) manager_->owner().socket_update_start_connection_status(connection_progress::failed);
   transport_failed(nullptr);
 }
 
@@ -70,7 +70,7 @@ void rpc_channel_connected_callback(krel_server_rpc_socket* base, const char* se
     log_printf("Client got server username '%s'\n", server_user_name ? server_user_name : "(null)");
   connection_manager* manager = socket->manager();
   if (!manager) return;
-  manager->owner().socket_update_start_connection_status(4);
+  manager->owner().socket_update_start_connection_status(connection_progress::ready);
   manager->owner().register_rpc_receivers(*socket);
 }
 

@@ -61,11 +61,11 @@ void ssl_socket::do_transport_failed_close(const char* reason) {
 }
 
 void ssl_socket::start_connection_success() {
-  if (manager_) manager_->owner().socket_update_start_connection_status(4);
+  if (manager_) manager_->owner().socket_update_start_connection_status(connection_progress::ready);
 }
 
 void ssl_socket::start_connection_failed(const char*) {
-  if (manager_) manager_->owner().socket_update_start_connection_status(1);
+  if (manager_) manager_->owner().socket_update_start_connection_status(connection_progress::failed);
   transport_failed(nullptr);
 }
 

@@ -70,6 +70,7 @@ class dispatch_router {
  private:
   // Tagged items.
   void process_exp_figures(const char* data);
+  void process_icon_flags(const char* data);
   void divert_to_popup(const char* name, bool clear);
   void end_append();
   void end_divert();

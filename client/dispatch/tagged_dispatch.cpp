@@ -33,6 +33,11 @@ void dispatch_router::process_tagged_data(const char* name, const char* data, in
     group().update_group(data);
   } else if (std::strcmp(name, "xpp") == 0) {
     process_exp_figures(data);
+  } else if (std::strcmp(name, "sound") == 0) {
+    // "//soundtest NAME": the soundpack plays NAME as if the server had sent it.
+    if (*data) sound().parse_audio_tag(data);
+  } else if (std::strcmp(name, "icons") == 0) {
+    process_icon_flags(data);
   } else if (std::strcmp(name, "append") == 0) {
     divert_to_popup(data, false);
   } else if (std::strcmp(name, "unappend") == 0) {
@@ -48,6 +53,20 @@ void dispatch_router::process_tagged_data(const char* name, const char* data, in
   } else if (debug_level > 1) {
     log_printf("Warning in krel_mw::process_tagged_data(), no handler for tag '%s'.\n", name);
   }
+}
+
+// "//icons 1 0 1 0 0": the five status icons on or off, as the "iconbar" message sets them.
+void dispatch_router::process_icon_flags(const char* data) {
+  int icons[5] = {0, 0, 0, 0, 0};
+  const char* p = data;
+  for (int& icon : icons) {
+    char* end = nullptr;
+    long value = std::strtol(p, &end, 10);
+    if (end == p) break;
+    icon = value != 0;
+    p = end;
+  }
+  status_bar().set_icons(icons);
 }
 
 void dispatch_router::process_exp_figures(const char* data) {

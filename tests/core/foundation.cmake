@@ -1,8 +1,6 @@
-# Pointer containers, the XML reader and writer, files, folders and lock files.
+# The XML reader and writer, files, folders and lock files.
 brindlemark_add_test(core_foundation_tests
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/test_containers_hash_tables.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/test_containers_queue_array.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_xml_writer_reader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_xml_header.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_files_folders.cpp

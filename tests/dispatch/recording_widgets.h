@@ -146,6 +146,14 @@ struct recording_status_bar : status_bar_sink, journalled {
   using journalled::journalled;
   void show(int on) override { note("status_bar.show" + args({num(on)})); }
   void show_sky_bar(int on) override { note("status_bar.show_sky_bar" + args({num(on)})); }
+  void set_icons(const int icons[5]) override {
+    note("status_bar.set_icons" + args({num(icons[0]), num(icons[1]), num(icons[2]), num(icons[3]), num(icons[4])}));
+  }
+};
+
+struct recording_sound : sound_sink, journalled {
+  using journalled::journalled;
+  void parse_audio_tag(const char* tag) override { note("sound.parse_audio_tag" + args({text_of(tag)})); }
 };
 
 struct recording_group : group_sink, journalled {
@@ -227,6 +235,7 @@ class dispatch_fixture : public ::testing::Test {
     router.widgets.automap = &automap;
     router.widgets.popups = &popups;
     router.widgets.channels = &channels;
+    router.widgets.sound = &sound;
   }
   ~dispatch_fixture() override {
     TConfig::instance().reset_for_test();
@@ -252,5 +261,6 @@ class dispatch_fixture : public ::testing::Test {
   recording_automap automap{journal};
   recording_popups popups{journal};
   recording_channels channels{journal};
+  recording_sound sound{journal};
   dispatch_router router{window};
 };

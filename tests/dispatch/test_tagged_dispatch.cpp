@@ -38,7 +38,12 @@ INSTANTIATE_TEST_SUITE_P(
         tag_route{"bf13", "x", {"fkey.setup_button(bf13,x)"}},
         tag_route{"b5", "Kill\nkill rat", {"hint.setup_button(b5,Kill\nkill rat)"}},
         tag_route{"b3t", "A tip", {"hint.setup_button(b3t,A tip)"}},
-        tag_route{"b12", "", {"hint.setup_button(b12,)"}}));
+        tag_route{"b12", "", {"hint.setup_button(b12,)"}},
+        // "//soundtest" and "//icons" from the command entry.
+        tag_route{"sound", "thunder", {"sound.parse_audio_tag(thunder)"}},
+        tag_route{"sound", "", {}},
+        tag_route{"icons", "1 0 7 0 1", {"status_bar.set_icons(1,0,1,0,1)"}},
+        tag_route{"icons", "1 x", {"status_bar.set_icons(1,0,0,0,0)"}}));
 
 class tagged_unknown : public dispatch_fixture, public ::testing::WithParamInterface<const char*> {};
 
@@ -50,7 +55,7 @@ TEST_P(tagged_unknown, warns_and_reaches_nothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(names, tagged_unknown,
-                         ::testing::Values("bf0", "bx", "bfx", "b0", "b-2", "b", "", "MAP", "groups", "sound"));
+                         ::testing::Values("bf0", "bx", "bfx", "b0", "b-2", "b", "", "MAP", "groups", "sounds"));
 
 TEST_F(dispatch_fixture, experience_figures_sort_and_repaint_on_change) {
   tag("xpp", "5 9 1");
