@@ -1,0 +1,176 @@
+#!/usr/bin/env bash
+# The real client logged in to the demo server under Xvfb: the docked map shows the town in its
+# terrain colours, slides when the player walks (a burst of screenshots changes, then settles),
+# jolts when the player walks into a wall, and a click on the compass's north arrow makes the
+# player walk north (the server's log shows the command); Control M hides and shows the map.
+# Then a second character whose configuration has layout 0 and the map undocked: the map floats
+# in its own frame ("Brindlemark Map") and shows the town there.
+# Every check waits for the screen or the log with a deadline.
+# Usage: automap_client_gui.sh SOURCE_DIR BUILD_DIR GRAB_FRAMES
+# BRINDLEMARK_KEEP_FRAMES=DIR keeps the screenshots, the client's debug log and the server log.
+set -u
+source_dir=$1
+build_dir=$2
+grab=$3
+frames="$source_dir/tests/automap_gui/map_frames.py"
+work=$(mktemp -d)
+server_pid_file="$work/demo/server.pid"
+web_pid_file="$work/demo/web.pid"
+cleanup() {
+  [ -f "$server_pid_file" ] && kill "$(cat "$server_pid_file")" 2>/dev/null
+  [ -f "$web_pid_file" ] && kill "$(cat "$web_pid_file")" 2>/dev/null
+  if [ -n "${BRINDLEMARK_KEEP_FRAMES:-}" ]; then
+    cp "$work"/*.ppm "$BRINDLEMARK_KEEP_FRAMES"/ 2>/dev/null
+    cp "$APPDATA/Brindlemark/tavik_log.txt" "$work/demo/server.log" "$BRINDLEMARK_KEEP_FRAMES"/ 2>/dev/null
+    cp -r "$APPDATA/Brindlemark/char_configs" "$BRINDLEMARK_KEEP_FRAMES"/ 2>/dev/null
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+
+export APPDATA="$work/appdata"
+export BRINDLEMARK_BUILD_DIR="$build_dir"
+export BRINDLEMARK_DEMO_DIR="$work/demo"
+export BRINDLEMARK_RPC_PORT=$(free_port)
+export BRINDLEMARK_TEXT_PORT=$(free_port)
+export BRINDLEMARK_WEB_PORT=$(free_port)
+export BRINDLEMARK_SERVER_OPTIONS="--hash-iterations 1000 --debug 3"
+mkdir -p "$APPDATA"
+
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+  work=$1; source_dir=$2; grab=$3; frames=$4
+  failed() {
+    echo "$*" > "$work/failure.txt"
+    "$grab" "$work/screen" 0 0 1280 1024 1 0
+    kill $client 2>/dev/null; wait $client 2>/dev/null; exit 0
+  }
+  wait_log() {
+    for _ in $(seq 1 "${2:-300}"); do grep -q "$1" "$work/demo/server.log" 2>/dev/null && return 0; sleep 0.1; done
+    return 1
+  }
+  type_line() { xdotool type --delay 20 "$1"; xdotool key Return; sleep 0.5; }
+  # The town and the field in the colours of the demo world.
+  town=8c8c84 field=4f8f2f
+  # The map view (the renderer, 165 x 165 at zoom 9) on the screen: set by locate_* below.
+  view_x=0 view_y=0
+  shot() { "$grab" "$work/$1" "$view_x" "$view_y" 165 165 "${2:-1}" "${3:-0}"; }
+  town_pixels() { shot view && "$frames" colour "$work/view000.ppm" "$town" "$field" | tr " " + | bc; }
+  # wait_town TEST NUMBER SECONDS
+  wait_town() {
+    local end=$(( $(date +%s) + $3 ))
+    while :; do
+      [ "$(town_pixels)" -"$1" "$2" ] && return 0
+      [ "$(date +%s)" -ge "$end" ] && return 1
+      sleep 0.3
+    done
+  }
+  # Layout 2 docks the map (167 x 188) in the bottom-left corner, 2 pixels from the edges; the
+  # view sits 1 pixel in and 22 down, under the header line.
+  locate_docked() {
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    view_x=$((X + 2 + 1)); view_y=$((Y + HEIGHT - 188 - 2 + 22))
+  }
+  start_client() {
+    "$source_dir/scripts/demo-start.sh" > "$work/client.txt" 2>&1 &
+    client=$!
+  }
+  focus() {
+    window=$(xdotool search --sync --onlyvisible --name "^Brindlemark( - Player.*)?\$" | head -1)
+    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window" 2>/dev/null
+    sleep 1.5
+  }
+
+  start_client
+  wait_log "authenticated as" || failed "client never authenticated"
+  focus
+  type_line Mapper
+  type_line y
+  type_line map-pass
+  type_line map-pass
+  wait_log "Mapper. is playing" || failed "the character never entered the game"
+  locate_docked
+  wait_town gt 800 10 || failed "no town on the docked map ($(town_pixels) pixels)"
+
+  # Walking east: a burst of views while the map slides; it changes, then settles.
+  xdotool type --delay 20 east
+  xdotool key Return
+  shot slide 40 10 || failed "no screenshots"
+  result=$("$frames" motion "$work"/slide0*.ppm)
+  echo "walk east: $result" >> "$work/notes.txt"
+  case "$result" in *settled=1*) ;; *) failed "the map never settled after the walk: $result" ;; esac
+  moved=$(echo "$result" | sed "s/.*moved=\([0-9]*\).*/\1/")
+  [ "$moved" -ge 2 ] || failed "the map did not slide: $result"
+  sleep 0.5
+
+  # Into the wall (no way northeast from East Street): the view jolts and springs back.
+  shot before 1 0
+  xdotool type --delay 20 northeast
+  xdotool key Return
+  shot bump 30 10
+  result=$("$frames" motion "$work"/bump0*.ppm)
+  echo "wall bump: $result" >> "$work/notes.txt"
+  case "$result" in *settled=1*) ;; *) failed "the map never settled after the bump: $result" ;; esac
+  moved=$(echo "$result" | sed "s/.*moved=\([0-9]*\).*/\1/")
+  [ "$moved" -ge 2 ] || failed "the map did not jolt: $result"
+  cmp -s "$work/before000.ppm" "$work/bump029.ppm" || failed "the view did not come back after the bump"
+
+  # The compass: the pointer over the north arrow, a click walks north (East Street has no way
+  # north, so the server answers with a wall bump; its log shows the command either way).
+  xdotool mousemove --sync $((view_x + 82)) $((view_y + 82 - 67))
+  sleep 0.5
+  xdotool click 1
+  wait_log "Mapper: .north." 50 || failed "the click on the compass sent no north"
+  xdotool mousemove --sync 1200 20
+  focus
+
+  # Control M hides the map and shows it again.
+  xdotool key ctrl+m
+  wait_town lt 10 5 || failed "Control M left the map on the screen"
+  xdotool key ctrl+m
+  wait_town gt 800 5 || failed "Control M did not bring the map back"
+
+  kill $client 2>/dev/null
+  wait $client 2>/dev/null
+
+  # A second character whose configuration asks for layout 0 with the map undocked: its map
+  # floats in the map frame.
+  mkdir -p "$APPDATA/Brindlemark/char_configs"
+  printf "%s\n" "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" "<single_config>" "<name>Floater</name>" \
+    "<current_layout>0</current_layout>" "<automap_docked>0</automap_docked>" "</single_config>" \
+    > "$APPDATA/Brindlemark/char_configs/Floater.cfg"
+  logins=$(grep -c "authenticated as" "$work/demo/server.log")
+  start_client
+  for _ in $(seq 1 300); do
+    [ "$(grep -c "authenticated as" "$work/demo/server.log")" -gt "$logins" ] && break
+    sleep 0.1
+  done
+  focus
+  type_line Floater
+  type_line y
+  type_line float-pass
+  type_line float-pass
+  wait_log "Floater. is playing" || failed "the second character never entered the game"
+  map_frame=""
+  for _ in $(seq 1 100); do
+    map_frame=$(xdotool search --onlyvisible --name "^Brindlemark Map\$" 2>/dev/null | head -1)
+    [ -n "$map_frame" ] && break
+    sleep 0.1
+  done
+  [ -n "$map_frame" ] || failed "no map frame in layout 0 with the map undocked"
+  eval "$(xdotool getwindowgeometry --shell "$map_frame")"
+  [ "$WIDTH" -eq 167 ] && [ "$HEIGHT" -eq 188 ] || failed "map frame is ${WIDTH}x${HEIGHT}, not the display size"
+  view_x=$((X + 1)); view_y=$((Y + 22))
+  wait_town gt 800 10 || failed "no town in the floating map ($(town_pixels) pixels)"
+
+  echo ok > "$work/passed.txt"
+  kill $client 2>/dev/null
+  wait $client 2>/dev/null
+' _ "$work" "$source_dir" "$grab" "$frames"
+
+[ -f "$work/notes.txt" ] && cat "$work/notes.txt"
+[ -f "$work/failure.txt" ] && fail "$(cat "$work/failure.txt"); client output: $(cat "$work/client.txt")"
+[ -f "$work/passed.txt" ] || fail "the session ended early; client output: $(cat "$work/client.txt")"
+echo "automap in the client: ok"
