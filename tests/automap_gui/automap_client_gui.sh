@@ -4,7 +4,8 @@
 # jolts when the player walks into a wall, and a click on the compass's north arrow makes the
 # player walk north (the server's log shows the command); Control M hides and shows the map.
 # Then a second character whose configuration has layout 0 and the map undocked: the map floats
-# in its own frame ("Brindlemark Map") and shows the town there.
+# in its own frame ("Brindlemark Map") and shows the town there; a third with layout 0 and the map
+# docked: it shows in the top right quarter of the main output window.
 # Every check waits for the screen or the log with a deadline.
 # Usage: automap_client_gui.sh SOURCE_DIR BUILD_DIR GRAB_FRAMES
 # BRINDLEMARK_KEEP_FRAMES=DIR keeps the screenshots, the client's debug log and the server log.
@@ -55,8 +56,8 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   # The town and the field in the colours of the demo world.
   town=8c8c84 field=4f8f2f
   # The map view (the renderer, 165 x 165 at zoom 9) on the screen: set by locate_* below.
-  view_x=0 view_y=0
-  shot() { "$grab" "$work/$1" "$view_x" "$view_y" 165 165 "${2:-1}" "${3:-0}"; }
+  view_x=0 view_y=0 view_w=165 view_h=165
+  shot() { "$grab" "$work/$1" "$view_x" "$view_y" "$view_w" "$view_h" "${2:-1}" "${3:-0}"; }
   town_pixels() { shot view && "$frames" colour "$work/view000.ppm" "$town" "$field" | tr " " + | bc; }
   # wait_town TEST NUMBER SECONDS
   wait_town() {
@@ -164,6 +165,32 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   [ "$WIDTH" -eq 167 ] && [ "$HEIGHT" -eq 188 ] || failed "map frame is ${WIDTH}x${HEIGHT}, not the display size"
   view_x=$((X + 1)); view_y=$((Y + 22))
   wait_town gt 800 10 || failed "no town in the floating map ($(town_pixels) pixels)"
+
+  kill $client 2>/dev/null
+  wait $client 2>/dev/null
+
+  # A third character with layout 0 and the map docked: it sits in the main output window, at
+  # its top right corner, 10 pixels in from the edges.
+  printf "%s\n" "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" "<single_config>" "<name>Docker</name>" \
+    "<current_layout>0</current_layout>" "<automap_docked>1</automap_docked>" "</single_config>" \
+    > "$APPDATA/Brindlemark/char_configs/Docker.cfg"
+  logins=$(grep -c "authenticated as" "$work/demo/server.log")
+  start_client
+  for _ in $(seq 1 300); do
+    [ "$(grep -c "authenticated as" "$work/demo/server.log")" -gt "$logins" ] && break
+    sleep 0.1
+  done
+  focus
+  type_line Docker
+  type_line y
+  type_line dock-pass
+  type_line dock-pass
+  wait_log "Docker. is playing" || failed "the third character never entered the game"
+  [ -z "$(xdotool search --onlyvisible --name "^Brindlemark Map\$" 2>/dev/null)" ] || failed "map frame shown while docked"
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  # The top right quarter of the main window, where the output window keeps the map.
+  view_x=$((X + WIDTH / 2)); view_y=$Y; view_w=$((WIDTH / 2)); view_h=$((HEIGHT / 2))
+  wait_town gt 800 10 || failed "no town in the map docked in the output window ($(town_pixels) pixels)"
 
   echo ok > "$work/passed.txt"
   kill $client 2>/dev/null
