@@ -49,10 +49,23 @@ int krel_textctrl_model::inset() const {
   return std::min(style_.inner_width + style_.outer_width, client_height_ / 2);
 }
 
-// Text wraps inside the frame and beside the scroll bar, so no letter is drawn under either.
+// Text wraps inside the frame and beside the scroll bar, so no letter is drawn under either, and
+// short of docked windows, though never into less than half the width.
 int krel_textctrl_model::wrap_width() const {
   int width = client_width_ - (scroll_bar_shown_ ? scroll_bar_width_ : 0) - 2 * inset();
+  if (docked_left_ > 0) width = std::max(std::min(width, docked_left_ - docked_gap - inset()), width / 2);
   return width;
+}
+
+void krel_textctrl_model::set_docked_left(int x) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  if (x == docked_left_) return;
+  docked_left_ = x;
+  if (wrap_width() == last_width_) return;
+  relayout();
+  full_repaint_ = true;
+  update_scroll_bar();
+  repaint();
 }
 
 int krel_textctrl_model::half_rows() const { return std::max(visible_line_count() * 50 / 100, 1); }

@@ -48,6 +48,8 @@ class krel_textctrl_model {
     uint32_t length() const { return where >> 18; }
   };
   static constexpr uint32_t max_run_length = 16383;
+  // Pixels kept clear between the text and windows docked at the right.
+  static constexpr int docked_gap = 4;
   // A display line starts at a position inside a run and ends where the next one starts.
   struct render_line {
     uint32_t run;
@@ -79,6 +81,10 @@ class krel_textctrl_model {
   int line_height() const { return line_height_; }
   int visible_line_count() const;
   int wrap_width() const;
+  // The left edge of the windows docked against the right side (the map, the group display);
+  // 0 for none. Text wraps short of it, so no letter runs under them.
+  void set_docked_left(int x);
+  int docked_left() const { return docked_left_; }
 
   // Text.
   void append_text(const char* text);
@@ -185,6 +191,7 @@ class krel_textctrl_model {
   int scroll_bar_width_ = 0;
   int last_width_ = -1;
   bool scroll_bar_shown_ = true;
+  int docked_left_ = 0;
   bool wrap_ = true;
   bool following_ = true;
   bool held_ = false;

@@ -2,6 +2,8 @@
 
 #include <wx/settings.h>
 
+#include <algorithm>
+
 #include "client/display/clipboard.h"
 #include "client/display/display_settings.h"
 #include "client/display/link_detection.h"
@@ -254,4 +256,10 @@ void krel_main_ansi_display::place_docked_windows() {
   };
   if (in.automap_docked_here && in.has_automap) apply(automap_.window, out.automap);
   if (in.group_docked_here) apply(group_.window, out.group);
+  // The text keeps clear of whatever is docked and shown.
+  int docked_left = 0;
+  if (in.automap_docked_here && in.has_automap && out.automap.shown) docked_left = out.automap.x;
+  if (in.group_docked_here && out.group.shown)
+    docked_left = docked_left ? std::min(docked_left, out.group.x) : out.group.x;
+  model_.set_docked_left(docked_left);
 }

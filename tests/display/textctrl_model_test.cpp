@@ -78,6 +78,20 @@ TEST_F(control_fixture, wrapping_table) {
   }
 }
 
+TEST_F(control_fixture, text_wraps_short_of_docked_windows) {
+  control.set_client_size(160, 64);  // 20 cells
+  control.append_text("aaaa bbbb cccc dddd eeee");
+  EXPECT_EQ(lines(), "aaaa bbbb cccc dddd |eeee|");
+  // A window docked from x = 100: the text ends 4 pixels before it, at 96 (12 cells).
+  control.set_docked_left(100);
+  EXPECT_EQ(lines(), "aaaa bbbb |cccc dddd |eeee|");
+  // Never narrower than half the width.
+  control.set_docked_left(20);
+  EXPECT_EQ(control.wrap_width(), 80);
+  control.set_docked_left(0);
+  EXPECT_EQ(lines(), "aaaa bbbb cccc dddd |eeee|");
+}
+
 TEST_F(control_fixture, text_in_pieces_wraps_like_text_in_one_piece) {
   std::string text = "the quick brown fox jumps over the lazy dog\nand runs away quickly";
   control.append_text(text.c_str());

@@ -259,6 +259,7 @@ TEST_F(status_widgets, group_in_its_own_area_and_docked_in_the_scrollback) {
   const int w = scrollback->GetClientSize().GetWidth();
   EXPECT_EQ(group->GetPosition(), wxPoint(w - w / 5 - 10, 10));
   EXPECT_EQ(group->GetSize(), wxSize(w / 5, group->required_height()));
+  EXPECT_EQ(scrollback->model().docked_left(), w - w / 5 - 10) << "the text keeps clear of it";
   shot in_scrollback =
       grab_when(scrollback, [&](const shot& s) { return s.at(w - w / 5 - 10, 15) == frame_colour; });
   EXPECT_EQ(in_scrollback.at(w - w / 5 - 10, 15), frame_colour) << "drawn over the scrollback";
@@ -266,6 +267,8 @@ TEST_F(status_widgets, group_in_its_own_area_and_docked_in_the_scrollback) {
   // An update whose first line is bad hides it; the scrollback then shows nothing there.
   group->update_group("garbage\n");
   EXPECT_FALSE(group->IsShown());
+  scrollback->place_docked_windows();
+  EXPECT_EQ(scrollback->model().docked_left(), 0) << "the text has the whole width again";
   scrollback->set_docked_group(krel_docked_window{});
   group->Reparent(host);
 }
