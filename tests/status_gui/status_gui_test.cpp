@@ -8,12 +8,17 @@
 #include <wx/panel.h>
 
 #include <chrono>
+#include <memory>
 #include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "client/config/tconfig.h"
+#include "client/layout/main_window_layout.h"
+#include "client/widgets/group_display/group_display_part.h"
+#include "client/widgets/status_bar/status_bar_part.h"
+#include "client/widgets/status_display/status_display_part.h"
 #include "client/display/textctrl_window.h"
 #include "client/widgets/button_themes.h"
 #include "client/widgets/group_display/group_display_window.h"
@@ -271,6 +276,126 @@ TEST_F(status_widgets, group_in_its_own_area_and_docked_in_the_scrollback) {
   EXPECT_EQ(scrollback->model().docked_left(), 0) << "the text has the whole width again";
   scrollback->set_docked_group(krel_docked_window{});
   group->Reparent(host);
+}
+
+// The main window as the parts see it: a frame, the scrollback, the play state and a count of
+// layout requests. The dispatch is not needed here.
+struct host_services : main_window_services {
+  wxFrame* host_frame = nullptr;
+  krel_main_ansi_display* scrollback = nullptr;
+  int layouts_requested = 0;
+  wxFrame& frame() override { return *host_frame; }
+  dispatch_router& router() override { std::abort(); }
+  void process_command_line(const char*, int) override {}
+  void transfer_focus_main(wxWindow*) override {}
+  void request_layout() override { ++layouts_requested; }
+  void layout_now() override {}
+  play_state current_play_state() override { return play_state::playing; }
+  krel_main_ansi_display* main_output_window() override { return scrollback; }
+  void open_url(const char*) override {}
+};
+
+wxWindow* part_window(wxFrame* frame, const char* name) {
+  for (wxWindow* child : frame->GetChildren())
+    if (child->GetName() == name) return child;
+  return nullptr;
+}
+
+TEST_F(status_widgets, parts_follow_the_settings_through_the_layout_pass) {
+  host_services services;
+  services.host_frame = frame;
+  services.scrollback = scrollback;
+  std::unique_ptr<main_window_part> parts[] = {make_group_display_part(), make_status_display_part(),
+                                               make_status_bar_part()};
+  TConfig& config = TConfig::instance();
+  for (auto& part : parts) part->create(services);
+  auto* status_bar = static_cast<krel_status_bar*>(part_window(frame, "main status bar"));
+  auto* status_display = static_cast<krel_status_display*>(part_window(frame, "main status display"));
+  auto* group_display = static_cast<krel_group_display*>(part_window(frame, "main group display"));
+  ASSERT_TRUE(status_bar && status_display && group_display);
+  group_display->update_group("60 100 50 50 70 100 Bob\n90 90 10 40 100 100 Aldo\n");
+  EXPECT_GT(services.layouts_requested, 0) << "a new height asks for a layout";
+
+  auto lay_out = [&] {
+    layout_settings s;
+    s.layout = window_layout::left_bottom;
+    s.status_bar = config.get_status_bar();
+    s.hpbar_enable = config.get_hpbar_enable();
+    s.enemy_hpbar_enable = config.get_enemy_hpbar_enable();
+    s.exp_display = config.get_exp_display();
+    s.group_status_display = config.get_group_status_display();
+    s.automap_display = s.fkey_button_display = s.popup_display = false;
+    s.playing = true;
+    layout_parts present;
+    for (auto& part : parts) part->describe_for_layout(present);
+    layout_result result = lay_out_widgets(800, 560, s, present);
+    for (auto& part : parts) part->apply_layout(result);
+    tick(3);
+    return result;
+  };
+  auto change = [&](character_config_key key, int value) {
+    config.set(key, value);
+    for (auto& part : parts) part->setting_changed(key, config.current());
+    return lay_out();
+  };
+
+  for (auto& part : parts) part->apply_all_settings(config.current());
+  layout_result all = lay_out();
+  EXPECT_TRUE(status_bar->IsShown());
+  EXPECT_EQ(status_bar->GetRect(), wxRect(all.status_bar.x, all.status_bar.y, all.status_bar.width, 21));
+  EXPECT_TRUE(status_display->IsShown());
+  EXPECT_EQ(status_display->GetSize().GetHeight(), 42);
+  EXPECT_TRUE(group_display->IsShown());
+  EXPECT_EQ(group_display->GetRect(), wxRect(2, all.group_display.y, 160, group_display->required_height()));
+
+  layout_result no_bar = change(character_config_key::status_bar, 0);
+  EXPECT_FALSE(status_bar->IsShown());
+  EXPECT_EQ(no_bar.main_output.height, all.main_output.height + 21) << "the scrollback takes the space";
+  change(character_config_key::status_bar, 1);
+  EXPECT_TRUE(status_bar->IsShown());
+  change(character_config_key::sky_bar, 0);
+  EXPECT_FALSE(status_bar->sky_bar().IsShown());
+  change(character_config_key::sky_bar, 1);
+  EXPECT_TRUE(status_bar->sky_bar().IsShown());
+
+  change(character_config_key::enemy_hpbar_enable, 0);
+  EXPECT_EQ(status_display->GetSize().GetHeight(), 21);
+  EXPECT_FALSE(status_display->model().show_enemy());
+  change(character_config_key::hpbar_enable, 0);
+  layout_result no_vitals = change(character_config_key::exp_display, 0);
+  EXPECT_FALSE(status_display->IsShown());
+  EXPECT_EQ(no_vitals.main_output.height, all.main_output.height + 42);
+  for (auto key : {character_config_key::enemy_hpbar_enable, character_config_key::hpbar_enable,
+                   character_config_key::exp_display})
+    change(key, 1);
+  EXPECT_TRUE(status_display->IsShown());
+  EXPECT_TRUE(status_display->model().show_enemy());
+
+  layout_result no_group = change(character_config_key::group_status_display, 0);
+  EXPECT_FALSE(group_display->IsShown());
+  EXPECT_EQ(no_group.main_output.x, 0) << "the main area starts at the left edge without the group column";
+  change(character_config_key::group_status_display, 2);
+  EXPECT_TRUE(group_display->IsShown());
+  change(character_config_key::group_status_display, 1);
+
+  // Layout 0 docks the group display into the scrollback; back in layout 2 it leaves it again.
+  layout_settings embedded;
+  embedded.layout = window_layout::embedded;
+  for (auto& part : parts) part->arrange_for_layout(embedded);
+  EXPECT_EQ(group_display->GetParent(), scrollback);
+  lay_out();
+  EXPECT_TRUE(group_display->IsShown());
+  EXPECT_GT(scrollback->model().docked_left(), 0);
+  layout_settings column;
+  for (auto& part : parts) part->arrange_for_layout(column);
+  EXPECT_EQ(group_display->GetParent(), frame);
+  scrollback->place_docked_windows();
+  EXPECT_EQ(scrollback->model().docked_left(), 0);
+  for (auto& part : parts) part->release();
+  status_bar->Destroy();
+  status_display->Destroy();
+  group_display->Destroy();
+  tick(3);
 }
 
 }  // namespace
