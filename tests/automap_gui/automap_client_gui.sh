@@ -58,7 +58,11 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   # The map view (the renderer, 165 x 165 at zoom 9) on the screen: set by locate_* below.
   view_x=0 view_y=0 view_w=165 view_h=165
   shot() { "$grab" "$work/$1" "$view_x" "$view_y" "$view_w" "$view_h" "${2:-1}" "${3:-0}"; }
-  town_pixels() { shot view && "$frames" colour "$work/view000.ppm" "$town" "$field" | tr " " + | bc; }
+  town_pixels() {
+    shot view || { echo 0; return; }
+    set -- $("$frames" colour "$work/view000.ppm" "$town" "$field")
+    echo $(( $1 + $2 ))
+  }
   # wait_town TEST NUMBER SECONDS
   wait_town() {
     local end=$(( $(date +%s) + $3 ))
