@@ -2,7 +2,8 @@
 # The real client logged in to the demo server under Xvfb: the docked map shows the town in its
 # terrain colours, slides when the player walks (a burst of screenshots changes, then settles),
 # jolts when the player walks into a wall, and a click on the compass's north arrow makes the
-# player walk north (the server's log shows the command); Control M hides and shows the map.
+# player walk north (the server's log shows the command); Control M hides and shows the map,
+# Control ] and [ make it larger and smaller.
 # Then a second character whose configuration has layout 0 and the map undocked: the map floats
 # in its own frame ("Brindlemark Map") and shows the town there; a third with layout 0 and the map
 # docked: it shows in the top right quarter of the main output window.
@@ -136,6 +137,16 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   wait_town lt 10 5 || failed "Control M left the map on the screen"
   xdotool key ctrl+m
   wait_town gt 800 5 || failed "Control M did not bring the map back"
+
+  # Control ] makes the map a step larger (more of each room shows), Control [ smaller again.
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  view_x=$X; view_y=$((Y + HEIGHT / 2)); view_w=$((WIDTH / 2)); view_h=$((HEIGHT / 2))
+  before=$(town_pixels)
+  xdotool key ctrl+bracketright
+  wait_town gt $((before * 5 / 4)) 5 || failed "Control ] did not enlarge the map ($before, then $(town_pixels))"
+  xdotool key ctrl+bracketleft
+  wait_town lt $((before * 11 / 10)) 5 || failed "Control [ did not shrink the map ($before, then $(town_pixels))"
+  view_w=165 view_h=165
 
   kill $client 2>/dev/null
   wait $client 2>/dev/null
