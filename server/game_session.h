@@ -130,6 +130,9 @@ class game_session : private line_input_sink {
   void recall();
   void function_key(int number);
 
+  // The player's map (session_map.cpp).
+  void map_command(const std::string& args);
+
   // Fighting and recovering (session_combat.cpp).
   void attack(const std::string& target);
   void combat_round();

@@ -100,6 +100,7 @@ void game_session::command(const std::string& line) {
   if (word == "say") return say_to_room(rest);
   if (word == "gossip" || word == "chat") return gossip(rest);
   if (word == "recall") return recall();
+  if (word == "map") return map_command(lower(rest));
   if (word == "time") {
     say("It is " + engine_.printed_time() + (engine_.overcast() ? ", under a grey sky.\n" : ".\n"));
     return prompt();
@@ -330,6 +331,7 @@ void game_session::game_help() {
       "\n  open <door>, close <door>"
       "\n  kill <creature>, flee, cast heal, rest, wake, wield, remove"
       "\n  say <words>, gossip <words>"
+      "\n  map - point out the map; map on, map off - show or hide it"
       "\n  recall - back to the town square; quit - log off and save\n");
 }
 

@@ -10,6 +10,7 @@ if(NOT TARGET server_world)
       ${CMAKE_CURRENT_LIST_DIR}/session_combat.cpp
       ${CMAKE_CURRENT_LIST_DIR}/session_commands.cpp
       ${CMAKE_CURRENT_LIST_DIR}/session_login.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/session_map.cpp
       ${CMAKE_CURRENT_LIST_DIR}/session_output.cpp
       ${CMAKE_CURRENT_LIST_DIR}/session_panels.cpp
       ${CMAKE_CURRENT_LIST_DIR}/session_spells.cpp

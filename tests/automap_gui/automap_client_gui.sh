@@ -3,7 +3,8 @@
 # terrain colours, slides when the player walks (a burst of screenshots changes, then settles),
 # jolts when the player walks into a wall, and a click on the compass's north arrow makes the
 # player walk north (the server's log shows the command); Control M hides and shows the map,
-# Control ] and [ make it larger and smaller.
+# Control ] and [ make it larger and smaller; the server's "automap disable" hides it and
+# "automap flash" shows it with its border blinking.
 # Then a second character whose configuration has layout 0 and the map undocked: the map floats
 # in its own frame ("Brindlemark Map") and shows the town there; a third with layout 0 and the map
 # docked: it shows in the top right quarter of the main output window.
@@ -137,6 +138,18 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   wait_town lt 10 5 || failed "Control M left the map on the screen"
   xdotool key ctrl+m
   wait_town gt 800 5 || failed "Control M did not bring the map back"
+
+  # The server'"'"'s configuration commands: "map off" hides the map, "map" shows it again and
+  # blinks its border white and black.
+  type_line "map off"
+  wait_town lt 10 5 || failed "the configuration command automap disable left the map on the screen"
+  type_line "map"
+  "$grab" "$work/border" $((view_x - 1)) $((view_y - 22)) 167 188 40 50
+  border=$("$frames" pixel 0 100 "$work"/border0*.ppm)
+  echo "border during the flash: $(echo "$border" | tr " " "\n" | sort | uniq -c | tr "\n" " ")" >> "$work/notes.txt"
+  case "$border" in *ffffff*) ;; *) failed "the border never flashed white: $border" ;; esac
+  case "$border" in *000000*) ;; *) failed "the border never flashed black: $border" ;; esac
+  wait_town gt 800 5 || failed "the configuration command automap flash did not show the map"
 
   # Control ] makes the map a step larger (more of each room shows), Control [ smaller again.
   eval "$(xdotool getwindowgeometry --shell "$window")"

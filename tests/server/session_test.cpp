@@ -139,6 +139,23 @@ TEST_F(SessionTest, ThreeWrongPasswordsCloseTheConnection) {
   EXPECT_FALSE(bad.has("kv:login"));
 }
 
+TEST_F(SessionTest, MapCommandAsksTheClientToFlashShowOrHideItsMap) {
+  recording_output out;
+  auto s = create(out, "Cartog", "mapping1");
+  struct map_case {
+    const char* line;
+    const char* config;  // null: no configuration command
+  };
+  for (map_case c : {map_case{"map", "kv:config=automap flash#0"}, {"map on", "kv:config=automap enable#0"},
+                     {"MAP OFF", "kv:config=automap disable#0"}, {"map sideways", nullptr}}) {
+    SCOPED_TRACE(c.line);
+    out.clear();
+    send(*s, c.line);
+    if (c.config) EXPECT_TRUE(out.has(c.config));
+    else EXPECT_TRUE(out.text_has("Try 'map', 'map on' or 'map off'."));
+  }
+}
+
 TEST_F(SessionTest, MovingSendsMapDirsAndWalkfail) {
   recording_output out;
   auto s = create(out, "Walker", "walking1");
