@@ -79,6 +79,7 @@ class game_session : private line_input_sink {
   };
   struct companion_state {
     int hp = 0, mana = 0, move = 0;
+    bool in_group = true;  // walks with the player and shows in the group display
   };
 
   // line_input_sink
@@ -142,6 +143,8 @@ class game_session : private line_input_sink {
   void regenerate();
   int creature_in_room(const std::string& word) const;
 
+  // "invite" and "dismiss" (session_group.cpp): true when the word was one of them.
+  bool group_command(const std::string& word, const std::string& rest);
   // Combat spells (session_spells.cpp): true when the words named one (cast or not).
   bool cast_combat_spell(const std::string& words);
   void tick_spells();

@@ -85,8 +85,8 @@ void game_session::combat_round() {
   int damage = kind.damage > 0 ? kind.damage / 2 + static_cast<int>(rng_() % static_cast<unsigned>(kind.damage)) : 0;
   std::string name = kind.name;
   name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
-  if (!companions_.empty() && rng_() % 4 == 0) {
-    size_t who = rng_() % companions_.size();
+  size_t who = 0;
+  if (!companions_.empty() && rng_() % 4 == 0 && companions_[who = rng_() % companions_.size()].in_group) {
     companions_[who].hp = std::max(1, companions_[who].hp - damage);
     say(name + " bites " + w.companions[who].name + " (" + std::to_string(damage) + ").\n");
   } else if (damage > 0) {

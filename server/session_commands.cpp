@@ -100,6 +100,7 @@ void game_session::command(const std::string& line) {
   if (word == "say") return say_to_room(rest);
   if (word == "gossip" || word == "chat") return gossip(rest);
   if (word == "recall") return recall();
+  if (group_command(word, rest)) return;
   if (word == "map") return map_command(lower(rest));
   if (word == "time") {
     say("It is " + engine_.printed_time() + (engine_.overcast() ? ", under a grey sky.\n" : ".\n"));
@@ -117,6 +118,7 @@ void game_session::command(const std::string& line) {
     say(row);
     const auto& kinds = engine_.data().companions;
     for (size_t i = 0; i < kinds.size(); ++i) {
+      if (!companions_[i].in_group) continue;
       std::snprintf(row, sizeof row, "  %-12s %4d/%-4d hp %4d/%-4d m %4d/%-4d mv\n", kinds[i].name.c_str(),
                     companions_[i].hp, kinds[i].hp, companions_[i].mana, kinds[i].mana, companions_[i].move,
                     kinds[i].move);
@@ -248,7 +250,8 @@ void game_session::move(int dir) {
   int cost = w.terrains[w.rooms[e.target].terrain].move_cost;
   if (move_ < cost) return blocked("You are too exhausted to go on.");
   move_ -= cost;
-  for (auto& c : companions_) c.move = std::max(0, c.move - cost);
+  for (auto& c : companions_)
+    if (c.in_group) c.move = std::max(0, c.move - cost);
   int from_room = room_;
   room_ = e.target;
   if (style_ == output_style::rpc) out_.sound("movement/footstep");

@@ -145,6 +145,7 @@ void game_session::send_group(bool force) {
                       name_ + '\n';
   for (size_t i = 0; i < kinds.size() && i < companions_.size(); ++i) {
     const companion_state& c = companions_[i];
+    if (!c.in_group) continue;
     lines += std::to_string(c.hp) + ' ' + std::to_string(kinds[i].hp) + ' ' + std::to_string(c.mana) + ' ' +
              std::to_string(kinds[i].mana) + ' ' + std::to_string(c.move) + ' ' + std::to_string(kinds[i].move) + ' ' +
              (kinds[i].short_row ? "-" + kinds[i].name + "-" : kinds[i].name) + '\n';

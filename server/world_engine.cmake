@@ -13,6 +13,7 @@ if(NOT TARGET server_world)
       ${CMAKE_CURRENT_LIST_DIR}/session_map.cpp
       ${CMAKE_CURRENT_LIST_DIR}/session_output.cpp
       ${CMAKE_CURRENT_LIST_DIR}/session_panels.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/session_group.cpp
       ${CMAKE_CURRENT_LIST_DIR}/session_spells.cpp
       ${CMAKE_CURRENT_LIST_DIR}/world_parser.cpp
     PUBLIC_LIBS krel_core OpenSSL::Crypto

@@ -1,5 +1,6 @@
 // Combat spells and the figures the status widgets show: mana spent, the enemy hurt, the spell's
-// status icon on while its effect lasts, and the experience figures after a kill.
+// status icon on while its effect lasts, the experience figures after a kill, and the group the
+// player forms with the companions.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -100,6 +101,29 @@ TEST_F(SpellTest, SpellsHurtTheEnemyAndKillsGiveSeveralExperienceFigures) {
   for (int i = 0; i < 40 && !out.has("kv:ncombat"); ++i) tick(1);
   ASSERT_TRUE(out.has("kv:ncombat"));
   EXPECT_TRUE(out.text_has(";sxpp;500 250;expp;")) << out.all_text;
+}
+
+TEST_F(SpellTest, CompanionsLeaveAndJoinTheGroup) {
+  ASSERT_TRUE(out.text_has("100 100 50 50 100 100 Mage\n90 90 40 40 100 100 Aldo\n40 40 0 0 60 60 -Rex-\n"));
+  out.clear();
+  send("dismiss aldo");
+  EXPECT_TRUE(out.text_has("Aldo leaves your group."));
+  EXPECT_TRUE(out.text_has(";sgroup;100 100 50 50 100 100 Mage\n40 40 0 0 60 60 -Rex-\n;egroup;"));
+  send("dismiss Aldo");
+  EXPECT_TRUE(out.text_has("Aldo is not in your group."));
+  send("dismiss r");
+  EXPECT_TRUE(out.text_has(";sgroup;100 100 50 50 100 100 Mage\n;egroup;")) << "alone: one member";
+  out.clear();
+  send("east");  // walking costs the members only
+  send("invite aldo");
+  EXPECT_TRUE(out.text_has("Aldo joins your group."));
+  EXPECT_TRUE(out.text_has("Mage\n90 90 40 40 100 100 Aldo\n;egroup;")) << "back at full movement: he stayed put";
+  send("invite zed");
+  EXPECT_TRUE(out.text_has("There is nobody called 'zed' to invite."));
+  out.clear();
+  send("group");
+  EXPECT_TRUE(out.text_has("Aldo"));
+  EXPECT_FALSE(out.text_has("Rex"));
 }
 
 }  // namespace
