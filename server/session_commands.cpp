@@ -331,8 +331,10 @@ void game_session::game_help() {
   say(std::string(ansi::bright) + ansi::white + "Commands" + ansi::reset +
       "\n  north south east west ne nw se sw up down out  - walk (or the keypad and buttons)"
       "\n  look, score, who, group, time, weather"
+      "\n  invite <companion>, dismiss <companion> - who walks in your group"
       "\n  open <door>, close <door>"
       "\n  kill <creature>, flee, cast heal, rest, wake, wield, remove"
+      "\n  cast burning hands, cast shocking grasp, cast sickening touch - combat spells"
       "\n  say <words>, gossip <words>"
       "\n  map - point out the map; map on, map off - show or hide it"
       "\n  recall - back to the town square; quit - log off and save\n");
