@@ -11,6 +11,7 @@
 #include "client/widgets/button_themes.h"
 #include "client/widgets/embedded_window.h"
 #include "client/widgets/fonts.h"
+#include "core/log.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ void main_output_part::apply_layout(const layout_result& result) {
   if (!display_) return;
   const layout_rect& r = result.main_output;
   display_->SetSize(r.x, r.y, r.width, r.height);
+  if (debug_level > 1) log_printf("main_output_part::apply_layout(), at (%d, %d) %d x %d.\n", r.x, r.y, r.width, r.height);
   display_->follow_view();
 }
 

@@ -59,8 +59,7 @@ run_client() {
     "$client" "$@" > "$work/client_out.txt" 2>&1 &
     pid=$!
     if ! find_main_window; then echo "window never appeared" > "$work/error.txt"; kill $pid; wait $pid; exit 0; fi
-    sleep 1
-    focus_main_window
+    focus_main_window || echo "the window never took the keyboard focus" >> "$work/error.txt"
     wait_for() {
       for i in $(seq 1 $(($3 * 10))); do grep -Eq -- "$2" "$1" 2>/dev/null && return 0; sleep 0.1; done
       echo "timed out waiting for $2 in $1" >> "$work/error.txt"; return 1
@@ -82,14 +81,14 @@ wait_for "$events" '^version ' 30 || exit 0
 line "//debuglevel 3"
 line "say hello"
 wait_for "$events" '^line tvkstatus ' 30 || exit 0
-sleep 0.5
+wait_for "$log" "main output 'You say 'say hello'" 30 || exit 0
 line "//disconnect"
-sleep 0.5
+wait_for "$log" 'Connection to server closed.' 30 || exit 0
 line "sconnect $text_port"
 wait_for "$events" '^text-line _tavik ' 30 || exit 0
 line "look"
 wait_for "$events" '^text-line look' 30 || exit 0
-sleep 0.5
+wait_for "$log" "main output 'Text port welcome." 30 || exit 0
 SCRIPT
 run_client "$app" "$work/play.sh" --host 127.0.0.1 --rpc-port "$rpc_port" --text-port "$text_port" \
   --ca-file "$ca" --root-key "$keys/root.pub" --client-key "$keys/client.sealed" \
@@ -118,7 +117,7 @@ cat > "$work/rogue.sh" <<SCRIPT
 line "//debuglevel 3"
 line "connect"
 wait_for "$log" 'To log in again' 30 || exit 0
-sleep 0.3
+wait_for "$log" 'rpc_channel_connected_callback reported connect fail' 30 || exit 0
 SCRIPT
 run_client "$app" "$work/rogue.sh" --no-connect --host 127.0.0.1 --rpc-port "$rpc_port" --ca-file "$ca" \
   --root-key "$keys/root.pub"

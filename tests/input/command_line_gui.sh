@@ -14,30 +14,38 @@ mkdir -p "$APPDATA"
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   client=$0 work=$1
   source "$2/gui_session.sh"
+  export GUI_LOG="$APPDATA/Brindlemark/tavik_log.txt"
   "$client" --no-connect > "$work/stdout.txt" 2>&1 &
   pid=$!
   if ! find_main_window; then echo "window never appeared" > "$work/error.txt"; kill $pid; wait $pid; exit 0; fi
-  sleep 1
-  focus_main_window
+  focus_main_window || echo "the window never took the keyboard focus" > "$work/error.txt"
+  out="^process_command_line\(\) output"
   line "//debuglevel 3"
+  wait_for_line "$GUI_LOG" "Debug level changed from 1 to 3" || echo "no debug level change" > "$work/error.txt"
   line "north"
   line "look"
-  xdotool key --delay 80 Up Up Return; sleep 0.4      # walks back to "north" and sends it
+  xdotool key --delay 80 Up Up Return                   # walks back to "north" and sends it
+  wait_for_count "$GUI_LOG" "$out .north.$" 2
   xdotool type --delay 30 "half typed"
-  xdotool key --delay 80 Down; sleep 0.2                # puts the line aside, shows an empty one
-  xdotool key --delay 80 Up Return; sleep 0.4           # brings it back and sends it
-  xdotool key --delay 80 KP_Next; sleep 0.4            # keypad walking (NumLock is off)
+  xdotool key --delay 80 Down                           # puts the line aside, shows an empty one
+  xdotool key --delay 80 Up Return                      # brings it back and sends it
+  wait_for_line "$GUI_LOG" "$out .half typed.$"
+  xdotool key --delay 80 KP_Next                        # keypad walking (NumLock is off)
+  wait_for_line "$GUI_LOG" "$out .southeast.$"
   xdotool type --delay 30 "kill rat"
-  xdotool key --delay 80 ctrl+c; sleep 0.3
+  xdotool key --delay 80 ctrl+c
+  deadline=$((SECONDS + 10))
+  until [ "$(xclip -o -selection clipboard 2>/dev/null)" = "kill rat" ] || [ $SECONDS -ge $deadline ]; do sleep 0.05; done
   xclip -o -selection clipboard > "$work/clipboard.txt" 2>&1
-  xdotool key --delay 80 Escape; sleep 0.2
+  xdotool key --delay 80 Escape
   printf "say caf\303\251\ta\007b" | xclip -selection clipboard -i   # pasted text gets folded
-  sleep 0.3
-  xdotool key --delay 80 ctrl+v Return; sleep 0.4
+  xdotool key --delay 80 ctrl+v Return
+  wait_for_line "$GUI_LOG" "$out .say cafe ab.$"
   line "//echo hi"
   line "//c"
   line "ex"
-  for i in $(seq 1 50); do kill -0 $pid 2>/dev/null || break; sleep 0.2; done
+  deadline=$((SECONDS + 10))
+  while kill -0 $pid 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.05; done
   if kill -0 $pid 2>/dev/null; then echo "client still running after ex" > "$work/error.txt"; kill $pid; fi
   wait $pid
   echo $? > "$work/status.txt"

@@ -22,50 +22,65 @@ export PATH="$work/bin:$PATH"
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   client=$0 work=$1
   source "$2/gui_session.sh"
+  log="$APPDATA/Brindlemark/tavik_log.txt"
+  export GUI_LOG="$log"
   "$client" --no-connect > "$work/stdout.txt" 2>&1 &
   pid=$!
   if ! find_main_window; then echo "window never appeared" > "$work/error.txt"; kill $pid; wait $pid; exit 0; fi
-  sleep 1
-  eval "$(xdotool getwindowgeometry --shell "$window")"   # X, Y, WIDTH, HEIGHT
-  focus() { xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"; sleep 0.2; }
-  focus
-  line() { xdotool type --delay 20 -- "$1"; xdotool key --delay 50 Return; sleep 0.4; }
+  focus_main_window || echo "the window never took the keyboard focus" > "$work/error.txt"
+  clipboard_is() {  # waits until the clipboard holds $1
+    local deadline=$((SECONDS + 10))
+    until [ "$(xclip -o -selection clipboard 2>/dev/null)" = "$1" ]; do
+      [ $SECONDS -ge $deadline ] && return 1
+      sleep 0.05
+    done
+  }
   line "//debuglevel 3"
+  wait_for_line "$log" "Debug level changed from 1 to 3"
+  # A resize lays the window out again; the trace gives where the scrollback sits in it.
+  xdotool windowsize --sync "$window" 1000 740
+  placed="main_output_part::apply_layout\(\), at \([0-9]+, [0-9]+\) [0-9]+ x [0-9]+"
+  wait_for_line "$log" "$placed" || echo "the scrollback was never placed" > "$work/error.txt"
+  eval "$(xdotool getwindowgeometry --shell "$window")"   # the window: X, Y
+  read -r left top width height <<< "$(grep -E "$placed" "$log" | tail -n 1 | sed -E "s/.*at \(([0-9]+), ([0-9]+)\) ([0-9]+) x ([0-9]+).*/\1 \2 \3 \4/")"
+  X=$((X + left)); Y=$((Y + top)); WIDTH=$width; HEIGHT=$height
   # The last line written is the bottom row of the scrollback, its link starts at the left edge.
-  line "//echo http://www.example.com/wiki/Thing_(game)."
-  # Find the bottom row: click the left edge from the bottom of the window upwards until the
-  # main window logs the link (the command line below ignores the clicks).
-  log="$APPDATA/Brindlemark/tavik_log.txt"
+  url="http://www.example.com/wiki/Thing_(game)"
+  line "//echo $url."
+  wait_for_line "$log" "^process_command_line\(\) output .http://www.example.com/wiki/Thing_\(game\)\.."
+  # Find the bottom row: click the left edge of the scrollback from its bottom upwards until the main
+  # window logs the link.
   row=""
-  for dy in $(seq 4 3 240); do
+  for dy in $(seq 4 3 120); do
     y=$((Y + HEIGHT - dy))
     xdotool mousemove --sync $((X + 2)) $y click 1
-    sleep 0.1
+    for _ in 1 2 3 4 5 6; do grep -q "^open_url() - " "$log" && break; sleep 0.05; done
     if grep -q "^open_url() - " "$log"; then row=$y; break; fi
   done
   echo "$row" > "$work/row.txt"
-  sleep 0.5
+  clipboard_is "$url"
   xclip -o -selection clipboard > "$work/link_clipboard.txt" 2>/dev/null
+  wait_for_line "$work/opened.txt" "argc=" 10
   if [ -n "$row" ]; then
     # No refocusing: the clicks left the keyboard with the command line.
     line "//echo alpha beta gamma"
+    wait_for_line "$log" "^process_command_line\(\) output .alpha beta gamma."
     xdotool mousemove --sync $((X + 2)) $row mousedown 1
-    sleep 0.2
     xdotool mousemove --sync $((X + WIDTH - 40)) $row
-    sleep 0.2
     xdotool mouseup 1
-    sleep 0.3
+    clipboard_is "alpha beta gamma"
     xclip -o -selection clipboard > "$work/drag_clipboard.txt" 2>/dev/null
     # Middle button: the clipboard goes into the command line, folded to game text.
     printf "say m\303\244rchen" | xclip -selection clipboard -i
-    sleep 0.3
+    clipboard_is "$(printf "say m\303\244rchen")"
     xdotool mousemove --sync $((X + 100)) $row click 2
-    sleep 0.3
+    wait_for_line "$log" "krel_command_line_input::manual_clipboard_paste"
     xdotool key --delay 50 Return
-    sleep 0.4
+    wait_for_line "$log" "^process_command_line\(\) output .say maerchen.$"
   fi
   line "//quit"
-  for i in $(seq 1 50); do kill -0 $pid 2>/dev/null || break; sleep 0.2; done
+  deadline=$((SECONDS + 10))
+  while kill -0 $pid 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.05; done
   if kill -0 $pid 2>/dev/null; then kill $pid; fi
   wait $pid
 ' "$client" "$work" "$support"

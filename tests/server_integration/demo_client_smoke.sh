@@ -31,26 +31,22 @@ mkdir -p "$APPDATA"
 
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   work=$1; source_dir=$2
+  source "$source_dir/tests/support/gui_session.sh"
   "$source_dir/scripts/demo-start.sh" > "$work/client.txt" 2>&1 &
   client=$!
-  wait_log() {
-    for _ in $(seq 1 300); do grep -q "$1" "$work/demo/server.log" 2>/dev/null && return 0; sleep 0.1; done
-    return 1
-  }
-  type_line() { xdotool type --delay 20 "$1"; xdotool key Return; sleep 0.7; }
-  if wait_log "authenticated as"; then
-    window=$(xdotool search --sync --name Brindlemark | head -1)
-    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window" 2>/dev/null
-    sleep 1.5
+  server_log="$work/demo/server.log"
+  type_line() { xdotool type --delay 20 "$1"; xdotool key Return; }
+  if wait_for_line "$server_log" "authenticated as" 30 && find_main_window && focus_main_window; then
     type_line Smokey
     type_line y
     type_line smoke-pass
     type_line smoke-pass
+    # Logged in, the client lays out the playing window and reports its display settings.
+    wait_for_line "$server_log" "status report: tvkstatus" 30 || echo "the character never entered the game" > "$work/failure.txt"
     type_line north
-    sleep 1
     import -window root "$work/screen.png" 2>/dev/null
     type_line quit
-    sleep 1
+    wait_for_line "$server_log" "closing, reason .*character .Smokey." 30
   else
     echo "client never authenticated" > "$work/failure.txt"
   fi
