@@ -208,6 +208,8 @@ class sound_sink {
  public:
   virtual ~sound_sink() = default;
   virtual void parse_audio_tag(const char* tag);
+  // The map's failed move: a short thud.
+  virtual void wall_bump();
 };
 
 // The widgets the dispatch reaches. A null entry means the widget is not there yet: the

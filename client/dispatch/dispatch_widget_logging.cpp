@@ -142,3 +142,4 @@ void popup_sink::toggle_popup(int number) { TRACE_CALL("popup_sink::toggle_popup
 void channel_sink::release_hold() { TRACE_CALL("channel_sink::release_hold() - no channel window.\n"); }
 void channel_sink::clear_selection() { TRACE_CALL("channel_sink::clear_selection() - no channel window.\n"); }
 void channel_sink::clear_displays() { TRACE_CALL("channel_sink::clear_displays() - no channel window.\n"); }
+void sound_sink::wall_bump() { TRACE_CALL("sound_sink::wall_bump() - no audio output.\n"); }

@@ -2,6 +2,7 @@
 
 #include "client/config/system_config.h"
 #include "client/config/tconfig.h"
+#include "client/updater/soundpack_updater.h"
 #include "core/log.h"
 #include "net/tls_context.h"
 
@@ -34,4 +35,9 @@ void boot_apply_launch_options() {
 }
 
 void boot_apply_color_themes() { trace_step("colour themes"); }
-void boot_start_soundpack_updater() { trace_step("soundpack updater"); }
+void boot_start_soundpack_updater() {
+  const krel_client_system_config& config = krel_system_config();
+  if (!start_soundpack_updater(config.effective_web_host(), config.effective_web_port()) && debug_level > 0) {
+    log_printf("Error in boot_start_soundpack_updater(), the soundpack updater thread did not start.\n");
+  }
+}

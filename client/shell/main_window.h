@@ -78,6 +78,7 @@ class krel_mw : public wxFrame,
   void apply_fonts(const character_config& config) override;
   void layout_requested() override { layout_pending_ = true; }
   void status_report_requested() override { status_report_pending_ = true; }
+  bool set_audio_output(bool on) override;
 
   // tavik_window_listener
   void paste_into_command_line() override;

@@ -1,9 +1,11 @@
 // Every part of the main window, in the order the window creates them: the command line, the
 // main output window, the button panels, the popup manager, the channel window, the group and
-// status displays, the status bar and the map. The connection comes last: it starts once every
-// window that shows what it receives is there. A new widget is one line here.
+// status displays, the status bar and the map; then sound, which starts before the connection.
+// The connection comes last: it starts once everything that shows what it receives is there. A
+// new widget is one line here.
 #include "client/shell/main_window_parts.h"
 
+#include "client/shell/audio_part.h"
 #include "client/shell/command_line_part.h"
 #include "client/shell/connection_part.h"
 #include "client/shell/main_output_part.h"
@@ -30,6 +32,7 @@ main_window_parts make_main_window_parts() {
   parts.add(make_status_display_part());
   parts.add(make_status_bar_part());
   parts.add(make_automap_part());
+  parts.add(std::make_unique<audio_part>());
   parts.connection = parts.add(std::make_unique<connection_part>());
   return parts;
 }

@@ -2,6 +2,7 @@
 // configuration: the command entry itself, play state and title, settings applied to every part.
 #include <wx/utils.h>
 
+#include "client/audio/audio_entry.h"
 #include "client/commands/control_commands.h"
 #include "client/config/config_directory.h"
 #include "client/config/launch_options.h"
@@ -100,3 +101,6 @@ void krel_mw::apply_themes(const character_config& config) {
 void krel_mw::apply_fonts(const character_config& config) {
   for (auto& part : parts_.list) part->apply_all_settings(config);
 }
+
+// The user's sound switch: false when the output could not start (the switch then goes off again).
+bool krel_mw::set_audio_output(bool on) { return client_audio_set_output(on); }
