@@ -18,6 +18,12 @@ class hint_buttons_part : public main_window_part {
     if (router.widgets.hint_buttons == panel_.get()) router.widgets.hint_buttons = nullptr;
   }
   void describe_for_layout(layout_parts& parts) override { parts.hint_panel = true; }
+  // Logging in clears the buttons of the connection before ("Connect", "Quit"); the server then
+  // defines its own.
+  void play_state_changed(play_state state) override {
+    if (state == play_state::playing && last_state_ != play_state::playing) panel_->reset_all();
+    last_state_ = state;
+  }
   void apply_layout(const layout_result& result) override {
     const layout_rect& r = result.hint_panel;
     if (r.shown) panel_->set_rect(r.x, r.y, r.width, r.height);
@@ -27,6 +33,7 @@ class hint_buttons_part : public main_window_part {
  private:
   // The buttons themselves are children of the frame, which destroys them.
   std::unique_ptr<krel_hint_buttons> panel_;
+  play_state last_state_ = play_state::disconnected;
 };
 
 }  // namespace
