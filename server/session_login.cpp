@@ -278,7 +278,8 @@ void game_session::enter_game(const account& given, bool is_new) {
   send_popups();
   kv("bclear");
   for (auto& sent : sent_buttons_) sent.clear();
-  for (auto& sent : sent_fkeys_) sent.clear();
+  // All eight go out, the empty ones too: the client marks every key defined at login.
+  for (auto& sent : sent_fkeys_) sent = "\n";
   send_fkeys();
   kv("config", "fkey_buttons enable");
   send_icons();

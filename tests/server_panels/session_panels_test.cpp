@@ -39,7 +39,7 @@ TEST_F(PanelSession, LoginDefinesThePopupsAndTurnsTheFunctionKeysOn) {
   EXPECT_TRUE(out.has("kv:config=fkey_buttons enable"));
   for (const char* tag : {";sbf1;Look;ebf1;", ";sbf3;Attack;ebf3;", ";sbf6;Rest;ebf6;", ";sbf8;Help;ebf8;"})
     EXPECT_TRUE(out.text_has(tag)) << tag;
-  EXPECT_FALSE(out.text_has(";sbf4;Flee"));  // nothing to flee from yet
+  EXPECT_TRUE(out.text_has(";sbf4;;ebf4;"));  // nothing to flee from yet: the key is cleared
 }
 
 TEST_F(PanelSession, FunctionKeysAndHintsFollowTheRoomAndTheFight) {
