@@ -44,6 +44,10 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     # Logged in, the client lays out the playing window and reports its display settings.
     wait_for_line "$server_log" "status report: tvkstatus" 30 || echo "the character never entered the game" > "$work/failure.txt"
     type_line north
+    # The soundpack updater starts five seconds after boot and records what it fetched.
+    manifest="$APPDATA/Brindlemark/soundpack/update_manifest.lst"
+    deadline=$((SECONDS + 30))
+    until [ -s "$manifest" ] || [ $SECONDS -ge $deadline ]; do sleep 0.1; done
     import -window root "$work/screen.png" 2>/dev/null
     type_line quit
     wait_for_line "$server_log" "closing, reason .*character .Smokey." 30
@@ -56,6 +60,9 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
 
 [ -f "$work/failure.txt" ] && fail "$(cat "$work/failure.txt"); client output: $(cat "$work/client.txt")"
 grep -q "client version" "$work/demo/server.log" || fail "the client never announced its version"
+[ -s "$APPDATA/Brindlemark/soundpack/update_manifest.lst" ] || fail "the soundpack updater never updated from the demo web site"
+grep -q "movement/footstep" "$APPDATA/Brindlemark/soundpack/update_manifest.lst" ||
+  fail "the updated manifest does not list the demo sounds"
 grep -q "character 'Smokey'" "$work/demo/server.log" || fail "no character was played"
 grep -qi "^Smokey" "$work/demo/accounts.txt" 2>/dev/null || grep -qi "smokey" "$work/demo/accounts.txt" \
   || fail "the new character was not saved"
