@@ -12,11 +12,6 @@
 #include "client/widgets/automap/automap_controller.h"
 #include "core/log.h"
 
-std::function<void()>& automap_wall_bump_sound() {
-  static std::function<void()> sound;
-  return sound;
-}
-
 namespace {
 
 enum class map_place { main_window, main_output, frame };
@@ -30,9 +25,8 @@ class automap_part : public main_window_part, public automap_controls {
     frame_->on_close = [] { TConfig::instance().set_automap_display(0); };
     automap_state& map = display_->map();
     map.logged_in = [this] { return window_->current_play_state() == play_state::playing; };
-    map.wall_bump_sound = [] {
-      if (automap_wall_bump_sound()) automap_wall_bump_sound()();
-    };
+    // The bump's thud goes to whichever part plays sounds (silent when there is none).
+    map.wall_bump_sound = [this] { window_->router().sound().wall_bump(); };
     display_->renderer().send_command = [this](const char* word) { window_->process_command_line(word, 1); };
     display_->renderer().after_click = [this](wxWindow* clicked) { window_->transfer_focus_main(clicked); };
     controller_ = std::make_unique<automap_controller>(map, display_->header());

@@ -2,7 +2,6 @@
 // main output window (layout 0) or floating in the "Brindlemark Map" frame.
 #pragma once
 
-#include <functional>
 #include <memory>
 
 #include "client/widgets/main_window_part.h"
@@ -21,6 +20,3 @@ class automap_controls {
 };
 // The controls of a part made by make_automap_part(); null for any other part.
 automap_controls* automap_controls_of(main_window_part& part);
-
-// Plays the wall-bump sound; empty (silent) until the audio output is joined to the map.
-std::function<void()>& automap_wall_bump_sound();
