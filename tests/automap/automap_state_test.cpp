@@ -197,6 +197,21 @@ TEST_F(map_fixture, NotLoggedInParsesButDrawsNothing) {
   EXPECT_EQ(map.click(0, 0), nullptr);
 }
 
+TEST_F(map_fixture, MapsBeforeLoginWaitAndPlayOnceTheMapIsRedrawnAtLogin) {
+  logged_in = false;
+  send('A');  // parsed, offsets set, but nothing drawn and no animation
+  send('B');
+  EXPECT_FALSE(map.animation_running());
+  EXPECT_EQ(map.queued_maps(), 1u);
+  logged_in = true;
+  map.redraw_map();  // what the map part does when the player starts playing
+  EXPECT_TRUE(map.animation_running());
+  run();
+  EXPECT_EQ(map.queued_maps(), 0u);
+  EXPECT_EQ(map.offset_x(), 0);
+  EXPECT_EQ(map.offset_y(), 0);
+}
+
 TEST_F(map_fixture, ClearMapEmptiesGridQueueAndAnimation) {
   send('A');
   send('B');
