@@ -14,6 +14,8 @@ namespace {
 constexpr int bright = 1;
 constexpr int yellow = 0x33;
 constexpr int white = 0x37;
+// The game server's TLS text port; "sconnect" without a port number connects here too.
+constexpr int text_port = 3102;
 
 // Plain decimal conversion: leading digits after an optional sign, 0 for anything else.
 int plain_decimal(const char* text) {
@@ -179,8 +181,9 @@ void control_commands::run_disconnected_word(const char* text, const char* argum
 
 void control_commands::show_sconnect_syntax() {
   output_.reset_colors();
-  for (const char* line : {"\n", "\nSyntax:", "\nsconnect <port>", "\n",
-                           "\nThe Corvessa SSL port is 4100.", "\n"}) {
+  char port_line[64];
+  std::snprintf(port_line, sizeof port_line, "\nThe Brindlemark text port is %d.", text_port);
+  for (const char* line : {"\n", "\nSyntax:", "\nsconnect <port>", "\n", static_cast<const char*>(port_line), "\n"}) {
     write(line);
   }
   output_.refresh_display();

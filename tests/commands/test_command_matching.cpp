@@ -105,7 +105,7 @@ TEST(CommandMatching, DisconnectedWords) {
       {"sconnect 4100", "connect_text:4100"},
       {"ssl +4100", "connect_text:4100"},
       {"sco 1", "connect_text:1"},
-      {"sconnect -5", "\nThe Corvessa SSL port is 4100."},
+      {"sconnect -5", "\nThe Brindlemark text port is 3102."},
       {"sconnect abc", "\nsconnect <port>"},
       {"sconnect", "\nSyntax:"},
       {"sconnect -", "\nSyntax:"},
@@ -146,7 +146,7 @@ TEST(CommandMatching, QuitWhilePlayingGoesToTheServerButSlashQuitExits) {
 TEST(CommandMatching, SconnectSyntaxIsExactAndStartsNoConnection) {
   command_fixture f;
   f.run("sconnect -5");
-  EXPECT_EQ(f.output.text, "\n\nSyntax:\nsconnect <port>\n\nThe Corvessa SSL port is 4100.\n");
+  EXPECT_EQ(f.output.text, "\n\nSyntax:\nsconnect <port>\n\nThe Brindlemark text port is 3102.\n");
   EXPECT_EQ(f.log.calls.front(), "reset_colors");
   EXPECT_EQ(f.log.calls.back(), "refresh");
   EXPECT_FALSE(f.log.transcript().find("connect_text") != std::string::npos);
