@@ -1,5 +1,6 @@
 #include "net/main_loop.h"
 
+#include <chrono>
 #include <cstdio>
 
 #include "core/clock.h"
@@ -9,6 +10,7 @@
 
 const char* main_loop_section = "";
 int64_t last_loop_second = 0;
+long main_loop_extra_reads = 0;
 
 namespace {
 
@@ -56,9 +58,20 @@ void main_loop_iteration() {
   check_main_loop_stall();
   main_loop_section = "main loop start";
   main_loop_section = "read sockets";
+  auto input_started = std::chrono::steady_clock::now();
   read_sockets();
   main_loop_section = "player command parsing";
   process_socket_input();
+  // Keep reading while data keeps coming and the budget lasts; each read keeps its own size, so
+  // only the number of reads per iteration grows under a flood.
+  const auto budget = std::chrono::microseconds(main_loop_input_budget_us);
+  while (std::chrono::steady_clock::now() - input_started < budget) {
+    main_loop_section = "read sockets";
+    if (read_sockets_again() == 0) break;
+    ++main_loop_extra_reads;
+    main_loop_section = "player command parsing";
+    process_socket_input();
+  }
   if (loop_clock.seconds != last_loop_second) {
     tick_sockets();
     int64_t old_second = last_loop_second;

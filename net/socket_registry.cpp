@@ -138,6 +138,33 @@ void read_sockets() {
   }
 }
 
+int read_sockets_again() {
+  poll_table.clear();
+  for (krel_server_socket* socket = krel_server_socket::socket_list_head; socket; socket = socket->next) {
+    socket->poll_slot = -1;
+    if (socket->close_deadline != 0 || !socket->is_writeable() || !socket->network_socket.is_open()) continue;
+    if (static_cast<krel_server_socket_writeable*>(socket)->state != krel_server_socket_writeable::state_connected)
+      continue;
+    add_to_poll_table(socket, POLLIN);
+  }
+  if (poll_table.empty()) return 0;
+  if (!poll_table_now("Error in read_sockets(), select call failed.")) return 0;
+
+  int fed = 0;
+  for (krel_server_socket* socket = krel_server_socket::socket_list_head; socket; socket = socket->next) {
+    if (socket->poll_slot < 0 || socket->close_deadline != 0 || !socket->network_socket.is_open()) continue;
+    short revents = poll_table[socket->poll_slot].revents;
+    bool pending = socket->ssl && SSL_pending(socket->ssl) > 0;
+    bool in_error_set = (revents & POLLNVAL) || ((revents & POLLERR) && !(revents & (POLLIN | POLLHUP)));
+    if (!pending && (in_error_set || !(revents & (POLLIN | POLLHUP)))) continue;
+    auto* writeable = static_cast<krel_server_socket_writeable*>(socket);
+    uint32_t before = writeable->bytes_read;
+    socket->read_fd();
+    if (writeable->bytes_read != before) ++fed;
+  }
+  return fed;
+}
+
 void process_socket_input() {
   for (krel_server_socket* socket = krel_server_socket::socket_list_head; socket; socket = socket->next) {
     if (!socket->is_writeable()) continue;

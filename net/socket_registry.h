@@ -4,6 +4,11 @@
 
 void read_sockets();
 void process_socket_input();
+// A further read within the same iteration, for a flood that one read per socket cannot keep up
+// with: polls and reads the connected sockets that are not closing, and returns how many of them
+// took in new bytes (0 when nothing more has arrived). Closing and destroying stay with
+// read_sockets.
+int read_sockets_again();
 void tick_sockets();
 void write_sockets();
 // Destroys the removed sockets whose reference count has dropped to 0.

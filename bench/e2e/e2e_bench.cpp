@@ -1,0 +1,452 @@
+// How fast coloured game text gets from a local server into the scrollback through the client's
+// real pipeline: TLS socket, registry passes paced at the main timer's 20 ms, telnet/tag parser,
+// dispatch, ANSI interpreter and scrollback, for the RPC and the TLS text connection, and the
+// interpreter and scrollback alone for the ratio. While the flood runs, one typed line a second
+// goes out; the server notes how many ticks it took to arrive, and every iteration's length shows
+// whether the window could still repaint each tick.
+#include <benchmark/benchmark.h>
+#include <openssl/ssl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "client/connection/main_window_connection.h"
+#include "client/connection/rpc_socket.h"
+#include "client/display/ansi_interpreter.h"
+#include "client/display/output_display.h"
+#include "core/clock.h"
+#include "core/log.h"
+#include "net/main_loop.h"
+#include "net/socket_registry.h"
+#include "net/tls_context.h"
+#include "tests/net/net_test_support.h"
+#include "tests/rpc/test_keys.h"
+#include "tests/rpc_socket/rpc_peer.h"
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+constexpr auto tick = std::chrono::milliseconds(20);
+constexpr double flood_seconds = 4.0;
+
+double now_seconds_steady() {
+  return std::chrono::duration<double>(clock_type::now().time_since_epoch()).count();
+}
+
+// MUD-like text: ~75-byte lines with a colour change about every 18 bytes (as the display bench).
+std::string mud_text(size_t bytes, size_t* lines) {
+  static const char* words[] = {"the", "orc", "swings", "his", "axe", "at", "you", "and", "misses", "gold",
+                                "coins", "lie", "here", "a", "torch", "flickers", "north", "south", "exits:"};
+  static const char* colours[] = {"\x1b[31m", "\x1b[1m\x1b[32m", "\x1b[0m", "\x1b[33m", "\x1b[36m", "\x1b[22m\x1b[35m"};
+  std::string out;
+  size_t w = 0, c = 0, since_colour = 0, line_length = 0;
+  *lines = 0;
+  while (out.size() < bytes) {
+    std::string word = words[w++ % 19];
+    word += ' ';
+    out += word;
+    since_colour += word.size();
+    line_length += word.size();
+    if (since_colour >= 18) {
+      out += colours[c++ % 6];
+      since_colour = 0;
+    }
+    if (line_length >= 70) {
+      out += "\r\n";
+      line_length = 0;
+      ++*lines;
+    }
+  }
+  // End on a line end so every block is whole lines.
+  size_t end = out.rfind("\r\n");
+  return out.substr(0, end + 2);
+}
+
+const std::string& flood_block(size_t* lines) {
+  static size_t block_lines = 0;
+  static const std::string block = mud_text(16000, &block_lines);
+  *lines = block_lines;
+  return block;
+}
+
+// The scrollback as the client's output target, without a window.
+struct model_display : output_display {
+  model_display() : font(make_block_font(8, 14)) {
+    control.set_font(font.get());
+    control.set_client_size(80 * 8 + 20, 600);
+  }
+  void write_ansi_text(const char* bytes, int length) override {
+    interpreter.xdisplay_ansi_text(bytes, length);
+    bytes_in += length;
+    lines_in += std::count(bytes, bytes + length, '\n');
+    dirty = true;
+  }
+  void write_text(const char* text) override { interpreter.write_text(text); }
+  void set_ansi_codes(int, int) override {}
+  void reset_colors() override {}
+  void refresh_display() override {}
+  void follow_view() override {}
+  void scroll_to_end() override {}
+  int top_line() override { return 0; }
+  void set_top_line(int) override {}
+  void suspend_updates() override {}
+  void resume_updates() override {}
+  void clear_all() override { interpreter.clear_all(); }
+  void debug_fill() override {}
+  void set_linewrap(int) override {}
+  void parse_colorflash(const char*) override {}
+  void flash_border() override {}
+  bool is_dirty() override { return dirty; }
+  void clear_dirty() override { dirty = false; }
+
+  std::unique_ptr<krel_prerendered_font> font;
+  krel_textctrl_model control;
+  krel_ansi_interpreter interpreter{control};
+  long long bytes_in = 0;
+  long long lines_in = 0;
+  bool dirty = false;
+};
+
+struct bench_window : dispatch_window {
+  ::play_state play_state() override { return static_cast<::play_state>(0); }
+  void set_play_state(::play_state) override {}
+  void set_title(const char*) override {}
+  void request_layout() override {}
+  bool status_report_pending() override { return false; }
+  void clear_status_report_pending() override {}
+  void process_command_line(const char*, int) override {}
+  void ring_bell() override {}
+  void update_map_entries() override {}
+  void set_map_display(int) override {}
+};
+
+// What the flooding server saw of the typed lines: the steady-clock second each arrived, by
+// sequence number (written by the server thread or the server process through a pipe).
+struct typed_line_log {
+  std::vector<double> sent;
+  std::vector<double> arrived;
+};
+
+// Reads "typed N\n" lines out of a received byte stream.
+void note_typed_lines(std::string& pending, const char* bytes, int length, std::vector<double>& arrived) {
+  pending.append(bytes, static_cast<size_t>(length));
+  size_t at;
+  while ((at = pending.find('\n')) != std::string::npos) {
+    std::string line = pending.substr(0, at);
+    pending.erase(0, at + 1);
+    size_t p = line.find("typed ");
+    if (p == std::string::npos) continue;
+    size_t n = std::stoul(line.substr(p + 6));
+    if (arrived.size() <= n) arrived.resize(n + 1, 0.0);
+    arrived[n] = now_seconds_steady();
+  }
+}
+
+// The TLS text server: floods from its own thread, reading whatever the client sends between
+// writes.
+struct text_flood_server {
+  loopback_listener listener;
+  SSL_CTX* ctx = make_server_tls_context(shared_test_pki().server_pem, shared_test_pki().server_key);
+  std::atomic<bool> stop{false};
+  std::vector<double> arrived;
+  std::thread thread;
+
+  text_flood_server() {
+    thread = std::thread([this] {
+      int fd = listener.accept_one();
+      if (fd < 0) return;
+      SSL* ssl = SSL_new(ctx);
+      SSL_set_fd(ssl, fd);
+      if (SSL_accept(ssl) == 1) {
+        size_t lines;
+        const std::string& block = flood_block(&lines);
+        std::string pending;
+        char buffer[4096];
+        while (!stop) {
+          pollfd entry{fd, POLLIN | POLLOUT, 0};
+          if (::poll(&entry, 1, 100) <= 0) continue;
+          if ((entry.revents & POLLIN) || SSL_pending(ssl) > 0) {
+            int n = SSL_read(ssl, buffer, sizeof buffer);
+            if (n <= 0) break;
+            note_typed_lines(pending, buffer, n, arrived);
+            continue;
+          }
+          if (entry.revents & POLLOUT) {
+            if (SSL_write(ssl, block.data(), static_cast<int>(block.size())) <= 0) break;
+          }
+          if (entry.revents & (POLLHUP | POLLERR)) break;
+        }
+      }
+      SSL_free(ssl);
+      ::close(fd);
+    });
+  }
+  ~text_flood_server() {
+    stop = true;
+    if (thread.joinable()) thread.join();
+    SSL_CTX_free(ctx);
+  }
+};
+
+// The RPC server runs in a child process with its own registry: it floods "text_block" packets
+// while little is queued, and writes "N arrival-second" to the pipe for each typed line.
+struct rpc_flood_server {
+  pid_t pid = -1;
+  int port = 0;
+  int report_fd = -1;
+  std::vector<double> arrived;
+
+  bool start() {
+    int port_pipe[2], report_pipe[2];
+    if (pipe(port_pipe) != 0 || pipe(report_pipe) != 0) return false;
+    pid = fork();
+    if (pid == 0) {
+      ::close(port_pipe[0]);
+      ::close(report_pipe[0]);
+      update_loop_clock();
+      main_loop_startup();
+      rpc_test_peer peer(&test_keys().server, &test_keys().root_public);
+      int p = peer.port();
+      if (write(port_pipe[1], &p, sizeof p) != sizeof p) _exit(1);
+      size_t lines;
+      const std::string& block = flood_block(&lines);
+      size_t reported = 0;
+      bool seen_client = false;
+      long long queued = 0;
+      for (;;) {
+        peer.poll();
+        rpc_peer_socket* socket = peer.current();
+        if (socket) seen_client = true;
+        if (seen_client && !socket) _exit(0);
+        if (socket && !socket->record->versions.empty()) {
+          // Keep about a megabyte ahead of what has been written, so the queue never grows.
+          while (queued - static_cast<long long>(socket->bytes_written) < (1 << 20)) {
+            peer.send_text(block);
+            queued += static_cast<long long>(block.size());
+          }
+          auto& typed = socket->record->lines;
+          for (; reported < typed.size(); ++reported) {
+            std::string text = typed[reported];
+            while (!text.empty() && text.back() == '\n') text.pop_back();
+            char line[96];
+            int n = std::snprintf(line, sizeof line, "%s %.6f\n", text.c_str(), now_seconds_steady());
+            if (write(report_pipe[1], line, static_cast<size_t>(n)) != n) _exit(1);
+          }
+        }
+        main_loop_iteration();
+      }
+    }
+    ::close(port_pipe[1]);
+    ::close(report_pipe[1]);
+    report_fd = report_pipe[0];
+    bool ok = read(port_pipe[0], &port, sizeof port) == sizeof port;
+    ::close(port_pipe[0]);
+    return ok;
+  }
+  void collect() {
+    std::string all;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(report_fd, buffer, sizeof buffer)) > 0) all.append(buffer, static_cast<size_t>(n));
+    size_t at = 0;
+    while (at < all.size()) {
+      size_t end = all.find('\n', at);
+      if (end == std::string::npos) break;
+      std::string line = all.substr(at, end - at);
+      at = end + 1;
+      unsigned long index;
+      double when;
+      if (std::sscanf(line.c_str(), "typed %lu %lf", &index, &when) == 2) {
+        if (arrived.size() <= index) arrived.resize(index + 1, 0.0);
+        arrived[index] = when;
+      }
+    }
+  }
+  void stop() {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+      pid = -1;
+    }
+    if (report_fd >= 0) {
+      collect();
+      ::close(report_fd);
+      report_fd = -1;
+    }
+  }
+  ~rpc_flood_server() { stop(); }
+};
+
+struct flood_result {
+  double seconds = 0;
+  long long bytes = 0, lines = 0;
+  int ticks = 0;
+  double longest_iteration_ms = 0;
+  int ticks_over_budget = 0;  // iterations that ran past the next tick: a repaint missed
+  std::vector<double> sent;
+};
+
+// Runs the client's loop at the main timer's pace for flood_seconds once connected.
+flood_result run_flood(main_window_connection& connection, model_display& display) {
+  flood_result result;
+  auto next_tick = clock_type::now();
+  auto started = clock_type::time_point{};
+  long long bytes_at_start = 0, lines_at_start = 0;
+  int typed = 0;
+  auto deadline = clock_type::now() + std::chrono::seconds(30);
+  while (clock_type::now() < deadline) {
+    auto iteration_start = clock_type::now();
+    if (started == clock_type::time_point{} && connection.is_connected() && display.bytes_in > 100000) {
+      started = iteration_start;
+      bytes_at_start = display.bytes_in;
+      lines_at_start = display.lines_in;
+    }
+    if (started != clock_type::time_point{}) {
+      double elapsed = std::chrono::duration<double>(iteration_start - started).count();
+      if (elapsed >= flood_seconds) break;
+      // A typed line every 25 ticks, entered just before the tick as the keyboard handler would.
+      if (result.ticks % 25 == 10) {
+        char line[32];
+        std::snprintf(line, sizeof line, "typed %d", typed++);
+        result.sent.push_back(now_seconds_steady());
+        connection.send(line);
+      }
+      ++result.ticks;
+    }
+    main_loop_iteration();
+    display.clear_dirty();
+    auto iteration_end = clock_type::now();
+    if (started != clock_type::time_point{}) {
+      double ms = std::chrono::duration<double, std::milli>(iteration_end - iteration_start).count();
+      result.longest_iteration_ms = std::max(result.longest_iteration_ms, ms);
+      if (iteration_end > iteration_start + tick) ++result.ticks_over_budget;
+    }
+    next_tick += tick;
+    if (next_tick < iteration_end) next_tick = iteration_end;
+    std::this_thread::sleep_until(next_tick);
+  }
+  if (started != clock_type::time_point{}) {
+    result.seconds = std::chrono::duration<double>(clock_type::now() - started).count();
+    result.bytes = display.bytes_in - bytes_at_start;
+    result.lines = display.lines_in - lines_at_start;
+  }
+  return result;
+}
+
+void report(benchmark::State& state, const flood_result& r, const std::vector<double>& arrived) {
+  state.counters["MB/s"] = r.seconds > 0 ? double(r.bytes) / 1e6 / r.seconds : 0;
+  state.counters["lines/s"] = r.seconds > 0 ? double(r.lines) / r.seconds : 0;
+  state.counters["ticks/s"] = r.seconds > 0 ? double(r.ticks - r.ticks_over_budget) / r.seconds : 0;
+  state.counters["longest_iter_ms"] = r.longest_iteration_ms;
+  double worst_ticks = 0;
+  int missing = 0;
+  for (size_t i = 0; i < r.sent.size(); ++i) {
+    if (i >= arrived.size() || arrived[i] == 0.0) {
+      ++missing;
+      continue;
+    }
+    worst_ticks = std::max(worst_ticks, (arrived[i] - r.sent[i]) / 0.020);
+  }
+  state.counters["typed_worst_ticks"] = worst_ticks;
+  state.counters["typed_lost"] = missing;
+}
+
+void prepare_client() {
+  debug_level = 0;
+  static bool once = [] {
+    init_ssl();
+    tls_set_ca_file(shared_test_pki().ca_pem.c_str());
+    test_keys();
+    return true;
+  }();
+  (void)once;
+  update_loop_clock();
+  main_loop_startup();
+}
+
+void BM_EndToEndRpc(benchmark::State& state) {
+  prepare_client();
+  for (auto _ : state) {
+    rpc_flood_server server;
+    if (!server.start()) {
+      state.SkipWithError("server did not start");
+      return;
+    }
+    bench_window window;
+    dispatch_router router(window);
+    model_display display;
+    router.widgets.main_output = &display;
+    flood_result r;
+    {
+      main_window_connection connection(router);
+      connection.manager().set_keys(&test_keys().client, &test_keys().root_public);
+      connection.manager().set_tls_peer_check("127.0.0.1", true);
+      connection.manager().start_rpc_connect("127.0.0.1", server.port);
+      r = run_flood(connection, display);
+      connection.manager().close_connection();
+    }
+    drain_registry();
+    server.stop();
+    report(state, r, server.arrived);
+  }
+}
+
+void BM_EndToEndTlsText(benchmark::State& state) {
+  prepare_client();
+  for (auto _ : state) {
+    text_flood_server server;
+    bench_window window;
+    dispatch_router router(window);
+    model_display display;
+    router.widgets.main_output = &display;
+    flood_result r;
+    {
+      main_window_connection connection(router);
+      connection.manager().set_tls_peer_check("127.0.0.1", true);
+      connection.manager().start_ordinary_ssl_connect("127.0.0.1", server.listener.port);
+      r = run_flood(connection, display);
+      connection.manager().close_connection();
+    }
+    drain_registry();
+    server.stop = true;
+    server.thread.join();
+    report(state, r, server.arrived);
+  }
+}
+
+// The interpreter and scrollback alone, fed the same text in 4096-byte pieces.
+void BM_EngineAlone(benchmark::State& state) {
+  debug_level = 0;
+  model_display display;
+  size_t lines = 0;
+  const std::string text = mud_text(8 << 20, &lines);
+  for (auto _ : state) {
+    state.PauseTiming();
+    display.clear_all();
+    state.ResumeTiming();
+    for (size_t at = 0; at < text.size(); at += 4096) {
+      size_t n = std::min<size_t>(4096, text.size() - at);
+      display.write_ansi_text(text.data() + at, int(n));
+    }
+  }
+  state.counters["MB/s"] = benchmark::Counter(double(text.size()) * double(state.iterations()) / 1e6,
+                                              benchmark::Counter::kIsRate);
+  state.counters["lines/s"] =
+      benchmark::Counter(double(lines) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+}  // namespace
+
+BENCHMARK(BM_EngineAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_EndToEndRpc)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_EndToEndTlsText)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
