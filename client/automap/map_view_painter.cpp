@@ -79,8 +79,10 @@ void paint_automap_view(const automap_state& state, krel_bitmap& view, const kre
   const int s = state.view_size(), c = s / 2, zoom = state.zoom();
   const int level = state.flash_level();
   if (level > 0) {
-    for (int i = 0; i < 3; ++i)
-      square_outline(view, c + i - zoom * level, c + i - zoom * level, c + zoom * level - i, c + zoom * level - i, white);
+    for (int i = 0; i < 3; ++i) {
+      const int low = c + i - zoom * level, high = c + zoom * level - i;
+      square_outline(view, low, low, high, high, white);
+    }
   } else {
     const int half = state.bitmap_size() / 2;
     view.DrawBitmapIgnoreAlpha(state.map_bitmap(), c - half - state.offset_x() - 1, c - half - state.offset_y() - 1);

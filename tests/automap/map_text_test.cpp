@@ -123,8 +123,9 @@ TEST(MapText, OverlongRowsAreCutAndLoggedPerSection) {
     EXPECT_TRUE(grid == sample_grid());
     ASSERT_EQ(r.bogus.size(), 1u);
     EXPECT_EQ(r.bogus[0], (map_bogus_char{c.section, 'Z'}));
-    EXPECT_EQ(log.text(), std::string("Error in krel_automap_renderer::display_socket_data() - bogus char '90' found in "
-                                      "section ") + c.section + ".\n");
+    const std::string expected = "Error in krel_automap_renderer::display_socket_data() - bogus char '90' found in "
+                                 "section " + std::string(c.section) + ".\n";
+    EXPECT_EQ(log.text(), expected);
   }
 }
 

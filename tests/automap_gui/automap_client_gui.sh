@@ -214,7 +214,8 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   type_line dock-pass
   type_line dock-pass
   wait_log "Docker. is playing" || failed "the third character never entered the game"
-  [ -z "$(xdotool search --onlyvisible --name "^Brindlemark Map\$" 2>/dev/null)" ] || failed "map frame shown while docked"
+  [ -z "$(xdotool search --onlyvisible --name "^Brindlemark Map\$" 2>/dev/null)" ] ||
+    failed "map frame shown while docked"
   eval "$(xdotool getwindowgeometry --shell "$window")"
   # The top right quarter of the main window, where the output window keeps the map.
   view_x=$((X + WIDTH / 2)); view_y=$Y; view_w=$((WIDTH / 2)); view_h=$((HEIGHT / 2))

@@ -23,8 +23,10 @@ void automap_controller::clear_map() {
 
 void automap_controller::set_terrain_table(const terrain_entry* entries, int count) {
   std::vector<terrain_table_entry> table;
-  for (int i = 0; entries && i < count; ++i)
-    table.push_back({entries[i].base_colour, entries[i].spare_colour, entries[i].second_colour, entries[i].third_colour});
+  for (int i = 0; entries && i < count; ++i) {
+    const terrain_entry& e = entries[i];
+    table.push_back({e.base_colour, e.spare_colour, e.second_colour, e.third_colour});
+  }
   ::set_terrain_table(table.data(), static_cast<int>(table.size()));
   // Terrain already on screen takes its new colours.
   if (map_.has_map()) map_.redraw_map();

@@ -70,7 +70,8 @@ class automap_part : public main_window_part, public automap_controls {
     const bool shown = settings.automap_display;
     krel_main_ansi_display* output = window_->main_output_window();
     map_place place = map_place::frame;
-    if (settings.automap_docked) place = settings.layout == window_layout::embedded ? map_place::main_output : map_place::main_window;
+    if (settings.automap_docked)
+      place = settings.layout == window_layout::embedded ? map_place::main_output : map_place::main_window;
     if (place == map_place::main_output && !output) place = map_place::main_window;
 
     // The main output window keeps a docked map in its own area, and sizes the group display
