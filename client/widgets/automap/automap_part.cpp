@@ -10,7 +10,6 @@
 #include "client/display/textctrl_window.h"
 #include "client/layout/main_window_layout.h"
 #include "client/widgets/automap/automap_controller.h"
-#include "core/log.h"
 
 namespace {
 
@@ -123,14 +122,13 @@ class automap_part : public main_window_part, public automap_controls {
     show_or_hide(config.get(character_config_key::automap_display) != 0);
   }
 
-  void play_state_changed(play_state state) override {
+  void play_state_changed(play_state) override {
     // The map is drawn only while playing: what arrived before is painted now.
     display_->map().redraw_map();
     display_->Refresh(false);
     display_->renderer().Refresh(false);
     if (place_ == map_place::main_output && window_->main_output_window())
       window_->main_output_window()->place_docked_windows();
-    (void)state;
   }
 
   void after_main_loop() override { display_->repaint_if_dirty(); }
