@@ -6,12 +6,14 @@
 #include "client/widgets/image_buttons.h"
 #include "client/widgets/main_window_part.h"
 
-class krel_service_command_button : public krel_command_button {
+class krel_service_command_button : public krel_command_button, private command_button_target {
  public:
   krel_service_command_button(wxWindow* parent, main_window_services& window);
-  void clicked() override;
 
  private:
+  void run_button_command(const char* command) override;
+  void button_clicked(wxWindow* button) override;
+
   main_window_services& window_;
 };
 
