@@ -12,58 +12,31 @@ source_dir=$1
 build_dir=$2
 grab=$3
 work=$(mktemp -d)
-cleanup() {
-  [ -f "$work/demo/server.pid" ] && kill "$(cat "$work/demo/server.pid")" 2>/dev/null
-  [ -f "$work/demo/web.pid" ] && kill "$(cat "$work/demo/web.pid")" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$source_dir/tests/support/demo_session.sh"
+trap 'stop_demo "$work"; rm -rf "$work"' EXIT
 fail() {
   echo "FAIL: $*"
   echo "--- client log"; tail -n 60 "$work/appdata/Brindlemark/tavik_log.txt" 2>/dev/null
   echo "--- server log"; tail -n 30 "$work/demo/server.log" 2>/dev/null
   exit 1
 }
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
-
-export APPDATA="$work/appdata"
-export BRINDLEMARK_BUILD_DIR="$build_dir"
-export BRINDLEMARK_DEMO_DIR="$work/demo"
-export BRINDLEMARK_RPC_PORT=$(free_port)
-export BRINDLEMARK_TEXT_PORT=$(free_port)
-export BRINDLEMARK_WEB_PORT=$(free_port)
-export BRINDLEMARK_SERVER_OPTIONS="--hash-iterations 1000 --debug 3"
-mkdir -p "$APPDATA"
+demo_environment "$work" "$build_dir" 3
 
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   work=$1; source_dir=$2; grab=$3
+  source "$source_dir/tests/support/gui_session.sh"
   log="$APPDATA/Brindlemark/tavik_log.txt"
   server_log="$work/demo/server.log"
   failed() { echo "$*" > "$work/failure.txt"; kill $client 2>/dev/null; wait $client 2>/dev/null; exit 0; }
-  # wait_in FILE PATTERN [SECONDS]: an extended regular expression appears in the file.
-  wait_in() {
-    for _ in $(seq 1 $(( ${3:-30} * 10 ))); do grep -Eq -- "$2" "$1" 2>/dev/null && return 0; sleep 0.1; done
-    return 1
-  }
-  # wait_count FILE PATTERN N: at least N lines match.
-  wait_count() {
-    for _ in $(seq 1 300); do [ "$(grep -Ec -- "$2" "$1" 2>/dev/null)" -ge "$3" ] && return 0; sleep 0.1; done
-    return 1
-  }
-  type_line() { xdotool type --delay 20 "$1"; xdotool key Return; sleep 0.3; }
-  click() { xdotool mousemove --sync "$1" "$2" click 1; sleep 0.2; }
+  wait_in() { wait_for_line "$1" "$2" "${3:-30}"; }
+  wait_count() { wait_for_count "$1" "$2" "$3" 30; }
+  type_line() { xdotool type --delay 20 "$1"; xdotool key Return; }
+  click() { xdotool mousemove --sync "$1" "$2" click 1; }
   start_client() {
     "$source_dir/scripts/demo-start.sh" > "$work/client_$1.txt" 2>&1 &
     client=$!
-    window=""
-    for _ in $(seq 1 150); do
-      window=$(xdotool search --onlyvisible --name "^Brindlemark" 2>/dev/null | head -n 1)
-      [ -n "$window" ] && break
-      sleep 0.2
-    done
-    [ -n "$window" ] || failed "the main window never appeared"
-    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window" 2>/dev/null
-    sleep 1
+    find_main_window || failed "the main window never appeared"
+    focus_main_window || failed "the main window never took the keyboard"
   }
   # The last screen position a panel traced: sets px, py (and ph for the rows).
   panel_at() {
@@ -206,7 +179,7 @@ PY
   wait_in "$log" "clear_channels\(\), 2 tabs" 10 || failed "//cclear did not empty the channel window"
   echo ok > "$work/passed.txt"
   type_line quit
-  sleep 0.5
+  wait_in "$log" "To log in again" 20
   kill $client 2>/dev/null
   wait $client 2>/dev/null
 ' _ "$work" "$source_dir" "$grab"

@@ -8,26 +8,11 @@ set -u
 source_dir=$1
 build_dir=$2
 work=$(mktemp -d)
-server_pid_file="$work/demo/server.pid"
-web_pid_file="$work/demo/web.pid"
-cleanup() {
-  [ -f "$server_pid_file" ] && kill "$(cat "$server_pid_file")" 2>/dev/null
-  [ -f "$web_pid_file" ] && kill "$(cat "$web_pid_file")" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$source_dir/tests/support/demo_session.sh"
+trap 'stop_demo "$work"; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; [ -f "$work/demo/server.log" ] && cat "$work/demo/server.log"; exit 1; }
 
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
-
-export APPDATA="$work/appdata"
-export BRINDLEMARK_BUILD_DIR="$build_dir"
-export BRINDLEMARK_DEMO_DIR="$work/demo"
-export BRINDLEMARK_RPC_PORT=$(free_port)
-export BRINDLEMARK_TEXT_PORT=$(free_port)
-export BRINDLEMARK_WEB_PORT=$(free_port)
-export BRINDLEMARK_SERVER_OPTIONS="--hash-iterations 1000"
-mkdir -p "$APPDATA"
+demo_environment "$work" "$build_dir"
 
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   work=$1; source_dir=$2

@@ -10,14 +10,8 @@ build_dir=$2
 grab=$3
 check="$source_dir/tests/status_gui/screen_check.py"
 work=$(mktemp -d)
-server_pid_file="$work/demo/server.pid"
-web_pid_file="$work/demo/web.pid"
-cleanup() {
-  [ -f "$server_pid_file" ] && kill "$(cat "$server_pid_file")" 2>/dev/null
-  [ -f "$web_pid_file" ] && kill "$(cat "$web_pid_file")" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$source_dir/tests/support/demo_session.sh"
+trap 'stop_demo "$work"; rm -rf "$work"' EXIT
 fail() {
   echo "FAIL: $*"
   [ -f "$work/counts.txt" ] && echo "last screen: $(cat "$work/counts.txt")"
@@ -25,27 +19,16 @@ fail() {
   exit 1
 }
 
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
-
-export APPDATA="$work/appdata"
-export BRINDLEMARK_BUILD_DIR="$build_dir"
-export BRINDLEMARK_DEMO_DIR="$work/demo"
-export BRINDLEMARK_RPC_PORT=$(free_port)
-export BRINDLEMARK_TEXT_PORT=$(free_port)
-export BRINDLEMARK_WEB_PORT=$(free_port)
-export BRINDLEMARK_SERVER_OPTIONS="--hash-iterations 1000 --debug 2"
-mkdir -p "$APPDATA"
+demo_environment "$work" "$build_dir" 2
 
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   work=$1; source_dir=$2; grab=$3; check=$4
+  source "$source_dir/tests/support/gui_session.sh"
   "$source_dir/scripts/demo-start.sh" > "$work/client.txt" 2>&1 &
   client=$!
   failed() { echo "$*" > "$work/failure.txt"; kill $client 2>/dev/null; wait $client 2>/dev/null; exit 0; }
-  wait_log() {
-    for _ in $(seq 1 300); do grep -q "$1" "$work/demo/server.log" 2>/dev/null && return 0; sleep 0.1; done
-    return 1
-  }
-  type_line() { xdotool type --delay 20 "$1"; xdotool key Return; sleep 0.5; }
+  wait_log() { wait_for_line "$work/demo/server.log" "$1" 30; }
+  type_line() { xdotool type --delay 20 "$1"; xdotool key Return; }
   # The blue theme frames the group display in 3030c0.
   counts() { "$grab" "$work/shot.ppm" && "$check" "$work/shot.ppm" 3030c0 > "$work/counts.txt"; }
   value() { tr " " "\n" < "$work/counts.txt" | sed -n "s/^$1=//p"; }
@@ -60,9 +43,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   }
 
   wait_log "authenticated as" || failed "client never authenticated"
-  window=$(xdotool search --sync --name Brindlemark | head -1)
-  xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window" 2>/dev/null
-  sleep 1.5
+  find_main_window && focus_main_window || failed "the main window never took the keyboard"
   type_line Statler
   type_line y
   type_line status-pass
@@ -113,7 +94,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
 
   echo ok > "$work/passed.txt"
   type_line quit
-  sleep 1
+  wait_for_line "$work/demo/server.log" "closing, reason" 20
   kill $client 2>/dev/null
   wait $client 2>/dev/null
 ' _ "$work" "$source_dir" "$grab" "$check"
