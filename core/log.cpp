@@ -117,8 +117,9 @@ int krel_signal_safe_logfile::open(const char* name) {
     return 0;
   }
   close();
-  // Create-or-open without truncation: a shorter new log leaves the tail of an older one.
-  handle_ = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  // Every open starts an empty log: writing over an older file without truncating it would leave
+  // the older log's tail after a shorter new one, one misleading file of two runs.
+  handle_ = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   return handle_ >= 0 ? 1 : 0;
 }
 

@@ -75,6 +75,22 @@ TEST(Log, SwitchingFilesLeavesRedirectWarningAtTopOfNewLog) {
   EXPECT_NE(new_log.find(": Opening logfile.\n"), std::string::npos);
 }
 
+TEST(Log, ReopeningAnOlderLongerLogStartsItEmpty) {
+  temp_dir dir;
+  std::string path = dir.file("tavik_log.txt");
+  {
+    std::ofstream older(path, std::ios::binary);
+    older << std::string(4000, 'x') << "\nOLDER RUN TAIL\n";
+  }
+  ASSERT_EQ(open_logfile(path.c_str()), 1);
+  log_write("new run\n");
+  close_logfile();
+  std::string text = read_file(path);
+  EXPECT_EQ(text.find("OLDER RUN TAIL"), std::string::npos) << text;
+  EXPECT_EQ(text.find('x'), std::string::npos);
+  EXPECT_NE(text.find("new run\n"), std::string::npos);
+}
+
 TEST(Log, OpeningUnwritablePathClosesOldAndReportsFailure) {
   temp_dir dir;
   std::string first = dir.file("first.txt");

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -66,7 +67,8 @@ struct material_holder {
     material.ok = !material.dir.empty() && std::system(command.c_str()) == 0;
   }
   ~material_holder() {
-    if (!material.dir.empty()) std::system(("rm -rf '" + material.dir + "'").c_str());
+    std::error_code ignored;
+    if (!material.dir.empty()) std::filesystem::remove_all(material.dir, ignored);
   }
   demo_tls_material material;
 };
@@ -80,7 +82,8 @@ const demo_tls_material& shared_demo_tls_material() {
 
 demo_server_process::~demo_server_process() {
   stop();
-  if (!data_dir.empty()) std::system(("rm -rf '" + data_dir + "'").c_str());
+  std::error_code ignored;
+  if (!data_dir.empty()) std::filesystem::remove_all(data_dir, ignored);
 }
 
 bool demo_server_process::start(const std::vector<std::string>& extra) {
