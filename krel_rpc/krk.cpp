@@ -8,6 +8,8 @@
 
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <set>
 
 #include "core/log.h"
 #include "core/text_utils.h"
@@ -20,6 +22,42 @@ struct ctx_deleter {
   void operator()(EVP_PKEY_CTX* c) const { EVP_PKEY_CTX_free(c); }
   void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
 };
+
+// Keys whose consistency check has already passed in this process, by digest of their DER form.
+// The check costs milliseconds (for public keys a primality test of the modulus), and the same
+// peer and built-in keys come back on every connect, so each is checked once. Bounded, so a peer
+// that sends new keys cannot grow it: when full it starts over.
+class checked_key_memo {
+ public:
+  static constexpr size_t capacity = 256;
+  bool contains(const std::string& digest) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return digests_.count(digest) != 0;
+  }
+  void add(const std::string& digest) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (digests_.size() >= capacity) digests_.clear();
+    digests_.insert(digest);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::set<std::string> digests_;
+};
+
+checked_key_memo& checked_keys() {
+  static checked_key_memo memo;
+  return memo;
+}
+
+std::string der_digest(bool want_private, const std::vector<unsigned char>& der) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  std::string out(1, want_private ? 'p' : 'u');
+  if (!EVP_Digest(der.data(), der.size(), digest, &length, EVP_sha256(), nullptr)) return std::string();
+  out.append(reinterpret_cast<const char*>(digest), length);
+  return out;
+}
 
 void key_notice(bool key_is_private_import, const std::string& text) {
   krel_rpc_notify_text(key_is_private_import ? krel_notice_sanity : krel_notice_perr, krel_subsystem_rpc_keys, text);
@@ -155,11 +193,15 @@ int krk::import_text(const char* text, bool want_private) {
     key_notice(want_private, op + "bad b4 data?");
     return 0;
   }
-  std::unique_ptr<EVP_PKEY_CTX, ctx_deleter> check(EVP_PKEY_CTX_new_from_pkey(nullptr, key.get(), nullptr));
-  int sound = check && (want_private ? EVP_PKEY_pairwise_check(check.get()) : EVP_PKEY_public_check(check.get()));
-  if (sound != 1) {
-    krel_rpc_notify_text(krel_notice_sanity, krel_subsystem_rpc_keys, import_op + "sanity check failed?");
-    return 0;
+  std::string digest = der_digest(want_private, der);
+  if (digest.empty() || !checked_keys().contains(digest)) {
+    std::unique_ptr<EVP_PKEY_CTX, ctx_deleter> check(EVP_PKEY_CTX_new_from_pkey(nullptr, key.get(), nullptr));
+    int sound = check && (want_private ? EVP_PKEY_pairwise_check(check.get()) : EVP_PKEY_public_check(check.get()));
+    if (sound != 1) {
+      krel_rpc_notify_text(krel_notice_sanity, krel_subsystem_rpc_keys, import_op + "sanity check failed?");
+      return 0;
+    }
+    if (!digest.empty()) checked_keys().add(digest);
   }
   name_ = fields[1];
   key_id_ = fields[2];

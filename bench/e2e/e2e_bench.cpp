@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <thread>
@@ -205,6 +206,7 @@ struct rpc_flood_server {
   int port = 0;
   int report_fd = -1;
   std::vector<double> arrived;
+  bool no_flood = false;  // answer connections without sending text
 
   bool start() {
     int port_pipe[2], report_pipe[2];
@@ -227,8 +229,8 @@ struct rpc_flood_server {
         peer.poll();
         rpc_peer_socket* socket = peer.current();
         if (socket) seen_client = true;
-        if (seen_client && !socket) _exit(0);
-        if (socket && !socket->record->versions.empty()) {
+        if (seen_client && !socket && !no_flood) _exit(0);
+        if (socket && !no_flood && !socket->record->versions.empty()) {
           // Keep about a megabyte ahead of what has been written, so the queue never grows.
           while (queued - static_cast<long long>(socket->bytes_written) < (1 << 20)) {
             peer.send_text(block);
@@ -287,8 +289,15 @@ struct rpc_flood_server {
   ~rpc_flood_server() { stop(); }
 };
 
+double thread_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 struct flood_result {
   double seconds = 0;
+  double cpu_seconds = 0;  // the client thread's own, so a busy machine does not hide its cost
   long long bytes = 0, lines = 0;
   int ticks = 0;
   double longest_iteration_ms = 0;
@@ -302,12 +311,14 @@ flood_result run_flood(main_window_connection& connection, model_display& displa
   auto next_tick = clock_type::now();
   auto started = clock_type::time_point{};
   long long bytes_at_start = 0, lines_at_start = 0;
+  double cpu_at_start = 0;
   int typed = 0;
   auto deadline = clock_type::now() + std::chrono::seconds(30);
   while (clock_type::now() < deadline) {
     auto iteration_start = clock_type::now();
     if (started == clock_type::time_point{} && connection.is_connected() && display.bytes_in > 100000) {
       started = iteration_start;
+      cpu_at_start = thread_cpu_seconds();
       bytes_at_start = display.bytes_in;
       lines_at_start = display.lines_in;
     }
@@ -337,6 +348,7 @@ flood_result run_flood(main_window_connection& connection, model_display& displa
   }
   if (started != clock_type::time_point{}) {
     result.seconds = std::chrono::duration<double>(clock_type::now() - started).count();
+    result.cpu_seconds = thread_cpu_seconds() - cpu_at_start;
     result.bytes = display.bytes_in - bytes_at_start;
     result.lines = display.lines_in - lines_at_start;
   }
@@ -346,6 +358,7 @@ flood_result run_flood(main_window_connection& connection, model_display& displa
 void report(benchmark::State& state, const flood_result& r, const std::vector<double>& arrived) {
   state.counters["MB/s"] = r.seconds > 0 ? double(r.bytes) / 1e6 / r.seconds : 0;
   state.counters["lines/s"] = r.seconds > 0 ? double(r.lines) / r.seconds : 0;
+  state.counters["MB/cpu_s"] = r.cpu_seconds > 0 ? double(r.bytes) / 1e6 / r.cpu_seconds : 0;
   state.counters["ticks/s"] = r.seconds > 0 ? double(r.ticks - r.ticks_over_budget) / r.seconds : 0;
   state.counters["longest_iter_ms"] = r.longest_iteration_ms;
   double worst_ticks = 0;
@@ -424,12 +437,57 @@ void BM_EndToEndTlsText(benchmark::State& state) {
   }
 }
 
+// Start of the RPC connect to the authenticated channel, against a server process that is already
+// listening, with the loop paced at the main timer's 20 ms as in the client. The first connect of
+// the process is shown on its own: it checks the keys, later connects do not.
+void BM_RpcConnectAndAuthenticate(benchmark::State& state) {
+  prepare_client();
+  rpc_flood_server server;
+  server.no_flood = true;
+  if (!server.start()) {
+    state.SkipWithError("server did not start");
+    return;
+  }
+  bench_window window;
+  dispatch_router router(window);
+  model_display display;
+  router.widgets.main_output = &display;
+  double worst_ms = 0, first_ms = -1;
+  for (auto _ : state) {
+    main_window_connection connection(router);
+    connection.manager().set_keys(&test_keys().client, &test_keys().root_public);
+    connection.manager().set_tls_peer_check("127.0.0.1", true);
+    auto started = clock_type::now();
+    connection.manager().start_rpc_connect("127.0.0.1", server.port);
+    auto next_tick = started;
+    while (!connection.is_connected() && clock_type::now() - started < std::chrono::seconds(10)) {
+      main_loop_iteration();
+      if (connection.is_connected()) break;
+      next_tick += tick;
+      std::this_thread::sleep_until(next_tick);
+    }
+    double ms = std::chrono::duration<double, std::milli>(clock_type::now() - started).count();
+    if (!connection.is_connected()) state.SkipWithError("no connection");
+    if (first_ms < 0) first_ms = ms;
+    worst_ms = std::max(worst_ms, ms);
+    state.SetIterationTime(ms / 1000.0);
+    connection.manager().close_connection();
+    state.PauseTiming();
+    drain_registry();
+    state.ResumeTiming();
+  }
+  state.counters["worst_ms"] = worst_ms;
+  state.counters["first_ms"] = first_ms;
+  server.stop();
+}
+
 // The interpreter and scrollback alone, fed the same text in 4096-byte pieces.
 void BM_EngineAlone(benchmark::State& state) {
   debug_level = 0;
   model_display display;
   size_t lines = 0;
   const std::string text = mud_text(8 << 20, &lines);
+  double cpu_start = thread_cpu_seconds();
   for (auto _ : state) {
     state.PauseTiming();
     display.clear_all();
@@ -441,6 +499,7 @@ void BM_EngineAlone(benchmark::State& state) {
   }
   state.counters["MB/s"] = benchmark::Counter(double(text.size()) * double(state.iterations()) / 1e6,
                                               benchmark::Counter::kIsRate);
+  state.counters["MB/cpu_s"] = double(text.size()) * double(state.iterations()) / 1e6 / (thread_cpu_seconds() - cpu_start);
   state.counters["lines/s"] =
       benchmark::Counter(double(lines) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -448,5 +507,6 @@ void BM_EngineAlone(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_EngineAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_RpcConnectAndAuthenticate)->Unit(benchmark::kMillisecond)->Iterations(20)->UseManualTime();
 BENCHMARK(BM_EndToEndRpc)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_EndToEndTlsText)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
