@@ -76,6 +76,7 @@ class krel_textctrl_model {
   void font_changed() { set_font(font_); }
   void set_client_size(int width, int height);
   void set_scroll_bar_width(int width) { scroll_bar_width_ = width; }
+  int scroll_bar_width() const { return scroll_bar_width_; }
   int client_width() const { return client_width_; }
   int client_height() const { return client_height_; }
   int line_height() const { return line_height_; }

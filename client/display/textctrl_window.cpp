@@ -236,7 +236,8 @@ void krel_main_ansi_display::set_docked_group(const krel_docked_window& group) {
 
 void krel_main_ansi_display::place_docked_windows() {
   krel_dock_inputs in;
-  in.client_width = GetClientSize().GetWidth();
+  // Docked windows sit against the text area's right edge, left of a shown scroll bar.
+  in.client_width = GetClientSize().GetWidth() - (model_.scroll_bar_shown() ? model_.scroll_bar_width() : 0);
   in.has_automap = has_automap_ && automap_.width && automap_.height;
   in.automap_docked_here = automap_.window != nullptr;
   if (in.has_automap) {
