@@ -1,18 +1,72 @@
 #include "client/connection/connection_manager.h"
 
 #include <arpa/inet.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <mutex>
+#include <vector>
 
 #include "client/connection/rpc_socket.h"
 #include "client/connection/ssl_socket.h"
 #include "core/log.h"
 #include "core/string_buffer.h"
+#include "core/event_queue.h"
 #include "core/text_utils.h"
+#include "core/threads.h"
 #include "net/name_cache.h"
 
-connection_manager::connection_manager(connection_owner& owner, telnet_parser_sink& parser_sink)
-    : owner_(owner), parser_(parser_sink) {}
+void connection_manager_lookup_answered(const char* host, int ticket, int unused);
 
-connection_manager::~connection_manager() { drop_current("connection manager gone"); }
+namespace {
+
+// The managers alive on the GUI thread: a lookup's answer finds its manager by ticket, so an
+// answer that comes after the manager has gone (or after its connect was given up) is dropped.
+std::vector<connection_manager*>& live_managers() {
+  static std::vector<connection_manager*> managers;
+  return managers;
+}
+std::atomic<int> next_lookup_ticket{1};
+constexpr int lookup_wait_limit_ms = 60000;
+
+struct lookup_request {
+  char host[128];
+  int ticket;
+};
+
+// The worker: resolves through the cache (waiting for a lookup another thread already runs) and
+// hands the answer to the main loop through the event queue.
+void lookup_worker(void* argument) {
+  auto* request = static_cast<lookup_request*>(argument);
+  dns_start_lookup(request->host, 1);
+  sockaddr_in address{};
+  for (int waited = 0; dns_cache_lookup(request->host, &address) == 1 && waited < lookup_wait_limit_ms; waited += 10)
+    usleep(10000);
+  post_event(new krel_event_c1_i1_i2(&connection_manager_lookup_answered, request->host, request->ticket, 0), 0);
+  delete request;
+}
+
+}  // namespace
+
+void connection_manager_lookup_answered(const char* host, int ticket, int unused) {
+  connection_manager::lookup_answered(host, ticket, unused);
+}
+
+connection_manager::connection_manager(connection_owner& owner, telnet_parser_sink& parser_sink)
+    : owner_(owner), parser_(parser_sink) {
+  live_managers().push_back(this);
+}
+
+connection_manager::~connection_manager() {
+  auto& managers = live_managers();
+  for (size_t i = 0; i < managers.size(); ++i) {
+    if (managers[i] == this) {
+      managers.erase(managers.begin() + static_cast<long>(i));
+      break;
+    }
+  }
+  drop_current("connection manager gone");
+}
 
 void connection_manager::set_keys(const krk* client_key, const krk* root_key) {
   client_key_ = client_key;
@@ -43,18 +97,25 @@ rpc_socket* connection_manager::current_rpc_socket() { return dynamic_cast<rpc_s
 ssl_socket* connection_manager::current_text_socket() { return dynamic_cast<ssl_socket*>(current_); }
 
 int connection_manager::start_ordinary_ssl_connect(const char* host, int port) {
-  if (current_) {
+  if (current_ || pending_kind_) {
     if (debug_level > 0) log_printf("Error in start_ordinary_ssl_connect(), connection already in progress?\n");
     return 0;
   }
+  sockaddr_in cached{};
+  if (host && !is_dotted_ipv4(host) && dns_cache_lookup(host, &cached) != 0)
+    return start_background_lookup(1, host, port);
   krel_string_buffer address;
   if (!socket_helper_do_dns_lookup(host, address)) return 0;
+  return start_text_socket(address.text(), port);
+}
+
+int connection_manager::start_text_socket(const char* address, int port) {
   parser_.reset_parser();
   auto* socket = new ssl_socket(this);
   socket->set_tls_host_name(tls_host_name_);
   socket->set_tls_verify(tls_verify_);
   current_ = socket;
-  int started = socket->start_connection(address.text(), port);
+  int started = socket->start_connection(address, port);
   if (!started && current_ == socket) {
     // Nothing will ever report on a socket whose start failed at once: let the registry have it.
     current_ = nullptr;
@@ -65,23 +126,76 @@ int connection_manager::start_ordinary_ssl_connect(const char* host, int port) {
 }
 
 int connection_manager::start_rpc_connect(const char* host, int port) {
-  if (current_) {
+  if (current_ || pending_kind_) {
     if (debug_level > 0) log_printf("Error in start_rpc_connect(), connection already in progress?\n");
     return 0;
   }
+  sockaddr_in cached{};
+  if (host && !is_dotted_ipv4(host) && dns_cache_lookup(host, &cached) != 0)
+    return start_background_lookup(2, host, port);
   krel_string_buffer address;
   if (!socket_helper_do_dns_lookup(host, address)) return 0;
+  return start_rpc_socket(address.text(), port);
+}
+
+int connection_manager::start_rpc_socket(const char* address, int port) {
   auto* socket = new rpc_socket(this, client_key_, root_key_);
   socket->set_tls_host_name(tls_host_name_);
   socket->set_tls_verify(tls_verify_);
   current_ = socket;
-  int started = socket->start(address.text(), port);
+  int started = socket->start(address, port);
   if (!started && current_ == socket) {
     current_ = nullptr;
     socket->detach();
     socket->transport_failed("start failed");
   }
   return started;
+}
+
+// The resolver may take seconds; the window must not wait for it.
+int connection_manager::start_background_lookup(int kind, const char* host, int port) {
+  auto* request = new lookup_request{};
+  safe_strcpy(request->host, host, sizeof request->host);
+  request->ticket = next_lookup_ticket++;
+  pending_kind_ = kind;
+  pending_port_ = port;
+  lookup_ticket_ = request->ticket;
+  if (!launch_thread("dns lookup", lookup_worker, request)) {
+    pending_kind_ = 0;
+    delete request;
+    krel_string_buffer address;
+    if (!socket_helper_do_dns_lookup(host, address)) return 0;
+    return kind == 1 ? start_text_socket(address.text(), port) : start_rpc_socket(address.text(), port);
+  }
+  if (debug_level > 2) log_printf("connection_manager - looking up '%s' in the background.\n", host);
+  return 1;
+}
+
+void connection_manager::lookup_answered(const char* host, int ticket, int) {
+  for (connection_manager* manager : live_managers()) {
+    if (manager->pending_kind_ && manager->lookup_ticket_ == ticket) {
+      manager->finish_pending_connect(host);
+      return;
+    }
+  }
+}
+
+void connection_manager::finish_pending_connect(const char* host) {
+  int kind = pending_kind_;
+  int port = pending_port_;
+  pending_kind_ = 0;
+  // Only the cache is asked here: a second lookup on this thread is what the worker spared it.
+  sockaddr_in found{};
+  krel_string_buffer address;
+  int started = dns_cache_lookup(host, &found) == 0;
+  if (started) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&found.sin_addr.s_addr);
+    address.appendf("%d.%d.%d.%d", bytes[0], bytes[1], bytes[2], bytes[3]);
+  } else if (debug_level > 1) {
+    log_printf("Error in socket_helper_do_dns_lookup(), dns lookup failed.\n");
+  }
+  if (started) started = kind == 1 ? start_text_socket(address.text(), port) : start_rpc_socket(address.text(), port);
+  if (!started) owner_.disconnect_with_message("Unable to look up address for game server.");
 }
 
 void connection_manager::drop_current(const char* reason) {
@@ -93,6 +207,8 @@ void connection_manager::drop_current(const char* reason) {
 }
 
 void connection_manager::close_connection() {
+  // A connect still waiting for its lookup is given up; its answer will find nothing to do.
+  pending_kind_ = 0;
   // The socket's close runs socket_disconnect at once, which shows the disconnected block and
   // forgets the socket.
   if (current_) current_->close_connection("close_connection");

@@ -36,9 +36,14 @@ class connection_manager {
   // The identity sent in the version announcement.
   void set_identity(const char* identity);
 
-  // 1 when the attempt has started, 0 when not (refused while a socket exists, or no address).
+  // 1 when the attempt has started, 0 when not (refused while a socket exists or a lookup is
+  // waiting, or no address). A name the cache cannot answer yet is looked up on a worker thread
+  // and the connect goes on from the main loop when it answers; a failed lookup then reaches the
+  // owner as disconnect_with_message("Unable to look up address for game server.").
   int start_ordinary_ssl_connect(const char* host, int port);
   int start_rpc_connect(const char* host, int port);
+  // A connect is waiting for its name lookup.
+  bool lookup_pending() const { return pending_kind_ != 0; }
   void close_connection();
   // From the current socket when it has closed; message may be null.
   void socket_disconnect(const char* message);
@@ -60,6 +65,7 @@ class connection_manager {
  private:
   friend class ssl_socket;
   friend class rpc_socket;
+  friend void connection_manager_lookup_answered(const char* host, int ticket, int unused);
   // From a socket's close: only the current socket's close reaches socket_disconnect, so a
   // socket that was already forgotten can never close its successor.
   void socket_closed(const game_connection* socket, const char* message);
@@ -67,6 +73,14 @@ class connection_manager {
   void forget(const game_connection* socket);
   // Drops the current connection and asks it to close.
   void drop_current(const char* reason);
+  // The socket start of both kinds, with a dotted address.
+  int start_text_socket(const char* address, int port);
+  int start_rpc_socket(const char* address, int port);
+  // Starts the worker lookup for a connect of that kind (1 text, 2 RPC); 1, or 0 when it cannot.
+  int start_background_lookup(int kind, const char* host, int port);
+  // On the GUI thread when the worker's lookup has answered.
+  static void lookup_answered(const char* host, int ticket, int unused);
+  void finish_pending_connect(const char* host);
 
   connection_owner& owner_;
   telnet_protocol_parser parser_;
@@ -76,4 +90,7 @@ class connection_manager {
   char tls_host_name_[256] = {0};
   bool tls_verify_ = true;
   char identity_[64] = {0};
+  int pending_kind_ = 0;  // 1 text, 2 RPC while a connect waits for its lookup
+  int pending_port_ = 0;
+  int lookup_ticket_ = 0;
 };
