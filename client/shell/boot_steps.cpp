@@ -2,7 +2,9 @@
 
 #include "client/config/system_config.h"
 #include "client/config/tconfig.h"
+#include "client/drawing/krel_bitmap.h"
 #include "client/updater/soundpack_updater.h"
+#include "client/widgets/button_themes.h"
 #include "core/log.h"
 #include "net/tls_context.h"
 
@@ -34,7 +36,14 @@ void boot_apply_launch_options() {
   if (ca_file && *ca_file) tls_set_ca_file(ca_file);
 }
 
-void boot_apply_color_themes() { trace_step("colour themes"); }
+// The background generator and the buttons start with the themes of the selected character
+// configuration, before the first window draws.
+void boot_apply_color_themes() {
+  const TConfig& config = TConfig::instance();
+  set_background_theme_color(config.get_current_background_theme());
+  set_background_pattern_style(config.get_theme_bg_setting());
+  set_button_theme_color(config.get_current_theme());
+}
 void boot_start_soundpack_updater() {
   const krel_client_system_config& config = krel_system_config();
   if (!start_soundpack_updater(config.effective_web_host(), config.effective_web_port()) && debug_level > 0) {

@@ -10,6 +10,8 @@
 #include "client/shell/command_line_part.h"
 #include "client/shell/connection_part.h"
 #include "client/shell/main_output_part.h"
+#include "client/shell/menu_bar.h"
+#include "client/widgets/popups/popup_windows.h"
 #include "client/widgets/button_themes.h"
 #include "client/widgets/embedded_window.h"
 #include "core/files.h"
@@ -31,15 +33,32 @@ krel_mw::krel_mw(const wxString& title, const wxPoint& position, const wxSize& s
   Bind(wxEVT_SET_FOCUS, &krel_mw::OnFocus, this);
   // A theme change reaches every button window; the theme table itself knows no windows.
   set_button_theme_listener([] { broadcast_button_theme_changed(); });
+  // The menu bar takes its height from the client area, so it comes before any placement.
+  menu_bar_ = build_menu_bar();
+  SetMenuBar(menu_bar_);
+  Bind(wxEVT_MENU, &krel_mw::OnMenu, this, menu_id::connect, menu_id::popups_reset_positions);
+  Bind(wxEVT_PAINT, &krel_mw::OnPaint, this);
+  Bind(wxEVT_ERASE_BACKGROUND, &krel_mw::OnEraseBackground, this);
+  for (auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
+                    wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_MOTION, wxEVT_MOUSEWHEEL, wxEVT_ENTER_WINDOW,
+                    wxEVT_LEAVE_WINDOW}) {
+    Bind(type, &krel_mw::OnMouse, this);
+  }
   TConfig::instance().set_observer(this);
 
   for (auto& part : parts_.list) part->create(*this);
+  if (krel_popup_manager* popups = popup_manager()) popups->menu_changed = [this] { rebuild_popups_menu(); };
+  exit_dialog_actions actions;
+  actions.process_command_line = [this](const char* text, int echo) { process_command_line(text, echo); };
+  actions.system_shutdown_handler = [this] { system_shutdown_handler(); };
+  dialogs_ = create_exit_dialogs(this, actions);
   for (auto& part : parts_.list) part->register_sinks(router_);
   // The command entry writes to the main output window and sends through the connection; both
   // parts are always in the list.
   commands_ = std::make_unique<control_commands>(*parts_.main_output->display(), *parts_.connection->connection(),
                                                  static_cast<command_shell&>(*this));
   for (auto& part : parts_.list) part->apply_all_settings(TConfig::instance().current());
+  sync_menu_marks();
   arrange_for_layout();
   wxSize client = GetClientSize();
   client_width_ = client.GetWidth();
@@ -91,12 +110,12 @@ void krel_mw::verify_program_exit() {
   if (parts_.connection->is_connected()) {
     if (play_state_ == ::play_state::creating_character) {
       if (debug_level > 1) log_printf("krel_mw::verify_program_exit() - raising dialog for newbie create mode\n");
-      if (debug_level > 2) log_printf("krel_mw::verify_program_exit() - no newbie quit dialog yet.\n");
+      dialogs_.newbie_quit->show_centred(*this);
       return;
     }
     if (play_state_ == ::play_state::playing) {
       process_command_line("quit -check", 0);
-      if (debug_level > 2) log_printf("krel_mw::verify_program_exit() - no logoff warning dialog yet.\n");
+      dialogs_.program_exit->show_centred(*this);
       return;
     }
   }

@@ -3,6 +3,7 @@
 // 5-minute save timer. It has no sizer: the layout pass places every part in pixels.
 #pragma once
 
+#include <wx/bitmap.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
 
@@ -12,10 +13,18 @@
 #include "client/config/character_config_observer.h"
 #include "client/dispatch/dispatch_router.h"
 #include "client/display/textctrl_window.h"
+#include "client/drawing/window_background.h"
+#include "client/shell/exit_dialogs.h"
 #include "client/shell/main_window_parts.h"
 #include "client/widgets/main_window_part.h"
 
 class control_commands;
+class krel_popup_manager;
+class automap_controls;
+class wxMenuBar;
+class wxPaintEvent;
+class wxEraseEvent;
+class wxMouseEvent;
 struct layout_settings;
 
 class krel_mw : public wxFrame,
@@ -34,6 +43,13 @@ class krel_mw : public wxFrame,
   ~krel_mw() override;
 
   void verify_program_exit();
+  // Marks every menu entry from the current character configuration and the sound switch.
+  void sync_menu_marks();
+  // follow_view, reset_colors, two newlines, the text, a newline, refresh_display.
+  void show_message_block(const char* text);
+  void redraw_background();
+  // The logo block's click rectangle, from the last paint (x, y, width, height).
+  wxRect logo_rectangle() const { return logo_rect_; }
   bool layout_pending() const { return layout_pending_; }
   bool constructor_finished() const { return constructor_finished_; }
 
@@ -79,6 +95,7 @@ class krel_mw : public wxFrame,
   void layout_requested() override { layout_pending_ = true; }
   void status_report_requested() override { status_report_pending_ = true; }
   bool set_audio_output(bool on) override;
+  void system_audio_changed(int enabled) override;
 
   // tavik_window_listener
   void paste_into_command_line() override;
@@ -97,6 +114,28 @@ class krel_mw : public wxFrame,
   void arrange_for_layout();
   layout_settings current_layout_settings();
 
+  // Menus (menu_handlers.cpp, menu_dialogs.cpp).
+  void OnMenu(wxCommandEvent& event);
+  void menu_connect();
+  void menu_disconnect();
+  void menu_save_and_quit();
+  void menu_toggle_map_display();
+  void menu_toggle_docked_map();
+  void menu_help(int id);
+  void open_web_page(int id);
+  void save_logfile_dialog();
+  void font_dialog(bool button_font);
+  void step_text_font(int delta);
+  void rebuild_popups_menu();
+  krel_popup_manager* popup_manager();
+  automap_controls* map_controls();
+  bool is_connected();
+
+  // Background and logo (main_window_background.cpp).
+  void OnPaint(wxPaintEvent& event);
+  void OnEraseBackground(wxEraseEvent& event);
+  void OnMouse(wxMouseEvent& event);
+
   dispatch_router router_{*this};
   main_window_parts parts_;
   std::unique_ptr<control_commands> commands_;
@@ -113,4 +152,10 @@ class krel_mw : public wxFrame,
   int client_height_ = -1;
   char pending_url_[1024] = {0};
   bool pending_url_set_ = false;
+  wxMenuBar* menu_bar_ = nullptr;
+  exit_dialogs dialogs_;
+  krel_window_background background_;
+  wxBitmap background_carrier_;
+  bool background_carrier_stale_ = true;
+  wxRect logo_rect_;
 };

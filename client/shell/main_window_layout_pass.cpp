@@ -34,6 +34,7 @@ layout_settings krel_mw::current_layout_settings() {
 void krel_mw::arrange_for_layout() {
   layout_settings settings = current_layout_settings();
   for (auto& part : parts_.list) part->arrange_for_layout(settings);
+  redraw_background();
   layout_pending_ = true;
 }
 
@@ -41,6 +42,7 @@ void krel_mw::layout_now() {
   wxSize size = GetClientSize();
   int width = size.GetWidth() > 0 && size.GetHeight() > 0 ? size.GetWidth() : client_width_;
   int height = size.GetWidth() > 0 && size.GetHeight() > 0 ? size.GetHeight() : client_height_;
+  redraw_background();
   if (width > 0 && height > 0) {
     layout_parts present;
     for (auto& part : parts_.list) part->describe_for_layout(present);

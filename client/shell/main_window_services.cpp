@@ -1,5 +1,6 @@
 // What the main window does for its parts, the dispatch, the command entry and the character
 // configuration: the command entry itself, play state and title, settings applied to every part.
+#include <wx/menu.h>
 #include <wx/utils.h>
 
 #include "client/audio/audio_entry.h"
@@ -13,6 +14,7 @@
 #include "client/shell/connection_part.h"
 #include "client/shell/main_output_part.h"
 #include "client/shell/main_window.h"
+#include "client/shell/menu_bar.h"
 #include "core/log.h"
 
 void krel_mw::process_command_line(const char* text, int echo) {
@@ -39,8 +41,10 @@ void krel_mw::set_title(const char* title) { SetTitle(wxString::FromUTF8(title ?
 
 void krel_mw::ring_bell() { wxBell(); }
 
+// The map sizes are offered exactly while the map is displayed; the map part shows or hides the
+// map and its frame from the same setting at the next layout.
 void krel_mw::update_map_entries() {
-  if (debug_level > 2) log_printf("krel_mw::update_map_entries() - no map menu entries yet.\n");
+  if (menu_bar_) set_map_entries_enabled(*menu_bar_, TConfig::instance().get_automap_display() != 0);
 }
 
 // The map shown or hidden the way the menu does it: the setter stores the value and tells every
@@ -82,7 +86,12 @@ void krel_mw::paste_into_command_line() {
 }
 
 void krel_mw::setting_changed(character_config_key key, const character_config& config) {
+  if (menu_bar_) set_menu_mark(*menu_bar_, key, config);
   for (auto& part : parts_.list) part->setting_changed(key, config);
+  if (key == character_config_key::current_background_theme || key == character_config_key::theme_bg_setting) {
+    redraw_background();
+    Refresh();
+  }
   if (key == character_config_key::current_layout || key == character_config_key::automap_docked) {
     arrange_for_layout();
   }
@@ -90,11 +99,14 @@ void krel_mw::setting_changed(character_config_key key, const character_config& 
 
 void krel_mw::apply_all_settings(const character_config& config) {
   for (auto& part : parts_.list) part->apply_all_settings(config);
+  sync_menu_marks();
   arrange_for_layout();
 }
 
 void krel_mw::apply_themes(const character_config& config) {
   for (auto& part : parts_.list) part->apply_all_settings(config);
+  sync_menu_marks();
+  redraw_background();
   Refresh();
 }
 
@@ -104,3 +116,12 @@ void krel_mw::apply_fonts(const character_config& config) {
 
 // The user's sound switch: false when the output could not start (the switch then goes off again).
 bool krel_mw::set_audio_output(bool on) { return client_audio_set_output(on); }
+
+void krel_mw::system_audio_changed(int enabled) {
+  if (menu_bar_) menu_bar_->Check(menu_id::system_audio, enabled != 0);
+}
+
+void krel_mw::sync_menu_marks() {
+  if (menu_bar_) ::sync_menu_marks(*menu_bar_, TConfig::instance().current(), TConfig::instance().get_system_audio());
+  update_map_entries();
+}

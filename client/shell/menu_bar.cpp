@@ -1,0 +1,285 @@
+#include "client/shell/menu_bar.h"
+
+#include <wx/menu.h>
+
+#include "client/config/character_config.h"
+#include "core/log.h"
+
+namespace {
+
+struct check_entry {
+  int id;
+  character_config_key key;
+};
+
+constexpr check_entry check_entries[] = {
+    {22, character_config_key::group_status_inverted_bars},
+    {11, character_config_key::hint_button_enable},
+    {12, character_config_key::direction_button_enable},
+    {13, character_config_key::fkey_button_display},
+    {10, character_config_key::popup_display},
+    {16, character_config_key::hpbar_enable},
+    {14, character_config_key::status_bar},
+    {15, character_config_key::sky_bar},
+    {17, character_config_key::exp_display},
+    {18, character_config_key::enemy_hpbar_enable},
+    {23, character_config_key::channel_window_enable},
+    {24, character_config_key::channel_window_dupe},
+    {25, character_config_key::colorflash_enable},
+    {26, character_config_key::button_tooltips},
+    {27, character_config_key::cmd_pushthrough},
+    {28, character_config_key::cmd_separator},
+    {29, character_config_key::local_echo},
+    {30, character_config_key::keypad_walking},
+    {31, character_config_key::mw_scrollbar_enable},
+    {32, character_config_key::locking_scrollback_enable},
+    {33, character_config_key::url_hotlinking},
+    {34, character_config_key::compact_mode},
+    {70, character_config_key::automap_display},
+    {71, character_config_key::automap_docked},
+};
+
+constexpr character_config_key radio_keys[] = {
+    character_config_key::current_layout,     character_config_key::group_status_display,
+    character_config_key::current_theme,      character_config_key::current_background_theme,
+    character_config_key::theme_bg_setting,   character_config_key::font_colors_setting,
+};
+
+const char* const colour_labels[9] = {"Red", "Brown", "Yellow", "YGreen", "Green", "Cyan", "Blue", "Purple", "Grey"};
+
+void check(wxMenuBar& bar, int id, bool on) {
+  if (wxMenuItem* item = bar.FindItem(id)) {
+    if (item->IsCheckable()) item->Check(on);
+  }
+}
+
+wxMenu* file_menu() {
+  auto* m = new wxMenu;
+  m->Append(menu_id::connect, "&Connect");
+  m->Append(menu_id::disconnect, "&Disconnect");
+  m->Append(menu_id::save_logfile, "&Save Logfile");
+  m->Append(menu_id::clear_scrollback, "C&lear Scrollback");
+  m->Append(menu_id::save_and_quit, "Save and &Quit");
+  return m;
+}
+
+wxMenu* preferences_menu() {
+  auto* m = new wxMenu;
+  auto* layout = new wxMenu;
+  layout->AppendRadioItem(menu_id::layout_embedded, "Embedded");
+  layout->AppendRadioItem(menu_id::layout_left_top, "Left Top");
+  layout->AppendRadioItem(menu_id::layout_left_bottom, "Left Bottom");
+  m->AppendSubMenu(layout, "Layout");
+  auto* group = new wxMenu;
+  group->AppendRadioItem(menu_id::group_off, "Off");
+  group->AppendRadioItem(menu_id::group_vertical, "Vertical");
+  group->AppendRadioItem(menu_id::group_horizontal, "Horizontal");
+  group->AppendCheckItem(menu_id::group_bar_invert, "Bar Invert");
+  m->AppendSubMenu(group, "Group Display");
+  const struct {
+    int id;
+    const char* label;
+  } checks[] = {
+      {14, "&Status Bar"},
+      {15, "S&ky Bar"},
+      {16, "HP Bar"},
+      {18, "Enemy HP Bar"},
+      {17, "E&xp Bar"},
+      {25, "Show &Color Flash Events"},
+      {23, "Tabbed &Channel Window"},
+      {24, "D&uplicate Channel Sends in Main Window"},
+      {10, "&Popup Buttons"},
+      {13, "&Function Key Buttons"},
+      {12, "&Direction Buttons"},
+      {11, "&Hint Buttons"},
+      {26, "&Tooltips"},
+      {27, "Select &Last Command"},
+      {29, "&Enable Local Echo"},
+      {28, "Command Separator"},
+      {30, "Move Using &Number Pad"},
+      {31, "Main Scrollbar"},
+      {32, "Locking Scrollback"},
+      {33, "Enable URL Linking"},
+      {35, "Enable Sounds"},
+  };
+  for (const auto& c : checks) m->AppendCheckItem(c.id, c.label);
+  m->Append(menu_id::default_preferences, "Use Default Preferences");
+  return m;
+}
+
+wxMenu* themes_menu() {
+  auto* m = new wxMenu;
+  auto* buttons = new wxMenu;
+  for (int i = 0; i < 9; ++i) buttons->AppendRadioItem(menu_id::button_colour_first + i, colour_labels[i]);
+  m->AppendSubMenu(buttons, "Button Colors");
+  auto* background = new wxMenu;
+  for (int i = 0; i < 9; ++i) background->AppendRadioItem(menu_id::background_colour_first + i, colour_labels[i]);
+  m->AppendSubMenu(background, "Background Colors");
+  auto* styles = new wxMenu;
+  const char* style_labels[6] = {"None", "Solid", "Maze1", "Maze2", "Maze3", "Bubbles"};
+  for (int i = 0; i < 6; ++i) styles->AppendRadioItem(menu_id::background_style_first + i, style_labels[i]);
+  m->AppendSubMenu(styles, "Background Styles");
+  m->Append(menu_id::default_colours, "Default Color/Background");
+  m->AppendSeparator();
+  auto* fonts = new wxMenu;
+  fonts->AppendRadioItem(menu_id::font_colours_default, "Default");
+  fonts->AppendRadioItem(menu_id::font_colours_zmud, "ZMud Font Colors");
+  fonts->AppendRadioItem(menu_id::font_colours_gmud, "GMud Font Colors");
+  fonts->AppendRadioItem(menu_id::font_colours_bright, "Bright Font Colors");
+  m->AppendSubMenu(fonts, "Font Colors");
+  m->Append(menu_id::bigger_font, "Bigger Font");
+  m->Append(menu_id::smaller_font, "Smaller Font");
+  m->AppendCheckItem(34, "Compact Font");
+  m->AppendSeparator();
+  m->Append(menu_id::change_font, "Change &Font");
+  m->Append(menu_id::change_button_font, "Change &Button/UI Font");
+  return m;
+}
+
+wxMenu* maps_menu() {
+  auto* m = new wxMenu;
+  m->Append(84, "&Online Maps");
+  m->AppendCheckItem(menu_id::automap, "&Automap");
+  m->AppendCheckItem(menu_id::docked_map, "Docked Map");
+  m->Append(menu_id::big_map, "Big Map");
+  m->Append(menu_id::medium_map, "Medium Map");
+  m->Append(menu_id::small_map, "Small Map");
+  m->Append(menu_id::increase_map, "Increase Map Size");
+  m->Append(menu_id::decrease_map, "Decrease Map Size");
+  return m;
+}
+
+wxMenu* info_menu() {
+  auto* m = new wxMenu;
+  const struct {
+    int id;
+    const char* label;
+  } entries[] = {
+      {80, "Brindlemark &Web Site"}, {81, "Player &Forums"}, {83, "&Help Search"},     {84, "&Maps"},
+      {87, "&Quests"},               {86, "S&pells and Skills"}, {85, "&Shops and Stores"}, {89, "Game &Rules"},
+      {90, "All &Commands"},         {91, "S&ocials"},       {92, "F.A.&Q."},           {93, "Recent &Changes"},
+  };
+  // "&Maps" here and "&Online Maps" in the map menu are one command; a toolkit menu bar holds an
+  // identifier once per menu, so both items carry it.
+  for (const auto& e : entries) m->Append(e.id, e.label);
+  return m;
+}
+
+wxMenu* help_menu() {
+  auto* m = new wxMenu;
+  m->Append(menu_id::keyboard_help, "&Keyboard Shortcuts");
+  m->Append(menu_id::basic_help, "&Basic Commands");
+  m->Append(menu_id::more_help, "&More Commands");
+  m->Append(menu_id::about, "&About");
+  return m;
+}
+
+int index_of_theme(int value) {
+  for (int i = 0; i < 9; ++i) {
+    if (theme_values[i] == value) return i;
+  }
+  return 0;  // Red
+}
+
+}  // namespace
+
+int check_entry_for(character_config_key key) {
+  for (const auto& e : check_entries) {
+    if (e.key == key) return e.id;
+  }
+  return 0;
+}
+
+bool key_for_check_entry(int id, character_config_key* key) {
+  for (const auto& e : check_entries) {
+    if (e.id == id) {
+      *key = e.key;
+      return true;
+    }
+  }
+  return false;
+}
+
+int radio_entry_for(character_config_key key, int value) {
+  switch (key) {
+    case character_config_key::current_layout:
+      return value == 1 ? menu_id::layout_left_top : value == 2 ? menu_id::layout_left_bottom : menu_id::layout_embedded;
+    case character_config_key::group_status_display:
+      return value == 1 ? menu_id::group_vertical : value == 2 ? menu_id::group_horizontal : menu_id::group_off;
+    case character_config_key::current_theme:
+      return menu_id::button_colour_first + index_of_theme(value);
+    case character_config_key::current_background_theme:
+      return menu_id::background_colour_first + index_of_theme(value);
+    case character_config_key::theme_bg_setting:
+      for (int i = 0; i < 6; ++i) {
+        if (background_style_values[i] == value) return menu_id::background_style_first + i;
+      }
+      return menu_id::background_style_first;  // None
+    case character_config_key::font_colors_setting:
+      return value == 1 ? menu_id::font_colours_bright
+             : value == 2 ? menu_id::font_colours_zmud
+             : value == 3 ? menu_id::font_colours_gmud
+                          : menu_id::font_colours_default;
+    default:
+      return 0;
+  }
+}
+
+wxMenuBar* build_menu_bar() {
+  auto* bar = new wxMenuBar;
+  bar->Append(file_menu(), "&File");
+  bar->Append(preferences_menu(), "&Preferences");
+  bar->Append(themes_menu(), "&Themes");
+  auto* popups = new wxMenu;
+  bar->Append(popups, "&Popups");
+  bar->Append(maps_menu(), "&Maps");
+  bar->Append(info_menu(), "Online &Info");
+  bar->Append(help_menu(), "&Help");
+  rebuild_popups_menu(*bar, {});
+  return bar;
+}
+
+void set_menu_mark(wxMenuBar& bar, character_config_key key, const character_config& config) {
+  if (int id = check_entry_for(key)) {
+    check(bar, id, config.get(key) != 0);
+    if (key == character_config_key::automap_display) set_map_entries_enabled(bar, config.get(key) != 0);
+    return;
+  }
+  if (int id = radio_entry_for(key, config.get(key))) check(bar, id, true);
+}
+
+void sync_menu_marks(wxMenuBar& bar, const character_config& config, int system_audio) {
+  for (auto key : radio_keys) set_menu_mark(bar, key, config);
+  for (const auto& e : check_entries) set_menu_mark(bar, e.key, config);
+  check(bar, menu_id::system_audio, system_audio != 0);
+}
+
+void set_map_entries_enabled(wxMenuBar& bar, bool map_displayed) {
+  for (int id = menu_id::big_map; id <= menu_id::decrease_map; ++id) bar.Enable(id, map_displayed);
+}
+
+void rebuild_popups_menu(wxMenuBar& bar, const std::vector<popup_menu_item>& items) {
+  int index = bar.FindMenu("&Popups");
+  if (index == wxNOT_FOUND) index = bar.FindMenu("Popups");
+  if (index == wxNOT_FOUND) return;
+  wxMenu* menu = bar.GetMenu(size_t(index));
+  while (menu->GetMenuItemCount() > 0) menu->Destroy(menu->FindItemByPosition(0));
+  if (items.empty()) {
+    menu->Append(menu_id::popups_not_connected, "Not Connected");
+    menu->Enable(menu_id::popups_not_connected, false);
+    return;
+  }
+  int id = menu_id::popup_first;
+  for (const auto& item : items) {
+    if (id > menu_id::popup_last) {
+      if (debug_level > 1) log_printf("krel_mw::add_popup_menu_item : too many popup windows!\n");
+      break;
+    }
+    // The newest popup stands at the top of the menu.
+    menu->InsertCheckItem(0, id, wxString::FromUTF8(item.name.c_str()));
+    menu->Check(id, item.open);
+    ++id;
+  }
+  menu->AppendSeparator();
+  menu->Append(menu_id::popups_reset_positions, "&Reset Window Positions");
+}
