@@ -224,10 +224,10 @@ void krel_rpc_channel_authenticated::server_handle_client_nonce(const krel_rpc_c
     general_auth_failure("Bad Client Nonce");
     return;
   }
-  if (!accept_peer_key(message.client_public_key())) {
-    general_auth_failure("Bad Client Public Key");
-    return;
-  }
+  // A key the root did not endorse is refused with the rejecting verdict, which the client only
+  // accepts once it waits for one: the exchange runs on and the refusal answers the client's hash.
+  // Failing here would leave the client with nothing but a dropped connection.
+  key_rejected_ = !accept_peer_key(message.client_public_key());
   std::string signature;
   std::string public_text;
   if (!own_key_->ss(message.client_nonce().c_str(), signature) || !own_key_->epkt(public_text)) {
@@ -250,6 +250,11 @@ void krel_rpc_channel_authenticated::server_handle_client_nonce(const krel_rpc_c
 }
 
 void krel_rpc_channel_authenticated::try_finish_3way_handshake(const krel_rpc_channel_auth& message) {
+  if (key_rejected_) {
+    general_auth_failure("Bad Client Public Key");
+    send_simple(auth_verdict, 2);
+    return;
+  }
   if (peer_key_ && peer_key_->vss(own_nonce_.c_str(), message.client_hash().c_str())) {
     state_ = st_authenticated;
     send_simple(auth_verdict, 1);

@@ -89,6 +89,7 @@ class krel_rpc_channel_authenticated {
   void* callback_data_ = nullptr;
   std::string own_nonce_;
   std::unique_ptr<krk> peer_key_;
+  bool key_rejected_ = false;  // server: the client's key failed its checks; refuse at its hash
   const krk* own_key_;
   const krk* root_key_;
 };

@@ -50,6 +50,27 @@ void game_engine::remove(game_session* s) {
   sessions_.erase(std::remove(sessions_.begin(), sessions_.end(), s), sessions_.end());
 }
 
+int game_engine::request_password(password_job job) {
+  if (!passwords_.running()) {
+    password_result result = run_password_job(job);
+    for (game_session* s : sessions_)
+      if (s->id() == result.session_id) s->password_answer(result);
+    return 1;
+  }
+  return passwords_.submit(std::move(job));
+}
+
+void game_engine::deliver_password_results() {
+  for (password_result& result : passwords_.take_results()) {
+    // The session may have gone while its job ran; then the answer is dropped.
+    for (game_session* s : sessions_)
+      if (s->id() == result.session_id) {
+        s->password_answer(result);
+        break;
+      }
+  }
+}
+
 game_session* game_engine::find_playing(const std::string& name) const {
   for (game_session* s : sessions_)
     if (s->playing() && s->character_name() == name) return s;

@@ -11,6 +11,7 @@
 
 #include "server/accounts.h"
 #include "server/game_output.h"
+#include "server/password_worker.h"
 #include "server/world_data.h"
 
 namespace world {
@@ -62,10 +63,19 @@ class game_engine {
   game_session* find_playing(const std::string& name) const;
   void broadcast_channel(const std::string& channel, const std::string& message);
 
+  // Password hashing on a worker thread from now on (the server; tests may leave it inline).
+  void start_password_thread() { passwords_.start(); }
+  // The answers the worker has finished go to their sessions; the server loop calls it each turn.
+  void deliver_password_results();
+
  private:
   friend class game_session;
   void add(game_session* s) { sessions_.push_back(s); }
   void remove(game_session* s);
+  // A session's hashing job: answered through game_session::password_answer(), at once when
+  // there is no worker thread. 0 when the worker's queue is full.
+  int request_password(password_job job);
+  uint64_t next_session_id() { return ++last_session_id_; }
   uint32_t next_seed() { return rng_(); }
 
   engine_config config_;
@@ -78,6 +88,8 @@ class game_engine {
   int minute_fraction_ = 0;
   bool overcast_ = false;
   size_t next_voice_ = 0;
+  uint64_t last_session_id_ = 0;
+  password_worker passwords_;  // last: its thread stops before the rest goes
 };
 
 }  // namespace world

@@ -51,6 +51,9 @@ class game_output {
   // The session is over (the player quit, was taken over, timed out or flooded): send what is
   // queued, then close the connection.
   virtual void close_connection() = 0;
+  // A wrong password: returns how many wrong passwords the client's address has given lately,
+  // this one included, so answers can slow down for a guesser that reconnects (0: not known).
+  virtual int login_failed() { return 0; }
 };
 
 // The bytes that switch the client's hidden input: IAC DONT ECHO hides, IAC DO ECHO shows.

@@ -13,6 +13,7 @@
 #include "server/game_output.h"
 #include "server/line_input.h"
 #include "server/map_text.h"
+#include "server/password_worker.h"
 
 namespace world {
 
@@ -51,6 +52,9 @@ class game_session : private line_input_sink {
   void tick();
 
   session_phase phase() const { return phase_; }
+  uint64_t id() const { return id_; }
+  // The answer to this session's hashing job (game_engine::request_password).
+  void password_answer(const password_result& result);
   bool playing() const { return phase_ == session_phase::playing; }
   const std::string& character_name() const { return name_; }
   int room() const { return room_; }
@@ -111,6 +115,11 @@ class game_session : private line_input_sink {
 
   // Login (session_login.cpp).
   void login_line(const std::string& line);
+  // Hands the job to the engine; lines that arrive until the answer are held.
+  void await_password(password_job job);
+  void login_answer(const password_result& result);
+  void wrong_password();
+  void password_wait_over();
   void ask_for_name();
   void enter_game(const account& a, bool is_new);
   void log_off(bool forced);
@@ -161,6 +170,10 @@ class game_session : private line_input_sink {
   std::string name_;
   account candidate_;
   int failed_passwords_ = 0;
+  uint64_t id_ = 0;
+  bool awaiting_password_ = false;  // a hashing job or a wrong-password delay is running
+  int wrong_password_wait_ = 0;     // seconds until "Wrong password." is said
+  std::vector<std::string> held_lines_;
   int seconds_connected_ = 0;
 
   // Bad-input limits.

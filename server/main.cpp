@@ -124,6 +124,8 @@ int main(int argc, char** argv) {
   settings.max_connections = options.max_connections;
   game_connection_limits limits;
   limits.auth_seconds = options.auth_seconds;
+  limits.max_per_address = options.max_per_address;
+  limits.idle_seconds = options.idle_seconds;
   limits.max_bytes_per_second = static_cast<uint32_t>(options.max_bytes_per_second);
   if (!network.start(settings, limits, error)) return fail(error);
   if (options.address.rfind("127.", 0) != 0) {
@@ -140,6 +142,8 @@ int main(int argc, char** argv) {
   int64_t game_second = loop_clock.seconds;
   while (!stop_requested) {
     main_loop_iteration();
+    // Passwords checked by the worker meanwhile; their answers go out in the next write pass.
+    engine.deliver_password_results();
     if (loop_clock.seconds != game_second) {
       // One tick per second of wall time; a long stall is not caught up.
       game_second = loop_clock.seconds;

@@ -37,6 +37,8 @@ const char* server_usage_text() {
          "  --root-key FILE      root public key that endorses clients (the build's root)\n"
          "  --log FILE           log file (standard output)\n"
          "  --max-connections N  simultaneous connections (64)\n"
+         "  --max-per-address N  simultaneous connections from one address (16)\n"
+         "  --idle-timeout S     seconds without a command before a session is closed (1800)\n"
          "  --auth-timeout S     seconds a client has to authenticate (30)\n"
          "  --max-input-rate B   input bytes per second before a client is cut off (65536)\n"
          "  --hash-iterations N  password hash rounds for new passwords (tests)\n"
@@ -78,6 +80,10 @@ int parse_server_options(int argc, char** argv, server_options& options, std::st
       options.log_path = value;
     } else if (name == "--max-connections") {
       ok = parse_number(value, 1, 10000, options.max_connections);
+    } else if (name == "--max-per-address") {
+      ok = parse_number(value, 1, 10000, options.max_per_address);
+    } else if (name == "--idle-timeout") {
+      ok = parse_number(value, 10, 86400, options.idle_seconds);
     } else if (name == "--auth-timeout") {
       ok = parse_number(value, 1, 3600, options.auth_seconds);
     } else if (name == "--max-input-rate") {

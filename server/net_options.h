@@ -16,6 +16,8 @@ struct server_options {
   std::string root_key_path;    // public key that endorses clients; empty: the build's root key
   std::string log_path;         // empty: standard output
   int max_connections = 64;
+  int max_per_address = 16;       // simultaneous connections from one client address
+  int idle_seconds = 1800;        // a session without a command line for this long is closed
   int auth_seconds = 30;          // TLS handshake plus RPC authentication must finish by then
   int max_bytes_per_second = 65536;  // input beyond this in one second closes the connection
   int hash_iterations = 0;        // 0: the accounts' default

@@ -40,7 +40,8 @@ rpc_game_connection::rpc_game_connection(game_server_shared& shared, int listen_
                                          const krk* root_key)
     : krel_server_rpc_socket(listen_port, server_key, role_server, &rpc_game_connection::status_changed, root_key),
       shared_(shared),
-      accepted_at_(loop_clock.seconds) {
+      accepted_at_(loop_clock.seconds),
+      last_command_at_(loop_clock.seconds) {
   ++shared_.open_connections;
   interface.register_packet_handler(new command_receiver(this));
   interface.register_packet_handler(new version_receiver(this));
@@ -51,6 +52,13 @@ rpc_game_connection::~rpc_game_connection() {
   // The session leaves the game (and saves the character) before the interface goes.
   session_.reset();
   --shared_.open_connections;
+  shared_.address_closed(peer_address.sin_addr.s_addr);
+}
+
+int rpc_game_connection::login_failed() {
+  int count = shared_.note_failed_login(peer_address.sin_addr.s_addr, loop_clock.seconds);
+  if (debug_level > 0 && count > 1) log("wrong password, " + std::to_string(count) + " lately from this address");
+  return count;
 }
 
 void rpc_game_connection::log(const std::string& text) {
@@ -91,6 +99,12 @@ void rpc_game_connection::tick_second() {
     transport_failed("authentication time limit");
     return;
   }
+  if (session_ && loop_clock.seconds - last_command_at_ >= shared_.limits.idle_seconds) {
+    // An abandoned session holds a place (and perhaps a character in the world): free it.
+    text("\nYou have been idle too long; goodbye.\n");
+    close_delayed("idle time limit");
+    return;
+  }
   uint32_t read_now = bytes_read - bytes_at_last_tick_;
   bytes_at_last_tick_ = bytes_read;
   if (read_now > shared_.limits.max_bytes_per_second) transport_failed("input flood");
@@ -116,6 +130,7 @@ void rpc_game_connection::do_transport_failed_close(const char* reason) {
 
 void rpc_game_connection::received_command(const std::string& text) {
   if (!session_ || close_deadline != 0) return;
+  last_command_at_ = loop_clock.seconds;
   session_->receive_packet(text);
   if (session_ && session_->client_status() != last_status_report_) {
     last_status_report_ = session_->client_status();

@@ -41,6 +41,7 @@ class rpc_game_connection final : public krel_server_rpc_socket, public world::g
   void terrain_metadata(const std::vector<world::terrain_colours>& table) override;
   void icons(int not_wielding, int asleep, int burning_hands, int shocking_grasp, int sickening_touch) override;
   void close_connection() override;
+  int login_failed() override;
 
  private:
   static void status_changed(krel_server_rpc_socket* socket, const char* peer_name, const char* failure);
@@ -51,6 +52,7 @@ class rpc_game_connection final : public krel_server_rpc_socket, public world::g
   game_server_shared& shared_;
   std::unique_ptr<world::game_session> session_;
   int64_t accepted_at_;
+  int64_t last_command_at_;  // loop seconds of the last command line, for the idle limit
   uint32_t bytes_at_last_tick_ = 0;
   bool close_logged_ = false;
   std::string last_status_report_;

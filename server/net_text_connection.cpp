@@ -10,7 +10,8 @@ text_game_connection::text_game_connection(game_server_shared& shared, int liste
     : krel_server_socket_writeable(listen_port, true),
       shared_(shared),
       output_(new krel_server_socket_filter_accumulator),
-      accepted_at_(loop_clock.seconds) {
+      accepted_at_(loop_clock.seconds),
+      last_command_at_(loop_clock.seconds) {
   ++shared_.open_connections;
   // A client that stops reading must not make the server hold its output without end.
   output_->queue.set_buffer_limit(shared_.limits.output_buffer_limit);
@@ -21,6 +22,13 @@ text_game_connection::~text_game_connection() {
   session_.reset();
   delete output_;
   --shared_.open_connections;
+  shared_.address_closed(peer_address.sin_addr.s_addr);
+}
+
+int text_game_connection::login_failed() {
+  int count = shared_.note_failed_login(peer_address.sin_addr.s_addr, loop_clock.seconds);
+  if (debug_level > 0 && count > 1) log("wrong password, " + std::to_string(count) + " lately from this address");
+  return count;
 }
 
 void text_game_connection::log(const std::string& text) {
@@ -42,6 +50,12 @@ void text_game_connection::tick_second() {
     transport_failed("handshake time limit");
     return;
   }
+  if (session_ && loop_clock.seconds - last_command_at_ >= shared_.limits.idle_seconds) {
+    // An abandoned session holds a place (and perhaps a character in the world): free it.
+    text("\nYou have been idle too long; goodbye.\n");
+    close_delayed("idle time limit");
+    return;
+  }
   uint32_t read_now = bytes_read - bytes_at_last_tick_;
   bytes_at_last_tick_ = bytes_read;
   if (read_now > shared_.limits.max_bytes_per_second) transport_failed("input flood");
@@ -51,6 +65,7 @@ void text_game_connection::read_connected() {
   char buffer[read_chunk_size];
   int count = read_fd_raw(buffer, sizeof buffer);
   if (count <= 0 || !session_ || close_deadline != 0) return;
+  last_command_at_ = loop_clock.seconds;
   session_->receive(std::string_view(buffer, static_cast<size_t>(count)));
   if (session_ && session_->client_status() != last_status_report_) {
     last_status_report_ = session_->client_status();

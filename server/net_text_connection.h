@@ -44,6 +44,7 @@ class text_game_connection final : public krel_server_socket_writeable, public w
   void terrain_metadata(const std::vector<world::terrain_colours>&) override {}
   void icons(int, int, int, int, int) override {}
   void close_connection() override;
+  int login_failed() override;
 
  private:
   void note_close(const char* how, const char* reason);
@@ -53,6 +54,7 @@ class text_game_connection final : public krel_server_socket_writeable, public w
   krel_server_socket_filter_accumulator* output_;
   std::unique_ptr<world::game_session> session_;
   int64_t accepted_at_;
+  int64_t last_command_at_;  // loop seconds of the last command line, for the idle limit
   uint32_t bytes_at_last_tick_ = 0;
   bool close_logged_ = false;
   std::string last_status_report_;

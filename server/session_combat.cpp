@@ -173,6 +173,13 @@ void game_session::tick() {
   drop_notice_sent_ = false;
   line_tokens_ = std::min(engine_.config().line_burst, line_tokens_ + engine_.config().lines_per_second);
   if (phase_ == session_phase::closed) return;
+  if (wrong_password_wait_ > 0 && --wrong_password_wait_ == 0) {
+    awaiting_password_ = false;
+    say(std::string("\nWrong password.\n") + ansi::yellow + "Password: " + ansi::reset);
+    flush();
+    password_wait_over();
+    if (phase_ == session_phase::closed) return;
+  }
   if (!playing()) {
     if (++seconds_connected_ >= engine_.config().login_timeout_seconds) {
       say("\nYou took too long to log in; goodbye.\n");

@@ -18,6 +18,8 @@ constexpr int max_long_lines = 5;
 constexpr int max_password_attempts = 3;
 constexpr size_t min_password = 5;
 constexpr size_t max_password = 128;
+constexpr size_t max_held_lines = 8;
+constexpr int max_wrong_password_wait = 16;
 
 std::string trim(std::string_view text) {
   size_t start = text.find_first_not_of(' ');
@@ -34,7 +36,7 @@ std::string lower(std::string text) {
 }  // namespace
 
 game_session::game_session(game_engine& engine, game_output& out, output_style style, uint32_t seed)
-    : engine_(engine), out_(out), style_(style), rng_(seed) {
+    : engine_(engine), out_(out), style_(style), rng_(seed), id_(engine.next_session_id()) {
   line_tokens_ = engine_.config().line_burst;
   engine_.add(this);
 }
@@ -114,6 +116,11 @@ void game_session::handle_line(std::string_view raw) {
     return;
   }
   --line_tokens_;
+  if (awaiting_password_) {
+    // Typed ahead while a password is being checked: said in order once the answer is in.
+    if (held_lines_.size() < max_held_lines) held_lines_.emplace_back(raw.substr(0, max_input_line));
+    return;
+  }
   // Lines that did not come through receive() get the same cleaning.
   std::string cleaned;
   for (char c : raw.substr(0, max_input_line)) {
@@ -183,21 +190,82 @@ void game_session::login_line(const std::string& raw) {
       }
       candidate_ = account{};
       candidate_.name = name_;
-      if (!set_password(candidate_, raw, engine_.config().hash_iterations)) {
-        if (debug_level > 0) log_printf("Error in game_session::login_line(), password hashing failed.\n");
-        say("\nSomething went wrong; please try again later.\n");
-        close("hashing failed");
-        return;
-      }
-      phase_ = session_phase::confirm_password;
-      say(std::string("\n") + ansi::yellow + "Type the password again: " + ansi::reset);
+      password_job job;
+      job.kind = password_job_kind::hash;
+      job.acct = candidate_;
+      job.password = raw;
+      job.iterations = engine_.config().hash_iterations;
+      await_password(std::move(job));
       return;
     }
     case session_phase::confirm_password: {
-      if (!check_password(candidate_, raw)) {
+      password_job job;
+      job.kind = password_job_kind::check;
+      job.acct = candidate_;
+      job.password = raw;
+      await_password(std::move(job));
+      return;
+    }
+    case session_phase::ask_password: {
+      const account* a = accounts.find(name_);
+      if (!a) {  // cannot happen while accounts are never removed; treat as a wrong password
+        wrong_password();
+        return;
+      }
+      password_job job;
+      job.kind = password_job_kind::check;
+      job.acct = *a;
+      job.password = raw;
+      await_password(std::move(job));
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void game_session::await_password(password_job job) {
+  job.session_id = id_;
+  awaiting_password_ = true;
+  // Without a worker thread the answer comes back inside this call.
+  if (!engine_.request_password(std::move(job))) {
+    awaiting_password_ = false;
+    if (debug_level > 0) log_printf("Warning in game_session::await_password(), hashing queue full, closing.\n");
+    say("\nThe server is too busy to check passwords; please try again later.\n");
+    flush();
+    out_.echo(true);
+    close("password queue full");
+  }
+}
+
+void game_session::password_answer(const password_result& result) {
+  if (!awaiting_password_ || phase_ == session_phase::closed) return;
+  awaiting_password_ = false;
+  login_answer(result);
+  flush();
+  password_wait_over();
+}
+
+void game_session::login_answer(const password_result& result) {
+  account_store& accounts = engine_.accounts();
+  switch (phase_) {
+    case session_phase::choose_password: {
+      if (!result.ok) {
+        if (debug_level > 0) log_printf("Error in game_session::password_answer(), password hashing failed.\n");
+        say("\nSomething went wrong; please try again later.\n");
+        close("hashing failed");
+        break;
+      }
+      candidate_ = result.acct;
+      phase_ = session_phase::confirm_password;
+      say(std::string("\n") + ansi::yellow + "Type the password again: " + ansi::reset);
+      break;
+    }
+    case session_phase::confirm_password: {
+      if (!result.ok) {
         phase_ = session_phase::choose_password;
         say(std::string("\nThe passwords did not match.\n") + ansi::yellow + "Choose a password: " + ansi::reset);
-        return;
+        break;
       }
       flush();
       out_.echo(true);
@@ -218,33 +286,56 @@ void game_session::login_line(const std::string& raw) {
         close("accounts file not writable");
         return;
       }
-      if (debug_level > 1) log_printf("game_session::login_line() - new character '%s'.\n", name_.c_str());
+      if (debug_level > 1) log_printf("game_session::password_answer() - new character '%s'.\n", name_.c_str());
       enter_game(candidate_, true);
-      return;
+      break;
     }
     case session_phase::ask_password: {
       const account* a = accounts.find(name_);
-      if (a && check_password(*a, raw)) {
+      if (result.ok && a) {
         flush();
         out_.echo(true);
         say("\n");
         account copy = *a;
         enter_game(copy, false);
-        return;
+        break;
       }
-      if (debug_level > 1) log_printf("game_session::login_line() - wrong password for '%s'.\n", name_.c_str());
-      if (++failed_passwords_ >= max_password_attempts) {
-        say("\nWrong password. Goodbye.\n");
-        flush();
-        out_.echo(true);
-        close("wrong passwords");
-        return;
-      }
-      say(std::string("\nWrong password.\n") + ansi::yellow + "Password: " + ansi::reset);
-      return;
+      wrong_password();
+      break;
     }
     default:
-      return;
+      break;
+  }
+}
+
+void game_session::wrong_password() {
+  if (debug_level > 1) log_printf("game_session::wrong_password() - wrong password for '%s'.\n", name_.c_str());
+  int from_address = out_.login_failed();
+  if (++failed_passwords_ >= max_password_attempts) {
+    say("\nWrong password. Goodbye.\n");
+    flush();
+    out_.echo(true);
+    close("wrong passwords");
+    return;
+  }
+  // A guesser that keeps reconnecting waits longer for each answer: 1, 2, 4 ... 16 seconds once
+  // its address has more than one wrong password behind it. Other players are not slowed.
+  if (from_address > 1) {
+    wrong_password_wait_ = 1 << std::min(from_address - 2, 4);
+    wrong_password_wait_ = std::min(wrong_password_wait_, max_wrong_password_wait);
+    awaiting_password_ = true;
+    return;
+  }
+  say(std::string("\nWrong password.\n") + ansi::yellow + "Password: " + ansi::reset);
+}
+
+void game_session::password_wait_over() {
+  // The lines typed meanwhile, in order; one of them may start a new wait.
+  while (!awaiting_password_ && !held_lines_.empty() && phase_ != session_phase::closed) {
+    std::string line = std::move(held_lines_.front());
+    held_lines_.erase(held_lines_.begin());
+    ++line_tokens_;  // already paid for when it arrived
+    handle_line(line);
   }
 }
 

@@ -7,6 +7,7 @@ if(NOT TARGET server_world)
       ${CMAKE_CURRENT_LIST_DIR}/game_engine.cpp
       ${CMAKE_CURRENT_LIST_DIR}/line_input.cpp
       ${CMAKE_CURRENT_LIST_DIR}/map_text.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/password_worker.cpp
       ${CMAKE_CURRENT_LIST_DIR}/session_combat.cpp
       ${CMAKE_CURRENT_LIST_DIR}/session_commands.cpp
       ${CMAKE_CURRENT_LIST_DIR}/session_login.cpp
@@ -16,6 +17,6 @@ if(NOT TARGET server_world)
       ${CMAKE_CURRENT_LIST_DIR}/session_group.cpp
       ${CMAKE_CURRENT_LIST_DIR}/session_spells.cpp
       ${CMAKE_CURRENT_LIST_DIR}/world_parser.cpp
-    PUBLIC_LIBS krel_core OpenSSL::Crypto
+    PUBLIC_LIBS krel_core OpenSSL::Crypto Threads::Threads
   )
 endif()

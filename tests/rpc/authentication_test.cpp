@@ -295,16 +295,28 @@ TEST(Authentication, ServerRejectsHostileClients) {
          start(p);
          p.send(client_nonce_message(keys.client, std::string(15, 'c')));
        }, "Bad Client Nonce", 0},
+      // A refused key still gets the exchange up to the rejecting verdict, so the client learns why.
       {"rogue client key", [&](scripted_peer& p, krel_rpc_channel_authenticated&) {
          start(p);
          p.send(client_nonce_message(keys.rogue_server, nonce));
-       }, "Bad Client Public Key", 0},
+         EXPECT_EQ(nullptr, p.tested.failure_text());
+         krel_rpc_channel_auth m;
+         m.set_auth_type(3);
+         auto sent = p.received();
+         ASSERT_FALSE(sent.empty());
+         m.set_client_hash(sign(keys.rogue_server, sent.back().server_nonce()));
+         p.send(m);
+       }, "Bad Client Public Key", 2},
       {"garbage client key", [&](scripted_peer& p, krel_rpc_channel_authenticated&) {
          start(p);
          krel_rpc_channel_auth m = client_nonce_message(keys.client, nonce);
          m.set_client_public_key("0:x:y:AAAA:");
          p.send(m);
-       }, "Bad Client Public Key", 0},
+         krel_rpc_channel_auth hash;
+         hash.set_auth_type(3);
+         hash.set_client_hash("AAAA");
+         p.send(hash);
+       }, "Bad Client Public Key", 2},
       {"wrong hash", [&](scripted_peer& p, krel_rpc_channel_authenticated&) {
          start(p);
          p.send(client_nonce_message(keys.client, nonce));
@@ -336,6 +348,15 @@ TEST(Authentication, ServerRejectsHostileClients) {
       if (m.auth_type() == 4) verdict = m.verdict();
     EXPECT_EQ(c.verdict_sent, verdict);
   }
+}
+
+TEST(Authentication, ClientWithAnUnendorsedKeyHearsItWasRejected) {
+  rpc_pair pair(&test_keys().rogue_server);
+  pair.run();
+  EXPECT_FALSE(pair.client.is_authenticated());
+  EXPECT_FALSE(pair.server.is_authenticated());
+  EXPECT_STREQ("Client Credentials Rejected", pair.client.failure_text());
+  EXPECT_STREQ("Bad Client Public Key", pair.server.failure_text());
 }
 
 TEST(Authentication, UpperLayerMayNotSendChannelFrames) {
