@@ -29,6 +29,7 @@ class demo_server_process {
   int rpc_port = 0;
   int text_port = 0;
   std::string data_dir;
+  pid_t pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;
