@@ -49,7 +49,9 @@ const char* const colour_labels[9] = {"Red", "Brown", "Yellow", "YGreen", "Green
 
 void check(wxMenuBar& bar, int id, bool on) {
   if (wxMenuItem* item = bar.FindItem(id)) {
-    if (item->IsCheckable()) item->Check(on);
+    if (!item->IsCheckable()) return;
+    item->Check(on);
+    if (debug_level > 2) log_printf("krel_mw menu mark %d %s.\n", id, item->IsChecked() ? "on" : "off");
   }
 }
 

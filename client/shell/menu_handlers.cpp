@@ -96,6 +96,7 @@ void krel_mw::rebuild_popups_menu() {
 
 void krel_mw::OnMenu(wxCommandEvent& event) {
   const int id = event.GetId();
+  if (debug_level > 2) log_printf("krel_mw::OnMenu() - menu id %d.\n", id);
   TConfig& config = TConfig::instance();
   character_config_key key;
   if (key_for_check_entry(id, &key) && id != menu_id::automap && id != menu_id::docked_map) {

@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# The real client logged in to the demo server under Xvfb, driven through its menu bar by keyboard:
+# "&Connect" while connected, the "HP Bar" check mark following Control P and the menu both ways,
+# the three layouts (the function key row moves with the left column), a map size, a popup from
+# the "&Popups" menu, a web page reaching the browser opener, the save logfile dialog (HTML with
+# '#' colours), and the window's close button while playing: "Logoff Warning", "&Logoff", the
+# character leaves the game; closing again ends the program. Every check waits with a deadline.
+# Usage: menus_client_gui.sh SOURCE_DIR BUILD_DIR SEND_CLOSE
+set -u
+source_dir=$1
+build_dir=$2
+send_close=$3
+work=$(mktemp -d)
+source "$source_dir/tests/support/demo_session.sh"
+trap 'stop_demo "$work"; rm -rf "$work"' EXIT
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+demo_environment "$work" "$build_dir" 2
+mkdir -p "$work/bin"
+# The recorder stands in for xdg-open: one line per call, each argument in brackets.
+cat > "$work/bin/xdg-open" <<RECORDER
+#!/bin/sh
+{ printf 'argc=%s' "\$#"; for a in "\$@"; do printf ' [%s]' "\$a"; done; printf '\n'; } >> "$work/opened.txt"
+RECORDER
+chmod +x "$work/bin/xdg-open"
+export PATH="$work/bin:$PATH"
+
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+  work=$1; source_dir=$2; send_close=$3
+  source "$source_dir/tests/support/gui_session.sh"
+  log="$APPDATA/Brindlemark/tavik_log.txt"
+  "$source_dir/scripts/demo-start.sh" > "$work/client.txt" 2>&1 &
+  client=$!
+  failed() { echo "$*" > "$work/failure.txt"; kill $client 2>/dev/null; wait $client 2>/dev/null; exit 0; }
+  wait_log() { wait_for_line "$work/demo/server.log" "$1" 30; }
+  type_line() { xdotool type --delay 20 "$1"; xdotool key Return; }
+  # keys K...: each key pressed in turn, with the menus given time to open between them. A menu
+  # opens with its first entry selected. "&Preferences" and "&Popups" share their mnemonic, so
+  # they are reached from their neighbours "&File" and "&Maps" with the arrow keys.
+  keys() { for k in "$@"; do xdotool key --delay 120 "$k"; done; }
+  # The last layout line a widget logged, as "x y".
+  fkey_x() { grep "krel_fkey_manager::layout(), at" "$log" | tail -n 1 | sed "s/.*at \([0-9-]*\),.*/\1/"; }
+  wait_fkey_x() {  # wait_fkey_x TEST VALUE
+    local end=$((SECONDS + 10))
+    until [ -n "$(fkey_x)" ] && [ "$(fkey_x)" -"$1" "$2" ]; do
+      [ $SECONDS -ge $end ] && return 1
+      sleep 0.1
+    done
+  }
+
+  wait_log "authenticated as" || failed "client never authenticated"
+  find_main_window && focus_main_window || failed "the main window never took the keyboard"
+  type_line "//debuglevel 3"
+  wait_for_line "$log" "Debug level changed from 1 to 3" 10 || failed "the client did not take //debuglevel 3"
+  type_line Menutester
+  type_line y
+  type_line menus-pass
+  type_line menus-pass
+  wait_log "Menutester. is playing" || failed "the character never entered the game"
+  main=$window
+
+  # File, Connect while connected: the already-connected line, no second connection.
+  keys alt+f Return
+  wait_for_line "$log" "OnMenu\(\) - menu id 1\." 10 || failed "File > Connect did not reach its handler"
+
+  # The HP Bar mark follows the configuration (Control P) and the menu changes the configuration.
+  xdotool key ctrl+p
+  wait_for_line "$log" "menu mark 16 off" 10 || failed "Control P did not clear the HP Bar mark"
+  keys alt+f Right Down Down Down Down Return
+  wait_for_line "$log" "OnMenu\(\) - menu id 16\." 10 || failed "Preferences > HP Bar did not reach its handler"
+  wait_for_line "$log" "menu mark 16 on" 10 || failed "the HP Bar entry did not set its mark again"
+
+  # Layouts 0, 1 and 2: the function key row starts at the left edge only in the embedded layout.
+  keys alt+f Right Right Return
+  wait_for_line "$log" "OnMenu\(\) - menu id 7\." 10 || failed "Layout > Embedded did not reach its handler"
+  wait_fkey_x eq 0 || failed "layout 0 left the function keys at x $(fkey_x)"
+  keys alt+f Right Right Down Return
+  wait_for_line "$log" "OnMenu\(\) - menu id 8\." 10 || failed "Layout > Left Top did not reach its handler"
+  wait_fkey_x gt 100 || failed "layout 1 left the function keys at x $(fkey_x)"
+  keys alt+f Right Right Down Down Return
+  wait_for_line "$log" "OnMenu\(\) - menu id 9\." 10 || failed "Layout > Left Bottom did not reach its handler"
+  wait_for_line "$log" "menu mark 9 on" 10 || failed "the Left Bottom mark was not set"
+
+  # Maps, Big Map.
+  keys alt+m Down Down Down Return
+  wait_for_line "$log" "OnMenu\(\) - menu id 72\." 10 || failed "Maps > Big Map did not reach its handler"
+
+  # Popups (the fourth menu): the newest popup stands first; it opens and the server hears it.
+  keys alt+m Left Return
+  wait_for_line "$log" "OnMenu\(\) - menu id 97\." 10 || failed "the Popups menu entry did not reach its handler"
+  end=$((SECONDS + 10))
+  until xdotool search --onlyvisible --name "Journal" >/dev/null 2>&1; do
+    [ $SECONDS -ge $end ] && failed "the Journal popup did not open"
+    sleep 0.1
+  done
+
+  # Online Info, the web site: the page reaches the browser opener at the next tick.
+  window=$main; focus_main_window
+  keys alt+i Return
+  wait_for_line "$work/opened.txt" "\[http://127\.0\.0\.1:[0-9]+/\?from=client\]" 10 || failed "no web page reached the opener"
+
+  # File, Save Logfile: the file dialog takes a full path; the HTML log is written.
+  keys alt+f Down Down Return
+  end=$((SECONDS + 15))
+  until dialog=$(xdotool search --onlyvisible --name "^Save Logfile" 2>/dev/null | head -n 1) && [ -n "$dialog" ]; do
+    [ $SECONDS -ge $end ] && failed "no Save Logfile dialog"
+    sleep 0.1
+  done
+  xdotool windowfocus --sync "$dialog" 2>/dev/null
+  xdotool key ctrl+a
+  xdotool type --delay 20 "$work/saved.html"
+  # The name field may be completing the path and take the first Return for itself.
+  for attempt in 1 2 3; do
+    xdotool search --onlyvisible --name "^Save Logfile" >/dev/null 2>&1 || break
+    xdotool windowfocus --sync "$dialog" 2>/dev/null
+    xdotool key Return
+    wait_for_line "$work/saved.html" "</html>" 3 && break
+  done
+  wait_for_line "$work/saved.html" "</html>" 15 || { [ -n "${BRINDLEMARK_KEEP_SCREENSHOT:-}" ] && "$(dirname "$send_close")/grab_screen" "$BRINDLEMARK_KEEP_SCREENSHOT"; failed "the HTML log was not saved"; }
+
+  # The close button while playing: "Logoff Warning"; "&Logoff" logs the character off.
+  window=$main; focus_main_window
+  "$send_close" "$main"
+  end=$((SECONDS + 15))
+  until warning=$(xdotool search --onlyvisible --name "^Logoff Warning" 2>/dev/null | head -n 1) && [ -n "$warning" ]; do
+    [ $SECONDS -ge $end ] && failed "closing while playing showed no Logoff Warning"
+    sleep 0.1
+  done
+  xdotool windowfocus --sync "$warning" 2>/dev/null
+  xdotool key alt+l
+  wait_for_line "$log" "krel_pgm_exit_dialog::logoff_handler" 10 || failed "&Logoff did not run"
+  wait_for_line "$work/demo/server.log" "closing, reason|game_session::close\(\) - Menutester" 20 ||
+    failed "the character was not logged off"
+  # Disconnected now: closing ends the program.
+  end=$((SECONDS + 20))
+  while kill -0 $client 2>/dev/null; do
+    "$send_close" "$main" 2>/dev/null
+    [ $SECONDS -ge $end ] && failed "closing while disconnected did not end the program"
+    sleep 0.5
+  done
+  echo ok > "$work/passed.txt"
+' _ "$work" "$source_dir" "$send_close"
+
+[ -f "$work/failure.txt" ] && fail "$(cat "$work/failure.txt"); client log tail: $(tail -n 30 "$APPDATA/Brindlemark/tavik_log.txt" 2>/dev/null)"
+[ -f "$work/passed.txt" ] || fail "the session ended early; client output: $(cat "$work/client.txt")"
+page="$work/saved.html"
+grep -q "^\.bwhite  {color:#[0-9a-f]\{6\}}$" "$page" || fail "the saved HTML has no '#' colours"
+grep -q "<span class=\"[a-z]*\">" "$page" || fail "the saved HTML has no classed spans"
+grep -q "You are already connected to the server." "$page" || fail "the saved log lacks the already-connected line"
+cfg=$(ls "$APPDATA"/Brindlemark/char_configs/*.cfg 2>/dev/null | head -n 1)
+[ -n "$cfg" ] || fail "no character configuration saved"
+grep -q "<automap_size>13</automap_size>" "$cfg" || fail "Big Map did not store size 13: $(grep automap_size "$cfg")"
+grep -q "<current_layout>2</current_layout>" "$cfg" || fail "the last layout was not stored"
+echo "menus in the client: ok"
