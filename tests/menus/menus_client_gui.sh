@@ -4,7 +4,9 @@
 # the three layouts (the function key row moves with the left column), a map size, a popup from
 # the "&Popups" menu, a web page reaching the browser opener, the save logfile dialog (HTML with
 # '#' colours), and the window's close button while playing: "Logoff Warning", "&Logoff", the
-# character leaves the game; closing again ends the program. Every check waits with a deadline.
+# character leaves the game; closing again ends the program. Before that, closing while the new
+# character is being made asks "Quit Brindlemark?" and "&Cancel" goes back. Every check waits
+# with a deadline.
 # Usage: menus_client_gui.sh SOURCE_DIR BUILD_DIR SEND_CLOSE
 set -u
 source_dir=$1
@@ -53,14 +55,31 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
 
   wait_log "authenticated as" || failed "client never authenticated"
   find_main_window && focus_main_window || failed "the main window never took the keyboard"
+  main=$window
   type_line "//debuglevel 3"
   wait_for_line "$log" "Debug level changed from 1 to 3" 10 || failed "the client did not take //debuglevel 3"
   type_line Menutester
   type_line y
+  # Closing while the new character is being made asks "Quit Brindlemark?"; "&Cancel" goes back.
+  wait_for_line "$log" "Choose a password" 15 || failed "the new character was never confirmed"
+  "$send_close" "$main"
+  end=$((SECONDS + 15))
+  until quit=$(xdotool search --onlyvisible --name "^Quit Brindlemark\?" 2>/dev/null | head -n 1) && [ -n "$quit" ]; do
+    [ $SECONDS -ge $end ] && failed "closing while creating a character showed no Quit Brindlemark? dialog"
+    sleep 0.1
+  done
+  xdotool windowfocus --sync "$quit" 2>/dev/null
+  xdotool key alt+c
+  end=$((SECONDS + 10))
+  while xdotool search --onlyvisible --name "^Quit Brindlemark\?" >/dev/null 2>&1; do
+    [ $SECONDS -ge $end ] && failed "&Cancel left the Quit Brindlemark? dialog open"
+    sleep 0.1
+  done
+  kill -0 $client 2>/dev/null || failed "the client ended after Cancel"
+  focus_main_window || failed "the main window did not take the keyboard back"
   type_line menus-pass
   type_line menus-pass
   wait_log "Menutester. is playing" || failed "the character never entered the game"
-  main=$window
 
   # File, Connect while connected: the already-connected line, no second connection.
   keys alt+f Return
