@@ -246,6 +246,10 @@ struct rpc_flood_server {
           }
         }
         main_loop_iteration();
+        // The write pass sends one frame per socket; a server that keeps up with the client
+        // sends several per iteration.
+        if (socket && !no_flood)
+          for (int i = 0; i < 32; ++i) write_sockets();
       }
     }
     ::close(port_pipe[1]);
