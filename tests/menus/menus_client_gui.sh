@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real client logged in to the demo server under Xvfb, driven through its menu bar by keyboard:
 # "&Connect" while connected, the "HP Bar" check mark following Control P and the menu both ways,
-# the three layouts (the function key row moves with the left column), a map size, a popup from
+# the three layouts (the scrollback and the function key row move with the left column), a map
+# size, a click in the logo block, a popup from
 # the "&Popups" menu, a web page reaching the browser opener, the save logfile dialog (HTML with
 # '#' colours), and the window's close button while playing: "Logoff Warning", "&Logoff", the
 # character leaves the game; closing again ends the program. Before that, closing while the new
@@ -45,6 +46,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   keys() { for k in "$@"; do xdotool key --delay 120 "$k"; done; }
   # The last layout line a widget logged, as "x y".
   fkey_x() { grep "krel_fkey_manager::layout(), at" "$log" | tail -n 1 | sed "s/.*at \([0-9-]*\),.*/\1/"; }
+  output_x() { grep "main_output_part::apply_layout(), at" "$log" | tail -n 1 | sed "s/.*at (\([0-9-]*\),.*/\1/"; }
   wait_fkey_x() {  # wait_fkey_x TEST VALUE
     local end=$((SECONDS + 10))
     until [ -n "$(fkey_x)" ] && [ "$(fkey_x)" -"$1" "$2" ]; do
@@ -96,9 +98,12 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   keys alt+f Right Right Return
   wait_for_line "$log" "OnMenu\(\) - menu id 7\." 10 || failed "Layout > Embedded did not reach its handler"
   wait_fkey_x eq 0 || failed "layout 0 left the function keys at x $(fkey_x)"
+  [ "$(output_x)" = 0 ] || failed "layout 0 put the scrollback at x $(output_x)"
   keys alt+f Right Right Down Return
   wait_for_line "$log" "OnMenu\(\) - menu id 8\." 10 || failed "Layout > Left Top did not reach its handler"
   wait_fkey_x gt 100 || failed "layout 1 left the function keys at x $(fkey_x)"
+  # The scrollback and the button row share the left edge the column leaves.
+  [ "$(output_x)" = "$(fkey_x)" ] || failed "layout 1: scrollback at x $(output_x), function keys at $(fkey_x)"
   keys alt+f Right Right Down Down Return
   wait_for_line "$log" "OnMenu\(\) - menu id 9\." 10 || failed "Layout > Left Bottom did not reach its handler"
   wait_for_line "$log" "menu mark 9 on" 10 || failed "the Left Bottom mark was not set"
@@ -120,6 +125,12 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   window=$main; focus_main_window
   keys alt+i Return
   wait_for_line "$work/opened.txt" "\[http://127\.0\.0\.1:[0-9]+/\?from=client\]" 10 || failed "no web page reached the opener"
+
+  # A left click in the logo block (top left in layout 2, under the menu bar) opens the main page.
+  opened=$(grep -c "" "$work/opened.txt")
+  xdotool mousemove --window "$main" 20 40 click 1
+  wait_for_count "$work/opened.txt" "from=client" $((opened + 1)) 10 || failed "a click on the logo opened no page"
+  window=$main; focus_main_window
 
   # File, Save Logfile: the file dialog takes a full path; the HTML log is written.
   keys alt+f Down Down Return
