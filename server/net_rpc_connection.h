@@ -53,6 +53,7 @@ class rpc_game_connection final : public krel_server_rpc_socket, public world::g
   std::unique_ptr<world::game_session> session_;
   int64_t accepted_at_;
   int64_t last_command_at_;  // loop seconds of the last command line, for the idle limit
+  bool idle_notice_sent_ = false;
   uint32_t bytes_at_last_tick_ = 0;
   bool close_logged_ = false;
   std::string last_status_report_;

@@ -50,10 +50,15 @@ void text_game_connection::tick_second() {
     transport_failed("handshake time limit");
     return;
   }
-  if (session_ && loop_clock.seconds - last_command_at_ >= shared_.limits.idle_seconds) {
-    // An abandoned session holds a place (and perhaps a character in the world): free it.
-    text("\nYou have been idle too long; goodbye.\n");
+  if (idle_notice_sent_) {
     close_delayed("idle time limit");
+    return;
+  }
+  if (session_ && loop_clock.seconds - last_command_at_ >= shared_.limits.idle_seconds) {
+    // An abandoned session holds a place (and perhaps a character in the world): free it. The
+    // word goes out in this turn's write pass, the close follows a second later.
+    text("\nYou have been idle too long; goodbye.\n");
+    idle_notice_sent_ = true;
     return;
   }
   uint32_t read_now = bytes_read - bytes_at_last_tick_;
