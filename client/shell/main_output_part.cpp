@@ -55,7 +55,12 @@ void main_output_part::apply_layout(const layout_result& result) {
   if (!display_) return;
   const layout_rect& r = result.main_output;
   display_->SetSize(r.x, r.y, r.width, r.height);
-  if (debug_level > 1) log_printf("main_output_part::apply_layout(), at (%d, %d) %d x %d.\n", r.x, r.y, r.width, r.height);
+  if (debug_level > 1) {
+    // The screen position too: the menu bar sits between the frame's corner and its client area.
+    wxPoint screen = display_->GetParent()->ClientToScreen(wxPoint(r.x, r.y));
+    log_printf("main_output_part::apply_layout(), at (%d, %d) %d x %d (screen %d, %d).\n", r.x, r.y, r.width,
+               r.height, screen.x, screen.y);
+  }
   display_->follow_view();
 }
 

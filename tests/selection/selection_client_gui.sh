@@ -41,9 +41,9 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   xdotool windowsize --sync "$window" 1000 740
   placed="main_output_part::apply_layout\(\), at \([0-9]+, [0-9]+\) [0-9]+ x [0-9]+"
   wait_for_line "$log" "$placed" || echo "the scrollback was never placed" > "$work/error.txt"
-  eval "$(xdotool getwindowgeometry --shell "$window")"   # the window: X, Y
-  read -r left top width height <<< "$(grep -E "$placed" "$log" | tail -n 1 | sed -E "s/.*at \(([0-9]+), ([0-9]+)\) ([0-9]+) x ([0-9]+).*/\1 \2 \3 \4/")"
-  X=$((X + left)); Y=$((Y + top)); WIDTH=$width; HEIGHT=$height
+  # The trace also gives the screen position of the scrollback (the menu bar lies above the client
+  # area).
+  read -r X Y WIDTH HEIGHT <<< "$(grep -E "$placed" "$log" | tail -n 1 | sed -E "s/.*\) ([0-9]+) x ([0-9]+) \(screen (-?[0-9]+), (-?[0-9]+)\).*/\3 \4 \1 \2/")"
   # The last line written is the bottom row of the scrollback, its link starts at the left edge.
   url="http://www.example.com/wiki/Thing_(game)"
   line "//echo $url."
