@@ -370,7 +370,8 @@ void game_session::enter_game(const account& given, bool is_new) {
   kv("bclear");
   for (auto& sent : sent_buttons_) sent.clear();
   // All eight go out, the empty ones too: the client marks every key defined at login.
-  for (auto& sent : sent_fkeys_) sent = "\n";
+  // (assign, not = "\n": GCC 12 raises a false -Wrestrict on the literal at -O2)
+  for (auto& sent : sent_fkeys_) sent.assign(1, '\n');
   send_fkeys();
   kv("config", "fkey_buttons enable");
   send_icons();
