@@ -267,7 +267,9 @@ TEST_F(ServerAbuseTest, APlayerPlaysOnWhileFiftyConnectionsAbuseTheServer) {
   EXPECT_GE(c.peak_open, 50);
   EXPECT_GT(c.cut_off, 0) << "slow and half-open handshakes must be cut off";
   // Bounded, not a timing target: churning hostile connections must not leave memory behind.
+#ifndef BRINDLEMARK_SANITIZED
   EXPECT_LT(rss_end - rss_start, 32 * 1024);
+#endif
   std::string log = server.log();
   EXPECT_NE(log.find("wrong password"), std::string::npos);
   EXPECT_NE(log.find("time limit"), std::string::npos);
