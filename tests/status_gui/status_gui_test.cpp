@@ -261,7 +261,9 @@ TEST_F(status_widgets, group_in_its_own_area_and_docked_in_the_scrollback) {
   docked.required_height = [] { return group->required_height(); };
   scrollback->set_docked_group(docked);
   tick(3);
-  const int w = scrollback->GetClientSize().GetWidth();
+  // The text area: the client width less a shown scroll bar.
+  const int w = scrollback->GetClientSize().GetWidth() -
+                (scrollback->model().scroll_bar_shown() ? scrollback->model().scroll_bar_width() : 0);
   EXPECT_EQ(group->GetPosition(), wxPoint(w - w / 5 - 10, 10));
   EXPECT_EQ(group->GetSize(), wxSize(w / 5, group->required_height()));
   EXPECT_EQ(scrollback->model().docked_left(), w - w / 5 - 10) << "the text keeps clear of it";
