@@ -2,7 +2,8 @@
 # The real client logged in to the demo server under Xvfb, driven through its menu bar by keyboard:
 # "&Connect" while connected, the "HP Bar" check mark following Control P and the menu both ways,
 # the three layouts (the scrollback and the function key row move with the left column), a map
-# size, a popup from the "&Popups" menu, a web page and a click in the logo block reaching the
+# size, a background style, About, a popup from the "&Popups" menu, a web page and a click in the
+# logo block reaching the
 # browser opener, the save logfile dialog (HTML with '#' colours), and the window's close button
 # while playing: "Logoff Warning", "&Logoff", the character leaves the game; closing again ends
 # the program. Before that, closing while the new character is being made asks "Quit Brindlemark?"
@@ -107,6 +108,15 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   wait_for_line "$log" "OnMenu\(\) - menu id 9\." 10 || failed "Layout > Left Bottom did not reach its handler"
   wait_for_line "$log" "menu mark 9 on" 10 || failed "the Left Bottom mark was not set"
 
+  # Themes, Background Styles, Solid: the window background is drawn again in one colour.
+  keys alt+t Down Down Right Down Return
+  wait_for_line "$log" "OnMenu\(\) - menu id 56\." 10 || failed "Themes > Background Styles > Solid did not reach its handler"
+  wait_for_line "$log" "menu mark 56 on" 10 || failed "the Solid mark was not set"
+
+  # Help, About: the version block.
+  keys alt+h Down Down Down Return
+  wait_for_line "$log" "OnMenu\(\) - menu id 94\." 10 || failed "Help > About did not reach its handler"
+
   # Maps, Big Map.
   keys alt+m Down Down Down Return
   wait_for_line "$log" "OnMenu\(\) - menu id 72\." 10 || failed "Maps > Big Map did not reach its handler"
@@ -183,4 +193,5 @@ cfg=$(ls "$APPDATA"/Brindlemark/char_configs/*.cfg 2>/dev/null | head -n 1)
 [ -n "$cfg" ] || fail "no character configuration saved"
 grep -q "<automap_size>13</automap_size>" "$cfg" || fail "Big Map did not store size 13: $(grep automap_size "$cfg")"
 grep -q "<current_layout>2</current_layout>" "$cfg" || fail "the last layout was not stored"
+grep -q "<theme_bg_setting>1</theme_bg_setting>" "$cfg" || fail "the Solid background was not stored"
 echo "menus in the client: ok"
