@@ -5,8 +5,8 @@
 # size, a background style, About, a popup from the "&Popups" menu, a web page and a click in the
 # logo block reaching the browser opener, the save logfile dialog (HTML with '#' colours), and
 # the window's close button while playing: "Logoff Warning", "&Logoff", the character leaves the
-# game; closing again ends the program. Before that, closing while the new character is being made asks "Quit Brindlemark?"
-# and "&Cancel" goes back. Every check waits with a deadline.
+# game; closing again ends the program. Before that, closing while the new character is being
+# made asks "Quit Brindlemark?" and "&Cancel" goes back. Every check waits with a deadline.
 # Usage: menus_client_gui.sh SOURCE_DIR BUILD_DIR SEND_CLOSE
 set -u
 source_dir=$1
