@@ -1,7 +1,5 @@
 #include "client/shell/app.h"
 
-#include <wx/image.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -36,8 +34,8 @@ bool krel_gui_app::OnInit() {
     if (debug_level > 0) log_printf("Boot failed, SSL startup is broken.\n");
   }
   main_loop_set_tls_startup(boot_init_tls);
-  wxImage::AddHandler(new wxPNGHandler);
-  boot_decode_builtin_images();
+  // No pictures to decode: the status icons, the logo and the button faces are drawn with the
+  // bitmap primitives.
   boot_select_character_config();
 
   std::vector<std::string> arguments;

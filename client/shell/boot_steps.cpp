@@ -8,12 +8,6 @@
 #include "core/log.h"
 #include "net/tls_context.h"
 
-namespace {
-void trace_step(const char* name) {
-  if (debug_level > 2) log_printf("boot - %s: subsystem not built in.\n", name);
-}
-}  // namespace
-
 int boot_load_system_config() { return krel_system_config().load_system_config_file("brindlemark.cfg"); }
 
 int boot_init_tls() {
@@ -24,8 +18,6 @@ int boot_init_tls() {
   if (ca_file && *ca_file) tls_set_ca_file(ca_file);
   return ok;
 }
-
-void boot_decode_builtin_images() { trace_step("built-in images"); }
 
 void boot_select_character_config() {
   TConfig::instance().setup_default_config(krel_system_config().get_session_name());

@@ -5,8 +5,6 @@
 int boot_load_system_config();
 // Step 5: initialises the TLS library once per process; 1 on success.
 int boot_init_tls();
-// Step 7: decodes the built-in pictures.
-void boot_decode_builtin_images();
 // Step 8: selects the character configuration that was current last.
 void boot_select_character_config();
 // Step 9, after the arguments are read: settings the command line may override.
