@@ -3,6 +3,7 @@
 #include <wx/window.h>
 
 #include "client/config/tconfig.h"
+#include "client/layout/layout_inputs_text.h"
 #include "client/layout/main_window_layout.h"
 #include "client/shell/command_line_part.h"
 #include "client/shell/main_window.h"
@@ -46,7 +47,12 @@ void krel_mw::layout_now() {
   if (width > 0 && height > 0) {
     layout_parts present;
     for (auto& part : parts_.list) part->describe_for_layout(present);
-    layout_result result = lay_out_widgets(width, height, current_layout_settings(), present);
+    layout_settings settings = current_layout_settings();
+    // The inputs go to the log whole, so a reader can run the same pass again.
+    if (debug_level > 2) {
+      log_printf("krel_mw::layout_now() - inputs: %s\n", describe_layout_inputs(width, height, settings, present).c_str());
+    }
+    layout_result result = lay_out_widgets(width, height, settings, present);
     for (auto& part : parts_.list) part->apply_layout(result);
   }
   Refresh();

@@ -153,7 +153,9 @@ TEST(layout, status_rows_follow_their_switches) {
     layout_result r = lay_out_widgets(600, 400, s, p);
     EXPECT_EQ(r.status_display_placed, c.display_height != 0) << c.name;
     EXPECT_EQ(r.status_enemy_part, c.enemy) << c.name;
-    if (c.display_height) EXPECT_EQ(r.status_display, at(0, 376 - c.display_height, 600, c.display_height)) << c.name;
+    if (c.display_height) {
+      EXPECT_EQ(r.status_display, at(0, 376 - c.display_height, 600, c.display_height)) << c.name;
+    }
     EXPECT_EQ(r.main_output.height, 376 - c.display_height) << c.name;
   }
 }
@@ -175,6 +177,46 @@ TEST(layout, hint_panel_alone_starts_at_the_top) {
   layout_result r = lay_out_widgets(984, 728, s, every_part());
   EXPECT_EQ(r.direction_panel, hidden);
   EXPECT_EQ(r.hint_panel, at(885, 2, 97, 726));
+}
+
+}  // namespace
+
+#include "client/layout/layout_inputs_text.h"
+
+namespace {
+
+TEST(layout_inputs_text, reads_back_what_it_wrote) {
+  layout_settings s;
+  s.layout = window_layout::left_top;
+  s.automap_docked = false;
+  s.group_status_display = 2;
+  s.channel_window_height = 35;
+  s.input_height = 48;
+  s.playing = true;
+  layout_parts p = every_part(177, 133, 91);
+  p.hint_panel = false;
+  std::string text = "krel_mw::layout_now() - inputs: " + describe_layout_inputs(1010, 707, s, p) + "\n";
+
+  int width = 0, height = 0;
+  layout_settings s2;
+  layout_parts p2;
+  ASSERT_TRUE(parse_layout_inputs(text.c_str(), width, height, s2, p2)) << text;
+  EXPECT_EQ(width, 1010);
+  EXPECT_EQ(height, 707);
+  // Same inputs, same rectangles: every field made the trip.
+  layout_result a = lay_out_widgets(1010, 707, s, p), b = lay_out_widgets(width, height, s2, p2);
+  EXPECT_EQ(a.main_output, b.main_output);
+  EXPECT_EQ(a.channel_window, b.channel_window);
+  EXPECT_EQ(a.group_display, b.group_display);
+  EXPECT_EQ(p2.map_width, 177);
+  EXPECT_EQ(p2.group_height, 91);
+  EXPECT_FALSE(p2.hint_panel);
+  EXPECT_EQ(s2.group_status_display, 2);
+  EXPECT_TRUE(s2.playing);
+  EXPECT_FALSE(s2.automap_docked);
+
+  EXPECT_FALSE(parse_layout_inputs("width=5 height=6", width, height, s2, p2)) << "fields missing";
+  EXPECT_FALSE(parse_layout_inputs(nullptr, width, height, s2, p2));
 }
 
 }  // namespace

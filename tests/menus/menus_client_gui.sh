@@ -12,6 +12,7 @@ set -u
 source_dir=$1
 build_dir=$2
 send_close=$3
+replay=$4
 work=$(mktemp -d)
 source "$source_dir/tests/support/demo_session.sh"
 trap 'stop_demo "$work"; rm -rf "$work"' EXIT
@@ -31,7 +32,7 @@ chmod +x "$work/bin/xdg-open"
 export PATH="$work/bin:$PATH"
 
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
-  work=$1; source_dir=$2; send_close=$3
+  work=$1; source_dir=$2; send_close=$3; replay=$4
   source "$source_dir/tests/support/gui_session.sh"
   log="$APPDATA/Brindlemark/tavik_log.txt"
   "$source_dir/scripts/demo-start.sh" > "$work/client.txt" 2>&1 &
@@ -46,6 +47,18 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   # The last layout line a widget logged, as "x y".
   fkey_x() { grep "krel_fkey_manager::layout(), at" "$log" | tail -n 1 | sed "s/.*at \([0-9-]*\),.*/\1/"; }
   output_x() { grep "main_output_part::apply_layout(), at" "$log" | tail -n 1 | sed "s/.*at (\([0-9-]*\),.*/\1/"; }
+  # The layout pass run again on the inputs the window logged with its last layout must give the
+  # rectangles the scrollback and the function key row were placed at.
+  layout_matches() {
+    local expected placed
+    expected=$(grep "krel_mw::layout_now() - inputs:" "$log" | tail -n 1 | "$replay")
+    placed=$(grep "main_output_part::apply_layout(), at" "$log" | tail -n 1 |
+             sed -E "s/.*at \(([0-9]+), ([0-9]+)\) ([0-9]+) x ([0-9]+).*/main_output \1 \2 \3 \4/")
+    [ -n "$expected" ] && [ -n "$placed" ] && printf "%s\n" "$expected" | grep -qx -- "$placed" ||
+      { echo "layout pass: $expected; scrollback: $placed"; return 1; }
+    printf "%s\n" "$expected" | grep -q "^fkey_panel $(grep "krel_fkey_manager::layout(), at" "$log" | tail -n 1 |
+      sed -E "s/.*at ([0-9-]+), ([0-9-]+).*/\1 \2/") " || { echo "layout pass: $expected; function keys: $(fkey_x)"; return 1; }
+  }
   wait_fkey_x() {  # wait_fkey_x TEST VALUE
     local end=$((SECONDS + 10))
     until [ -n "$(fkey_x)" ] && [ "$(fkey_x)" -"$1" "$2" ]; do
@@ -98,14 +111,18 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   wait_for_line "$log" "OnMenu\(\) - menu id 7\." 10 || failed "Layout > Embedded did not reach its handler"
   wait_fkey_x eq 0 || failed "layout 0 left the function keys at x $(fkey_x)"
   [ "$(output_x)" = 0 ] || failed "layout 0 put the scrollback at x $(output_x)"
+  why=$(layout_matches) || failed "layout 0 differs from the layout pass: $why"
   keys alt+f Right Right Down Return
   wait_for_line "$log" "OnMenu\(\) - menu id 8\." 10 || failed "Layout > Left Top did not reach its handler"
   wait_fkey_x gt 100 || failed "layout 1 left the function keys at x $(fkey_x)"
   # The scrollback and the button row share the left edge the column leaves.
   [ "$(output_x)" = "$(fkey_x)" ] || failed "layout 1: scrollback at x $(output_x), function keys at $(fkey_x)"
+  why=$(layout_matches) || failed "layout 1 differs from the layout pass: $why"
   keys alt+f Right Right Down Down Return
   wait_for_line "$log" "OnMenu\(\) - menu id 9\." 10 || failed "Layout > Left Bottom did not reach its handler"
   wait_for_line "$log" "menu mark 9 on" 10 || failed "the Left Bottom mark was not set"
+  wait_fkey_x gt 100 || failed "layout 2 left the function keys at x $(fkey_x)"
+  why=$(layout_matches) || failed "layout 2 differs from the layout pass: $why"
 
   # Themes, Background Styles, Solid: the window background is drawn again in one colour.
   keys alt+t Down Down Right Down Return
@@ -180,7 +197,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     sleep 0.5
   done
   echo ok > "$work/passed.txt"
-' _ "$work" "$source_dir" "$send_close"
+' _ "$work" "$source_dir" "$send_close" "$replay"
 
 [ -f "$work/failure.txt" ] && fail "$(cat "$work/failure.txt"); client log tail: $(tail -n 30 "$APPDATA/Brindlemark/tavik_log.txt" 2>/dev/null)"
 [ -f "$work/passed.txt" ] || fail "the session ended early; client output: $(cat "$work/client.txt")"
