@@ -50,8 +50,13 @@ class ServerLimitsTest : public ::testing::Test {
 };
 
 TEST_F(ServerLimitsTest, ConnectionsBeyondThePerAddressCapAreRefused) {
-  ASSERT_TRUE(server.start({"--max-per-address", "2"}));
-  int first = plain_connect(server.rpc_port), second = plain_connect(server.text_port);
+  ASSERT_TRUE(server.start({"--max-per-address", "2", "--debug", "2"}));
+  // One at a time: the server takes the two listeners in its own order, so the third connection
+  // is made only once the first two hold their places.
+  int first = plain_connect(server.rpc_port);
+  ASSERT_TRUE(server.wait_for_log(" accepted", 20)) << server.log();
+  int second = plain_connect(server.text_port);
+  ASSERT_TRUE(server.wait_for_log("text 127.0.0.1", 20)) << server.log();
   int third = plain_connect(server.rpc_port);
   ASSERT_GE(first, 0);
   ASSERT_GE(second, 0);
@@ -59,11 +64,12 @@ TEST_F(ServerLimitsTest, ConnectionsBeyondThePerAddressCapAreRefused) {
   EXPECT_TRUE(closed_within(third, 10000));
   EXPECT_FALSE(closed_within(first, 200));
   EXPECT_TRUE(server.wait_for_log("2 connections open from this address", 10)) << server.log();
-  // A place given back is free again.
+  // A place given back is free again, once the server has noticed the close (a loaded machine
+  // may take a while: the deadline is 30 s).
   ::close(first);
   int fourth = -1;
   bool admitted = false;
-  for (int attempt = 0; attempt < 50 && !admitted; ++attempt) {
+  for (int attempt = 0; attempt < 150 && !admitted; ++attempt) {
     fourth = plain_connect(server.rpc_port);
     admitted = fourth >= 0 && !closed_within(fourth, 200);
     if (!admitted && fourth >= 0) ::close(fourth);

@@ -59,9 +59,10 @@ class MainLoopBudget : public ::testing::Test {
       at += static_cast<size_t>(n);
     }
   }
+  // Waits (without running the loop) for what the client already sent to reach the peer.
   bool peer_has_data() {
     pollfd entry{peer, POLLIN, 0};
-    return ::poll(&entry, 1, 0) == 1;
+    return ::poll(&entry, 1, 2000) == 1;
   }
 
   socket_record record;
