@@ -17,6 +17,8 @@ done
 
 scripts/install-deps.sh
 jobs=$(nproc)
+# The client under test plays into ALSA's null device (tests of the sound itself bring their own).
+export ALSA_CONFIG_PATH="$PWD/tests/support/alsa_null.conf"
 
 cmake -S . -B build -G Ninja
 cmake --build build -j "$jobs"
