@@ -1,34 +1,9 @@
 #include "client/widgets/direction_buttons/direction_buttons_part.h"
 
-#include <wx/frame.h>
-
-#include "client/dispatch/dispatch_router.h"
-#include "client/layout/main_window_layout.h"
 #include "client/widgets/direction_buttons/direction_buttons_window.h"
+#include "client/widgets/panel_part.h"
 
-namespace {
-
-class direction_buttons_part : public main_window_part {
- public:
-  void create(main_window_services& window) override {
-    panel_ = std::make_unique<krel_direction_buttons>(&window.frame(), window);
-  }
-  void register_sinks(dispatch_router& router) override { router.widgets.direction_buttons = panel_.get(); }
-  void unregister_sinks(dispatch_router& router) override {
-    if (router.widgets.direction_buttons == panel_.get()) router.widgets.direction_buttons = nullptr;
-  }
-  void describe_for_layout(layout_parts& parts) override { parts.direction_panel = true; }
-  void apply_layout(const layout_result& result) override {
-    const layout_rect& r = result.direction_panel;
-    if (r.shown) panel_->set_rect(r.x, r.y, r.width, r.height);
-    panel_->set_shown(r.shown);
-  }
-
- private:
-  // The buttons are children of the frame, which destroys them.
-  std::unique_ptr<krel_direction_buttons> panel_;
-};
-
-}  // namespace
-
-std::unique_ptr<main_window_part> make_direction_buttons_part() { return std::make_unique<direction_buttons_part>(); }
+std::unique_ptr<main_window_part> make_direction_buttons_part() {
+  return std::make_unique<panel_part<krel_direction_buttons, direction_buttons_sink, &dispatch_widgets::direction_buttons,
+                                     &layout_parts::direction_panel, &layout_result::direction_panel>>();
+}
