@@ -57,7 +57,6 @@ class connection_manager {
 
   connection_owner& owner() { return owner_; }
   telnet_protocol_parser& parser() { return parser_; }
-  game_connection* current_connection() { return current_; }
   // The current connection when it is of that kind (tests look inside the sockets).
   rpc_socket* current_rpc_socket();
   ssl_socket* current_text_socket();

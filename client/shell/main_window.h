@@ -48,10 +48,6 @@ class krel_mw : public wxFrame,
   // follow_view, reset_colors, two newlines, the text, a newline, refresh_display.
   void show_message_block(const char* text);
   void redraw_background();
-  // The logo block's click rectangle, from the last paint (x, y, width, height).
-  wxRect logo_rectangle() const { return logo_rect_; }
-  bool layout_pending() const { return layout_pending_; }
-  bool constructor_finished() const { return constructor_finished_; }
 
   // main_window_services
   wxFrame& frame() override { return *this; }
