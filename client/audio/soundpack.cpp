@@ -87,6 +87,14 @@ krel_sound_entry* krel_soundpack::get_sound_data(const char* name) {
   {
     krel_mutex_lock lock(mutex_);
     entry = find_locked(key.text());
+    if (!entry && entries_.size() >= max_entries) {
+      if (!limit_reported_ && debug_level >= 1) {
+        log_printf("Warning in krel_soundpack::get_sound_data() - %d sound names known, refusing new ones.\n",
+                   int(max_entries));
+      }
+      limit_reported_ = true;
+      return nullptr;
+    }
     if (!entry) {
       auto created = std::make_unique<krel_sound_entry>();
       safe_strcpy(created->key, key.text(), krel_sound_entry::key_size);

@@ -39,6 +39,9 @@ class krel_soundpack {
   static constexpr long max_decoded_bytes = 1764000;  // ten seconds of 44100 Hz 16-bit stereo
   static constexpr int required_rate = 44100;
   static constexpr int max_simultaneous_playouts = 3;
+  // Every name the server plays keeps an entry (over a kilobyte, searched on each request); a
+  // server naming endless sounds that do not exist stops adding them here.
+  static constexpr size_t max_entries = 1024;
 
   // Plays the sound named by the first word of text (the rest is ignored).
   void parse_audio_tag(const char* text);
@@ -57,6 +60,7 @@ class krel_soundpack {
 
   krel_mutex mutex_;
   std::vector<std::unique_ptr<krel_sound_entry>> entries_;  // newest last; searched newest first
+  bool limit_reported_ = false;
 };
 
 // The one soundpack, created on first use.

@@ -4,6 +4,7 @@
 // even x and even y. The player's room is the centre cell (11, 11).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace automap {
@@ -12,6 +13,9 @@ inline constexpr int grid_size = 23;
 inline constexpr int centre = 11;
 // A queued map text is cut to this many bytes.
 inline constexpr int max_queued_text = 4079;
+// Maps waiting behind a running slide; past this many the oldest waiting one is dropped (the
+// player is better served by where they are now than by every step on the way).
+inline constexpr size_t max_queued_maps = 32;
 
 // Edge and diagonal codes; 0 and 1 draw nothing.
 enum edge_code : int { edge_open = 0, edge_green_marker = 2, edge_red_marker = 3, edge_wall = 4 };

@@ -53,6 +53,11 @@ void automap_state::queue_socket_data(const char* text, int length) {
     if (debug_level > 1) log_printf("queue_socket_data() - automap too big, got len %d.\n", length);
     length = automap::max_queued_text;
   }
+  if (queue_.size() >= automap::max_queued_maps) {
+    if (debug_level > 1)
+      log_printf("queue_socket_data() - %d maps already waiting, dropping the oldest.\n", int(queue_.size()));
+    queue_.pop_front();
+  }
   queue_.emplace_back(text, static_cast<size_t>(length));
 }
 

@@ -75,6 +75,7 @@ void character_config::record_popup_geometry(const popup_geometry& entry) {
   popup_geometry copy = entry;
   copy.name = std::move(key);
   popups.push_front(std::move(copy));
+  if (popups.size() > popup_geometry::max_saved) popups.pop_back();
 }
 
 popup_geometry character_config::find_popup_geometry(const char* wanted) const {

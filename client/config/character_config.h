@@ -11,6 +11,8 @@
 
 struct popup_geometry {
   static constexpr int max_name_chars = 99;
+  // Geometries a character keeps; the server names the popups, so the oldest recorded goes first.
+  static constexpr size_t max_saved = 256;
   std::string name;
   int x = 48;
   int y = 48;

@@ -83,6 +83,20 @@ TEST_F(SoundpackTest, MissingFileIsTriedAgainUntilItArrives) {
 }
 
 // Every unusable shape is logged once, marked 99 and never opened again in this run.
+TEST_F(SoundpackTest, NamesPastTheLimitAreRefusedWhileKnownOnesStillPlay) {
+  write_bytes(soundpack_path("thunder.ogg"), ogg(0.2, 2));
+  pack_.parse_audio_tag("thunder");
+  for (size_t i = 1; i < krel_soundpack::max_entries; ++i) pack_.parse_audio_tag(("missing" + std::to_string(i)).c_str());
+  ASSERT_EQ(size_t(pack_.entry_count()), krel_soundpack::max_entries);
+  log_capture log;
+  debug_level = 1;
+  EXPECT_EQ(pack_.get_sound_data("one_more"), nullptr);
+  EXPECT_EQ(pack_.get_sound_data("another"), nullptr);
+  EXPECT_EQ(size_t(pack_.entry_count()), krel_soundpack::max_entries);
+  EXPECT_EQ(log.text(), "Warning in krel_soundpack::get_sound_data() - 1024 sound names known, refusing new ones.\n");
+  EXPECT_NE(pack_.get_sound_data("thunder"), nullptr);
+}
+
 TEST_F(SoundpackTest, UnusableFilesAreNeverRetried) {
   auto good = ogg(0.5, 1);
   struct bad_file {

@@ -135,6 +135,18 @@ TEST_F(map_fixture, OversizedQueuedTextIsCutAndLogged) {
   EXPECT_EQ(log.text(), "queue_socket_data() - automap too big, got len " + std::to_string(big.size()) + ".\n");
 }
 
+TEST_F(map_fixture, AFullQueueDropsItsOldestMap) {
+  send('A');
+  std::string newest;
+  for (size_t i = 0; i < automap::max_queued_maps + 5; ++i) {
+    newest = map_text_from_grid(sample_grid(), 'A') + std::to_string(i);
+    map.queue_socket_data(newest.data(), static_cast<int>(newest.size()));
+  }
+  ASSERT_EQ(map.queued_maps(), automap::max_queued_maps);
+  EXPECT_EQ(map.queued_map(automap::max_queued_maps - 1), newest);
+  EXPECT_EQ(map.queued_map(0), map_text_from_grid(sample_grid(), 'A') + "5");
+}
+
 TEST_F(map_fixture, FlashLevelsGrowAndShrink) {
   send('@', 'A');
   EXPECT_EQ(map.flash_mode(), 1);

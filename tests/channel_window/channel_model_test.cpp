@@ -79,6 +79,21 @@ TEST(ChannelTabs, LongNamesAreCutAndStillFindTheirTab) {
   EXPECT_EQ(m.entries().size(), 2u);
 }
 
+TEST(ChannelTabs, ChannelsPastTheLimitReachAllOnlyAndKnownOnesKeepTheirTabs) {
+  channel_window_model m;
+  for (size_t i = 0; m.entries().size() < channel_window_model::max_channels; ++i)
+    m.deliver(("ch" + std::to_string(i)).c_str());
+  auto d = m.deliver("one too many");
+  EXPECT_EQ(d.channel, "");
+  EXPECT_EQ(d.all, "(all)");
+  EXPECT_FALSE(d.created);
+  EXPECT_EQ(m.find("one too many"), nullptr);
+  EXPECT_EQ(m.entries().size(), channel_window_model::max_channels);
+  EXPECT_EQ(m.deliver("ch3").channel, "ch3");
+  m.clear();
+  EXPECT_EQ(m.deliver("fresh").channel, "fresh");
+}
+
 TEST(ChannelTabs, PagesHideTheirTabsAndRememberTheirSelection) {
   channel_window_model m;
   m.update_visibility(true);

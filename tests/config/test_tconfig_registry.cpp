@@ -176,6 +176,13 @@ TEST_F(Registry, PopupGeometryIsUpdatedInPlaceOrAddedAtTheHead) {
   EXPECT_EQ(unknown.x, 48);
   EXPECT_EQ(unknown.y, 48);
   EXPECT_EQ(unknown.width, 0);
+
+  // The server names popups: the list keeps the newest names and forgets the oldest.
+  for (size_t i = 0; i < popup_geometry::max_saved + 10; ++i)
+    registry.record_popup_geometry({"p" + std::to_string(i), 1, 1, 1, 1});
+  EXPECT_EQ(registry.current().popups.size(), popup_geometry::max_saved);
+  EXPECT_EQ(registry.current().popups.front().name, "p" + std::to_string(popup_geometry::max_saved + 9));
+  EXPECT_EQ(registry.find_popup_geometry("map").width, 0);
 }
 
 TEST_F(Registry, AudioThatCannotStartIsSwitchedOffAgain) {

@@ -99,6 +99,16 @@ TEST(group_model, updates_replace_the_list_and_stop_at_a_bad_line) {
   EXPECT_TRUE(model.empty()) << "a single line of five numbers leaves nothing to show";
 }
 
+TEST(group_model, a_list_past_the_limit_keeps_its_first_members) {
+  log_capture log;
+  krel_group_model model;
+  std::string update;
+  for (int i = 0; i < 500; ++i) update += "1 1 1 1 1 1 m" + std::to_string(i) + "\n";
+  model.update_group(update.c_str());
+  ASSERT_EQ(model.members().size(), krel_group_model::max_members);
+  EXPECT_EQ(model.members().back().name, "m" + std::to_string(krel_group_model::max_members - 1));
+}
+
 TEST(group_model, every_prefix_of_an_update_parses_to_a_prefix_of_its_members) {
   log_capture log;
   const std::string text = "120 150 80 100 60 70 Aldo\n40 40 0 0 55 60 -Rex-\n7 9 1 1 3 3 .Tom.\n";

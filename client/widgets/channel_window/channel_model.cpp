@@ -59,6 +59,15 @@ channel_window_model::delivery channel_window_model::deliver(const char* channel
     d.created = true;
   }
   std::string name = stored_name(channel);
+  if (!name.empty() && !find(name) && entries_.size() >= max_channels) {
+    if (!limit_reported_ && debug_level > 0) {
+      log_printf("Warning in channel_window_model::deliver() - %d channels already, text for new channels goes "
+                 "to '(all)' only.\n",
+                 int(max_channels));
+    }
+    limit_reported_ = true;
+    name.clear();
+  }
   if (!name.empty()) {
     if (!find(name)) {
       create(name);
@@ -101,6 +110,7 @@ void channel_window_model::clear() {
   entries_.clear();
   current_.clear();
   saved_current_.clear();
+  limit_reported_ = false;
   update_visibility(window_shown_);
 }
 

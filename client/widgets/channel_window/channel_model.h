@@ -19,6 +19,9 @@ struct channel_entry {
 class channel_window_model {
  public:
   static constexpr size_t name_chars = 39;
+  // Every channel costs a tab and a scrollback window, and the server names them: past this many
+  // (with "(all)"), text for a channel not yet seen goes to "(all)" only.
+  static constexpr size_t max_channels = 64;
   static constexpr const char* all_name = "(all)";
 
   // Stored names are cut to 39 characters, and a lookup cuts the same way, so a channel with a
@@ -64,6 +67,7 @@ class channel_window_model {
   int page_ = 0;
   bool placeholder_shown_ = true;
   bool window_shown_ = false;
+  bool limit_reported_ = false;
 };
 
 struct channel_rect {

@@ -112,6 +112,12 @@ bool krel_group_model::update_group(const char* text) {
   members_.clear();
   const char* line = text ? text : "";
   while (*line) {
+    if (members_.size() == max_members) {
+      if (debug_level > 0)
+        log_printf("Warning in krel_group_model::update_group() - more than %d members, the rest are not shown.\n",
+                   int(max_members));
+      break;
+    }
     krel_group_member member;
     if (!parse_update_line(line, member)) break;
     members_.push_back(std::move(member));

@@ -32,6 +32,9 @@ struct krel_group_row {
 
 class krel_group_model {
  public:
+  // More rows than any screen holds; a longer list is cut here.
+  static constexpr size_t max_members = 100;
+
   // One line at text: fills member and returns where the next line starts, or returns null when
   // the line is rejected (logged with the index of the bad number). Numbers may run on over line
   // ends; the name ends at the line end.

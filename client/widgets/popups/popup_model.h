@@ -29,6 +29,8 @@ inline constexpr size_t title_chars = 255;
 inline constexpr size_t command_chars = 256;
 inline constexpr int max_columns = 400;
 inline constexpr int max_lines = 200;
+// Each popup is a window and a button; definitions past this many are refused.
+inline constexpr size_t max_popups = 64;
 }  // namespace popup_limits
 
 // Reads the words of an options text; unknown words are logged and skipped.

@@ -182,6 +182,12 @@ void krel_popup_manager::create_window(const popup_definition& definition) {
   checked_popup_definition checked;
   if (!check_popup_definition(definition, checked)) return;
   if (find_button(checked.name)) return;  // the first definition of a name stands
+  if (records_.size() >= popup_limits::max_popups) {
+    if (debug_level > 0)
+      log_printf("Warning in krel_popup_manager::create_window() - %d popups already, refusing another.\n",
+                 int(popup_limits::max_popups));
+    return;
+  }
 
   auto record = std::make_unique<popup_record>();
   record->definition = checked;
