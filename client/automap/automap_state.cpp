@@ -54,8 +54,10 @@ void automap_state::queue_socket_data(const char* text, int length) {
     length = automap::max_queued_text;
   }
   if (queue_.size() >= automap::max_queued_maps) {
-    if (debug_level > 1)
-      log_printf("queue_socket_data() - %d maps already waiting, dropping the oldest.\n", int(queue_.size()));
+    if (!queue_full_reported_ && debug_level > 0)
+      log_printf("Warning in automap_state::queue_socket_data() - %d maps already waiting, dropping the oldest.\n",
+                 int(queue_.size()));
+    queue_full_reported_ = true;
     queue_.pop_front();
   }
   queue_.emplace_back(text, static_cast<size_t>(length));
@@ -78,6 +80,7 @@ bool automap_state::animation_step() {
   dirty_ = true;
   if (!settled()) return true;
   if (queue_.empty()) {
+    queue_full_reported_ = false;
     if (speed_up_ > 0) --speed_up_;
     animation_running_ = false;
     return true;

@@ -88,6 +88,7 @@ class automap_state {
   int offset_x_ = 0, offset_y_ = 0;
   int flash_mode_ = 0, flash_level_ = 0;
   int speed_up_ = 0;
+  bool queue_full_reported_ = false;  // once per backlog, not once per dropped map
   std::deque<std::string> queue_;
   int exit_mask_ = 0;
   bool pointer_inside_ = false;

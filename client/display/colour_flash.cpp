@@ -10,6 +10,10 @@
 
 namespace {
 
+// Flashes run side by side and the server may start one with every event; past this many the
+// oldest gives way (it would be hidden under the newer ones anyway).
+constexpr size_t max_running_flashes = 16;
+
 std::vector<std::string> words_of(const char* text) {
   std::vector<std::string> words;
   std::string word;
@@ -62,6 +66,10 @@ void krel_textctrl_model::parse_colorflash(const char* arguments) {
   }
   bool running = !flashes_.empty();
   flashes_.insert(flashes_.begin(), flash);
+  if (flashes_.size() > max_running_flashes) {
+    if (debug_level > 1) log_printf("Warning in krel_textctrl::parse_colorflash() - too many flashes, oldest dropped.\n");
+    flashes_.pop_back();
+  }
   flash_step_total_ = total;
   background_ = flash_colour_step();
   full_repaint_ = true;
