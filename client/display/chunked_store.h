@@ -81,6 +81,11 @@ class krel_text_arena {
     used_ = 0;
   }
   size_t bytes_reserved() const { return blocks_.size() * size_t(block_bytes); }
+  // The stored text in order: every block but the last is full, so block b holds the bytes from
+  // b * block_bytes on.
+  size_t block_count() const { return blocks_.size(); }
+  const char* block(size_t b) const { return blocks_[b]; }
+  uint32_t block_used(size_t b) const { return b + 1 == blocks_.size() ? used_ : block_bytes; }
 
  private:
   krel_object_pool* pool_;

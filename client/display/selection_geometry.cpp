@@ -31,7 +31,7 @@ krel_text_position translate_xy_to_line_and_offset(const krel_textctrl_model& mo
   const int H = model.client_height();
   int line;
   if (model.top_anchored) line = std::max(model.view_line(), 0) + floor_divide(y, h);
-  else line = model.view_line() + floor_divide(y - (H - h), h);
+  else line = model.line_at_row(-floor_divide(y - (H - h), h));  // row 0 at the bottom; split-aware
   line = std::clamp(line, 0, std::max(model.current_line(), 0));
   if (!line_exists(model, line)) {
     if (line != 0 && debug_level > 1)

@@ -107,6 +107,7 @@ void krel_textctrl_model::append_text(const char* text, size_t length) {
     const char* last = static_cast<const char*>(memrchr(text, '\n', length));
     column_ = last ? int(end - last - 1) : column_ + int(length);
     layout_from(laid_out_run_, laid_out_offset_);
+    if (!needle_.empty()) search_from(searched_to_);
     return;
   }
   while (text < end) {
@@ -128,6 +129,7 @@ void krel_textctrl_model::append_text(const char* text, size_t length) {
     text = p + 1;
   }
   layout_from(laid_out_run_, laid_out_offset_);
+  if (!needle_.empty()) search_from(searched_to_);
 }
 
 void krel_textctrl_model::store_piece(const char* text, uint32_t length) {
@@ -269,6 +271,10 @@ void krel_textctrl_model::clear_text() {
   laid_out_offset_ = 0;
   drop_leading_newlines_ = true;
   full_repaint_ = true;
+  // The matches pointed into the text that is gone; a search still open goes on in new text.
+  matches_.clear();
+  current_match_ = -1;
+  searched_to_ = 0;
 }
 
 void krel_textctrl_model::set_colors(krel_rgb fg, krel_rgb bg) {

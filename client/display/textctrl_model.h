@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,37 @@ class krel_textctrl_model {
   int current_line() const { return current_line_; }
   int view_line() const { return view_line_; }
 
+  // Split view. While the view is held back, the bottom rows keep showing the newest lines
+  // (the live pane) under a one-row divider; the held text above stays where it was. 0 rows: no
+  // split. The live pane never takes more than half the window.
+  void set_split_rows(int rows);
+  int split_rows() const { return split_rows_; }
+  int live_rows() const;  // rows of the live pane now; 0 while following or not split
+  // The display line a row shows (row 0 is the bottom row, or the top one in a top-anchored
+  // view); the divider row counts as the held line it covers.
+  int line_at_row(int row) const;
+  krel_rgb split_divider{96, 96, 176};
+
+  // Scrollback search over the stored text, case-insensitive (ASCII). Wrapped lines match as a
+  // whole: the search runs over the text as it was received, not over display lines. find()
+  // collects every match, makes the newest one current and brings it into view; text that
+  // arrives later is searched as it comes. A match never spans a line end.
+  size_t find(const std::string& needle);
+  void find_older();  // the next match further back (wraps to the newest)
+  void find_newer();  // the next match towards the end (wraps to the oldest)
+  void end_search();  // drops the matches and follows new text again
+  bool searching() const { return !needle_.empty(); }
+  const std::string& search_text() const { return needle_; }
+  size_t match_count() const { return matches_.size(); }
+  int current_match() const { return current_match_; }  // -1 for none
+  // Where a match begins and ends (end inclusive), in display line and offset.
+  struct match_place {
+    int start_line, start_offset, end_line, end_offset;
+  };
+  std::optional<match_place> match_position(size_t match) const;
+  krel_rgb match_ground{112, 88, 0};
+  krel_rgb current_match_ground{230, 140, 0};
+
   // Colour flashes and the frame.
   void parse_colorflash(const char* arguments);
   bool flash_step();  // one timer tick; false when no flash is left
@@ -180,6 +212,14 @@ class krel_textctrl_model {
   int inset() const;
   void draw_line(krel_bitmap& bitmap, int line, int x, int y, int row);
   void draw_frame(krel_bitmap& bitmap, int text_width);
+  void draw_divider(krel_bitmap& bitmap, int y, int text_width);
+  // Search helpers (scrollback_search.cpp). Positions count bytes in the stored text.
+  uint64_t stream_position(uint32_t run_index, uint32_t offset) const;
+  uint64_t stream_size() const;
+  int line_of_position(uint64_t position) const;
+  void search_from(uint64_t from);
+  void show_current_match();
+  void log_search(const char* operation) const;
   krel_rgb flash_colour_step();
 
   std::recursive_mutex mutex_;
@@ -211,6 +251,13 @@ class krel_textctrl_model {
   uint32_t laid_out_run_ = 0;     // next stored character the wrap pass has not seen
   uint32_t laid_out_offset_ = 0;
   std::vector<int> row_widths_;
+
+  int split_rows_ = 0;
+  int painted_live_rows_ = 0;
+  std::string needle_;                   // folded to lower case
+  std::vector<uint64_t> matches_;        // start positions, in order
+  uint64_t searched_to_ = 0;             // the stored text before this was searched
+  int current_match_ = -1;
 
   std::vector<colour_flash> flashes_;
   int flash_step_total_ = 0;

@@ -66,6 +66,14 @@ void krel_textctrl_model::draw_line(krel_bitmap& bitmap, int line, int x, int y,
       log_printf("Error in krel_textctrl::render_partially_selected_nsn_line(), offset < start offset?\n");
   }
   const krel_rgb selected_ground(64, 64, 64);
+  // Search matches that reach into this line: the first whose end lies past the line's start.
+  const uint64_t needle_length = needle_.size();
+  const uint64_t line_start = stream_position(lines_[line].run, lines_[line].offset);
+  size_t match = matches_.size();
+  if (!matches_.empty()) {
+    uint64_t earliest = line_start >= needle_length ? line_start - needle_length + 1 : 0;
+    match = size_t(std::lower_bound(matches_.begin(), matches_.end(), earliest) - matches_.begin());
+  }
   int index = 0;
   walk_line(lines_, runs_, arena_, line, [&](const char* t, uint32_t n, uint32_t colour) {
     if (!glyphs) return;
@@ -75,6 +83,13 @@ void krel_textctrl_model::draw_line(krel_bitmap& bitmap, int line, int x, int y,
       if (c < 32 || c > 126) continue;
       const krel_bitmap* g = glyphs->glyph[c];
       if (!g) continue;
+      if (match < matches_.size()) {
+        const uint64_t at = line_start + uint64_t(index);
+        while (match < matches_.size() && matches_[match] + needle_length <= at) ++match;
+        if (match < matches_.size() && matches_[match] <= at)
+          bitmap.DrawFilledRectangle(x, y, std::min(x + g->width(), right) - 1, y + line_height_ - 1,
+                                     int(match) == current_match_ ? current_match_ground : match_ground);
+      }
       if (index >= first && index <= last)
         bitmap.DrawFilledRectangle(x, y, std::min(x + g->width(), right) - 1, y + line_height_ - 1, selected_ground);
       bitmap.DrawTextGlyphTransparent(*g, x, y, fg);
@@ -92,6 +107,14 @@ void krel_textctrl_model::render(krel_bitmap& bitmap) {
   const int text_width = client_width_ - (scroll_bar_shown_ ? scroll_bar_width_ : 0);
   if (row_widths_.size() < size_t(visible_line_count()) + 2) row_widths_.assign(size_t(visible_line_count()) + 2, 0);
   auto row_y = [&](int row) { return top_anchored ? e + row * lh : H - lh - e - 1 - row * lh; };
+  // While split, every row may change at once (the held text stays, the live pane moves).
+  const int live = live_rows();
+  if (live != painted_live_rows_) {
+    if (debug_level > 2) log_printf("krel_textctrl_model::render() - split view, live rows %d\n", live);
+    full_repaint_ = true;
+  }
+  if (live > 0) full_repaint_ = true;
+  painted_live_rows_ = live;
   if (full_repaint_) {
     full_repaint_ = false;
     bitmap.Clear(background_);
@@ -108,11 +131,28 @@ void krel_textctrl_model::render(krel_bitmap& bitmap) {
     int line = std::max(view_line_, 0);
     for (int row = 0, y = e; y < H - e && line <= current_line_; ++row, ++line, y += lh) draw_line(bitmap, line, e, y, row);
   } else {
-    int line = view_line_;
-    for (int row = 0, y = H - lh - e - 1; y > e - lh && line >= 0; ++row, --line, y -= lh)
+    for (int row = 0, y = H - lh - e - 1; y > e - lh; ++row, y -= lh) {
+      if (live > 0 && row == live) {
+        draw_divider(bitmap, y, text_width);
+        continue;
+      }
+      const int line = line_at_row(row);
+      if (line < 0) {
+        if (row > live) break;
+        continue;
+      }
       if (size_t(line) < lines_.size()) draw_line(bitmap, line, e, y, row);
+    }
   }
   if (border_enabled) draw_frame(bitmap, text_width);
+}
+
+// The divider between the held text and the live pane: a band across the middle of its row.
+void krel_textctrl_model::draw_divider(krel_bitmap& bitmap, int y, int text_width) {
+  const int e = inset();
+  const int thickness = std::max(line_height_ / 4, 2);
+  const int top = y + (line_height_ - thickness) / 2;
+  bitmap.DrawFilledRectangle(e, top, text_width - 1 - e, top + thickness - 1, split_divider);
 }
 
 void krel_textctrl_model::draw_frame(krel_bitmap& bitmap, int text_width) {
