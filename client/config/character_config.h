@@ -67,6 +67,7 @@ class character_config {
   int channel_window_height = 25;
   int channel_window_dupe = 1;
   int colorflash_enable = 1;
+  int split_scrollback_lines = 8;
 
   // Newest first.
   std::list<popup_geometry> popups;

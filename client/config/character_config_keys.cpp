@@ -60,6 +60,7 @@ constexpr character_config_key_info key_table[] = {
     {K::channel_window_height, "channel_window_height", &C::channel_window_height, 25, outside, 10, 80, 25, layout},
     {K::channel_window_dupe, "channel_window_dupe", &C::channel_window_dupe, 1, bit, 0, 0, 0, status},
     {K::colorflash_enable, "colorflash_enable", &C::colorflash_enable, 1, bit, 0, 0, 0, status},
+    {K::split_scrollback_lines, "split_scrollback_lines", &C::split_scrollback_lines, 8, clamp, 0, 100, 0, changed},
 };
 
 constexpr bool table_in_key_order() {

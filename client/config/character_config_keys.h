@@ -40,6 +40,7 @@ enum class character_config_key {
   channel_window_height,
   channel_window_dupe,
   colorflash_enable,
+  split_scrollback_lines,  // rows kept live under the divider while the view is held; 0 off
   count
 };
 

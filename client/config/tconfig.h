@@ -123,6 +123,8 @@ class TConfig {
   void set_channel_window_dupe(int value) { set(character_config_key::channel_window_dupe, value); }
   int get_colorflash_enable() const { return get(character_config_key::colorflash_enable); }
   void set_colorflash_enable(int value) { set(character_config_key::colorflash_enable, value); }
+  int get_split_scrollback_lines() const { return get(character_config_key::split_scrollback_lines); }
+  void set_split_scrollback_lines(int value) { set(character_config_key::split_scrollback_lines, value); }
 
   // Forget everything (tests).
   void reset_for_test();

@@ -40,6 +40,7 @@ void visit_fields(int& width, int& height, int& layout, layout_settings& s, layo
   visit("map_width", p.map_width);
   visit("map_height", p.map_height);
   visit("group_height", p.group_height);
+  visit("has_find_bar", p.find_bar);
 }
 
 }  // namespace

@@ -91,6 +91,11 @@ layout_result lay_out_widgets(int width, int height, const layout_settings& s, c
   y -= s.input_height;
   r.command_line = place(left, y, main_width, s.input_height);
 
+  if (p.find_bar) {
+    y -= find_bar_height;
+    r.find_bar = place(left, y, main_width, find_bar_height);
+  }
+
   if (p.status_display) {
     r.status_hp_part = s.hpbar_enable;
     r.status_exp_part = s.exp_display;

@@ -41,6 +41,7 @@ struct layout_parts {
   int map_width = 0;
   int map_height = 0;
   int group_height = 0;
+  bool find_bar = false;  // the scrollback's find bar, while it is open
 };
 
 struct layout_rect {
@@ -56,6 +57,7 @@ struct layout_result {
   layout_rect fkey_panel, popup_buttons;
   layout_rect status_bar;
   layout_rect command_line;
+  layout_rect find_bar;  // directly above the command line
   // Not shown and not placed when no part of it is drawn: the window then stays where it was.
   layout_rect status_display;
   bool status_display_placed = false;
@@ -77,6 +79,7 @@ inline constexpr int button_row_height = 46;
 inline constexpr int fkey_panel_width = 8 * 46 - 10;
 inline constexpr int status_bar_height = 21;
 inline constexpr int status_row_height = 21;
+inline constexpr int find_bar_height = 26;
 }  // namespace layout_sizes
 
 // Places every part for a client area of width x height. The caller passes the last known size

@@ -160,6 +160,25 @@ TEST(layout, status_rows_follow_their_switches) {
   }
 }
 
+// The open find bar takes a row between the command line and the status rows, in every layout.
+TEST(layout, open_find_bar_sits_directly_above_the_command_line) {
+  for (window_layout layout : {window_layout::embedded, window_layout::left_top, window_layout::left_bottom}) {
+    layout_settings s;
+    s.layout = layout;
+    layout_parts p = every_part(209, 209);
+    layout_result closed = lay_out_widgets(984, 728, s, p);
+    p.find_bar = true;
+    layout_result open = lay_out_widgets(984, 728, s, p);
+    const int h = layout_sizes::find_bar_height;
+    EXPECT_EQ(closed.find_bar, hidden);
+    EXPECT_EQ(open.find_bar, at(open.left_edge, open.command_line.y - h, open.command_line.width, h));
+    EXPECT_EQ(open.command_line, closed.command_line);
+    EXPECT_EQ(open.status_display, at(closed.status_display.x, closed.status_display.y - h,
+                                      closed.status_display.width, closed.status_display.height));
+    EXPECT_EQ(open.main_output.height, closed.main_output.height - h);
+  }
+}
+
 TEST(layout, left_bottom_without_map_sits_the_group_above_the_button_row) {
   layout_settings s;
   s.automap_display = false;
@@ -195,6 +214,7 @@ TEST(layout_inputs_text, reads_back_what_it_wrote) {
   s.playing = true;
   layout_parts p = every_part(177, 133, 91);
   p.hint_panel = false;
+  p.find_bar = true;
   std::string text = "krel_mw::layout_now() - inputs: " + describe_layout_inputs(1010, 707, s, p) + "\n";
 
   int width = 0, height = 0;
@@ -211,6 +231,7 @@ TEST(layout_inputs_text, reads_back_what_it_wrote) {
   EXPECT_EQ(p2.map_width, 177);
   EXPECT_EQ(p2.group_height, 91);
   EXPECT_FALSE(p2.hint_panel);
+  EXPECT_TRUE(p2.find_bar);
   EXPECT_EQ(s2.group_status_display, 2);
   EXPECT_TRUE(s2.playing);
   EXPECT_FALSE(s2.automap_docked);
