@@ -8,6 +8,7 @@
 #include "server/ansi.h"
 #include "server/game_engine.h"
 #include "server/game_session.h"
+#include "server/session_chronicle.h"
 
 namespace world {
 
@@ -98,6 +99,7 @@ void game_session::command(const std::string& line) {
     return prompt();
   }
   if (word == "say") return say_to_room(rest);
+  if (chronicle_command(*this, word, rest)) return;
   if (word == "gossip" || word == "chat") return gossip(rest);
   if (word == "recall") return recall();
   if (group_command(word, rest)) return;

@@ -8,6 +8,7 @@ if(NOT TARGET server_world)
       ${CMAKE_CURRENT_LIST_DIR}/line_input.cpp
       ${CMAKE_CURRENT_LIST_DIR}/map_text.cpp
       ${CMAKE_CURRENT_LIST_DIR}/password_worker.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/session_chronicle.cpp
       ${CMAKE_CURRENT_LIST_DIR}/session_combat.cpp
       ${CMAKE_CURRENT_LIST_DIR}/session_commands.cpp
       ${CMAKE_CURRENT_LIST_DIR}/session_login.cpp

@@ -216,6 +216,14 @@ void krel_main_ansi_display::write_ansi_text(const char* bytes, int length) {
   krel_ansi_display::write_ansi_text(bytes, length);
 }
 
+void krel_main_ansi_display::request_find() {
+  if (find_requested) {
+    find_requested();
+  } else if (debug_level > 2) {
+    log_printf("krel_main_ansi_display::request_find() - no find bar.\n");
+  }
+}
+
 void krel_main_ansi_display::resized(int recreated) {
   if (model_.scroll_bar_shown() != display_settings().mw_scrollbar_enable)
     show_scroll_bar(display_settings().mw_scrollbar_enable);

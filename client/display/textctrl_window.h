@@ -163,6 +163,9 @@ class krel_main_ansi_display : public tavik_ansi_window {
   void set_docked_automap(const krel_docked_window& automap, bool has_automap);
   void set_docked_group(const krel_docked_window& group);
   void place_docked_windows();
+  // Control F: whoever shows the find bar sets find_requested; without it the key does nothing.
+  std::function<void()> find_requested;
+  void request_find();
 
  private:
   krel_docked_window automap_;

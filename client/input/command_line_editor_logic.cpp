@@ -124,6 +124,9 @@ int command_line_editor_logic::control_held_key(const key_press& p, edit_line& l
       case 'K':
         line.set_text(L"");
         return 1;
+      case 'F':
+        targets_.scrollback_find();
+        return 1;
       case 'M':
         targets_.toggle_automap();
         return 1;

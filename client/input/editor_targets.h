@@ -19,6 +19,8 @@ class editor_targets {
   virtual void scrollback_scroll_half_page(int /*direction*/) { not_there("scrollback_scroll_half_page"); }
   virtual bool scrollback_has_selection() { return not_there("scrollback_has_selection"), false; }
   virtual void scrollback_clear_selection() { not_there("scrollback_clear_selection"); }
+  // Opens the scrollback's find bar and gives it the keyboard.
+  virtual void scrollback_find() { not_there("scrollback_find"); }
   // The channel display of the current tab; without a channel window it counts as following.
   virtual bool channel_follows_new_text() { return true; }
   virtual void channel_release() { not_there("channel_release"); }

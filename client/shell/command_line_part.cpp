@@ -122,6 +122,11 @@ bool command_line_part::scrollback_has_selection() {
   return s && s->selection.selecting;
 }
 
+void command_line_part::scrollback_find() {
+  krel_main_ansi_display* d = window_ ? window_->main_output_window() : nullptr;
+  if (d) d->request_find();
+}
+
 void command_line_part::scrollback_clear_selection() {
   if (krel_textctrl_model* s = scrollback()) s->selection.selecting = false;
   if (krel_main_ansi_display* d = window_ ? window_->main_output_window() : nullptr) d->Refresh(false);

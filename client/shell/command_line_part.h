@@ -42,6 +42,7 @@ class command_line_part : public main_window_part, public editor_targets, public
   void scrollback_scroll_half_page(int direction) override;
   bool scrollback_has_selection() override;
   void scrollback_clear_selection() override;
+  void scrollback_find() override;
   bool channel_follows_new_text() override;
   void channel_release() override;
   void channel_clear_selection() override;

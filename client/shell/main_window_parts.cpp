@@ -11,6 +11,7 @@
 #include "client/shell/main_output_part.h"
 #include "client/widgets/channel_window/channel_window_part.h"
 #include "client/widgets/direction_buttons/direction_buttons_part.h"
+#include "client/widgets/find_bar/find_bar_part.h"
 #include "client/widgets/fkey_buttons/fkey_buttons_part.h"
 #include "client/widgets/hint_buttons/hint_buttons_part.h"
 #include "client/widgets/popups/popups_part.h"
@@ -23,6 +24,7 @@ main_window_parts make_main_window_parts() {
   main_window_parts parts;
   parts.command_line = parts.add(std::make_unique<command_line_part>());
   parts.main_output = parts.add(std::make_unique<main_output_part>());
+  parts.add(make_find_bar_part());
   parts.add(make_direction_buttons_part());
   parts.add(make_hint_buttons_part());
   parts.add(make_fkey_buttons_part());

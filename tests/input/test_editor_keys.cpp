@@ -25,6 +25,7 @@ struct recording_targets : editor_targets {
   void scrollback_scroll_half_page(int d) override { calls.push_back("half " + std::to_string(d)); }
   bool scrollback_has_selection() override { return scrollback_selection; }
   void scrollback_clear_selection() override { calls.push_back("clear scrollback selection"); }
+  void scrollback_find() override { calls.push_back("find"); }
   bool channel_follows_new_text() override { return channel_follows; }
   void channel_release() override { calls.push_back("channel release"); }
   void channel_clear_selection() override { calls.push_back("clear channel selection"); }
@@ -103,6 +104,7 @@ TEST(EditorKeys, ControlTable) {
       {'7', true, {"toggle fkey_button_display"}},
       {'8', true, {"toggle popup_display"}},
       {'9', true, {"toggle mw_scrollbar_enable"}},
+      {'F', false, {"find"}},
       {'M', false, {"automap"}},
       {'P', false, {"toggle hpbar_enable"}},
       {'S', false, {"hold"}},

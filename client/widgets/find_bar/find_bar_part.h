@@ -1,0 +1,10 @@
+// The find bar as a part of the main window: Control F in the command line opens it above the
+// command line, Escape closes it and gives the keyboard back. The part also passes the character
+// setting "split_scrollback_lines" to the main output window's split view.
+#pragma once
+
+#include <memory>
+
+#include "client/widgets/main_window_part.h"
+
+std::unique_ptr<main_window_part> make_find_bar_part();
