@@ -15,6 +15,11 @@ class command_connection {
   virtual void connect_text_server(int port) = 0;
   virtual void disconnect_with_message(const char* message) = 0;
   virtual void show_lag() = 0;
+  // The player asked to disconnect ("//disconnect"): unlike a close the connection reports, it
+  // also stops any automatic reconnect.
+  virtual void disconnect_by_user(const char* message) { disconnect_with_message(message); }
+  // The program is about to exit: no reconnect may start any more.
+  virtual void program_leaving() {}
 };
 
 class command_shell {

@@ -127,9 +127,10 @@ bool control_commands::run_control_command(const char* text, const char* argumen
     show_history();
     return true;
   } else if (abbreviates(text, "//quit", 6) || abbreviates(text, "//exit", 6)) {
+    connection_.program_leaving();
     shell_.system_shutdown_handler();
   } else if (abbreviates(text, "//disconnect", 6)) {
-    connection_.disconnect_with_message("Disconnecting.");
+    connection_.disconnect_by_user("Disconnecting.");
   } else if (abbreviates(text, "//clear", 4)) {
     output_.clear_all();
   } else if (abbreviates(text, "//chanclear", 4) || abbreviates(text, "//cclear", 4)) {
@@ -175,6 +176,7 @@ void control_commands::run_disconnected_word(const char* text, const char* argum
       show_sconnect_syntax();
     }
   } else if (abbreviates(text, "quit", 3) || abbreviates(text, "exit", 2)) {
+    connection_.program_leaving();
     shell_.system_shutdown_handler();
   }
 }

@@ -90,6 +90,9 @@ void krel_client_system_config::load_xml_system_config(krel_xml_reader& reader) 
       if (reader.read_data(text, sizeof text)) session_name_ = text;
     } else if (std::strcmp(name, "system_audio_enable") == 0) {
       reader.read_data(&system_audio_enable_);
+    } else if (std::strcmp(name, "auto_reconnect") == 0 || std::strcmp(name, "session_log") == 0) {
+      int value = 0;
+      if (reader.read_data(&value)) (name[0] == 'a' ? auto_reconnect_ : session_log_) = value ? 1 : 0;
     } else if (std::strcmp(name, "uuid_create_time") == 0) {
       reader.read_data(&uuid_create_time_);
     } else if (std::strcmp(name, "uuid") == 0) {
@@ -191,6 +194,9 @@ int krel_client_system_config::save_system_config_file() {
   writer.write_leaf("uuid_create_time", uuid_create_time_);
   if (!session_name_.empty()) writer.write_leaf("curr_config", session_name_.c_str());
   writer.write_leaf("system_audio_enable", system_audio_enable_);
+  // Like the connection settings, only a choice that differs from the built-in value is written.
+  if (!auto_reconnect_) writer.write_leaf("auto_reconnect", auto_reconnect_);
+  if (session_log_) writer.write_leaf("session_log", session_log_);
   write_connection_settings(writer);
   writer.end_tag("system_config_list", true);
   if (writer.failed() || !output.commit()) {
@@ -241,6 +247,20 @@ void krel_client_system_config::set_session_name(const char* name) {
 void krel_client_system_config::set_system_audio_enable(int enable) {
   if (enable == system_audio_enable_) return;
   system_audio_enable_ = enable;
+  save_system_config_file();
+}
+
+void krel_client_system_config::set_auto_reconnect(int enable) {
+  enable = enable ? 1 : 0;
+  if (enable == auto_reconnect_) return;
+  auto_reconnect_ = enable;
+  save_system_config_file();
+}
+
+void krel_client_system_config::set_session_log(int enable) {
+  enable = enable ? 1 : 0;
+  if (enable == session_log_) return;
+  session_log_ = enable;
   save_system_config_file();
 }
 

@@ -24,12 +24,18 @@ class krel_client_system_config {
   void set_session_name(const char* name);
   void set_uuid(const char* text);
   void set_system_audio_enable(int enable);
+  // A connection dropped while playing is tried again by itself (1, the default) or not (0).
+  void set_auto_reconnect(int enable);
+  // Every connection's shown text is kept in a dated file of "logs" (1) or not (0, the default).
+  void set_session_log(int enable);
 
   // The identity; a default one is made first if there is none yet.
   const char* get_uuid();
   int get_uuid_create_time() const { return uuid_create_time_; }
   const char* get_session_name() const { return session_name_.c_str(); }
   int get_system_audio_enable() const { return system_audio_enable_; }
+  int get_auto_reconnect() const { return auto_reconnect_; }
+  int get_session_log() const { return session_log_; }
   const char* get_file_name() const { return file_name_.c_str(); }
 
   // Connection settings as stored in the file (empty texts mean "not set").
@@ -67,6 +73,8 @@ class krel_client_system_config {
   std::string file_name_;
   std::string session_name_;
   int system_audio_enable_ = 1;
+  int auto_reconnect_ = 1;
+  int session_log_ = 0;
   std::string uuid_;
   int uuid_create_time_ = 0;
 

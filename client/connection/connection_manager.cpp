@@ -215,6 +215,11 @@ void connection_manager::close_connection() {
   drop_current("close_connection");
 }
 
+void connection_manager::abandon_attempt() {
+  pending_kind_ = 0;
+  drop_current("abandoned");
+}
+
 void connection_manager::socket_closed(const game_connection* socket, const char* message) {
   if (!current_ || socket != current_) return;
   socket_disconnect(message);

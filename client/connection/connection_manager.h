@@ -45,6 +45,11 @@ class connection_manager {
   // A connect is waiting for its name lookup.
   bool lookup_pending() const { return pending_kind_ != 0; }
   void close_connection();
+  // A socket or a name lookup exists (connecting, connected or closing).
+  bool has_attempt() const { return current_ != nullptr || pending_kind_ != 0; }
+  // Gives up the current attempt without telling the owner: its socket is detached and closed,
+  // a pending lookup's answer will find nothing to do.
+  void abandon_attempt();
   // From the current socket when it has closed; message may be null.
   void socket_disconnect(const char* message);
   void send_command(const char* text);

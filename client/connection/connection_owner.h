@@ -24,4 +24,8 @@ class connection_owner {
   virtual void show_latency(int milliseconds) = 0;
   // Authenticated: register the message receivers with the socket's channel interface.
   virtual void register_rpc_receivers(rpc_socket& socket) = 0;
+  // A connection attempt failed with that text (the RPC channel's authentication failure, or the
+  // TLS handshake's, "certificate verify failed: ..."); the failed status and the close follow.
+  // Whether the client tries again depends on it.
+  virtual void attempt_failed(const char* /*reason*/) {}
 };

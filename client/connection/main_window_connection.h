@@ -2,16 +2,29 @@
 // it ("Connecting to server...", the failure lines, the disconnected block), the latency report,
 // the keepalive warnings, and the command entry's view of the connection. It owns the connection
 // manager and reaches the windows only through the dispatch's interfaces.
+//
+// It also tries a dropped connection again (reconnect_policy decides when, a timer of the shell's
+// timers waits) and keeps the session log: the main output reaches the windows through
+// main_output(), which writes every shown text to the log file while one is open.
 #pragma once
 
-#include "client/connection/connection_manager.h"
+#include <cstdint>
+#include <random>
+
 #include "client/commands/command_interfaces.h"
+#include "client/connection/connection_manager.h"
 #include "client/connection/dispatch_parser_bridge.h"
+#include "client/connection/reconnect_policy.h"
+#include "client/connection/session_log.h"
+#include "client/connection/session_log_output.h"
 #include "client/dispatch/dispatch_router.h"
+
+struct krel_timer;
 
 class main_window_connection : public command_connection, public connection_owner {
  public:
   explicit main_window_connection(dispatch_router& router);
+  ~main_window_connection() override;
 
   // command_connection
   bool is_connected() override { return manager_.is_connected(); }
@@ -19,6 +32,8 @@ class main_window_connection : public command_connection, public connection_owne
   void connect_rpc_server(int port) override;
   void connect_text_server(int port) override;
   void disconnect_with_message(const char* message) override;
+  void disconnect_by_user(const char* message) override;
+  void program_leaving() override;
   void show_lag() override;
 
   // connection_owner
@@ -26,16 +41,60 @@ class main_window_connection : public command_connection, public connection_owne
   void show_network_lag_warning() override;
   void show_latency(int milliseconds) override;
   void register_rpc_receivers(rpc_socket& socket) override;
+  void attempt_failed(const char* reason) override;
 
   void show_disconnected(const char* message);
   connection_manager& manager() { return manager_; }
 
+  // The main output as everything else should write to it: the window given here, with the
+  // session log in front of it. Null clears it (the window is going).
+  void set_main_output_window(output_display* window) { logged_output_.set_inner(window); }
+  output_display& logged_main_output() { return logged_output_; }
+
+  // The "session_log" switch changed: a log starts at once for a running connection, or stops.
+  void session_log_setting_changed();
+  const session_log& current_session_log() const { return log_; }
+
+  // A reconnect is waiting or an automatic attempt is under way.
+  bool reconnect_pending() const { return reconnect_at_ms_ != 0 || auto_attempt_; }
+  // Escape in the command line: stops a pending reconnect; false when there was none.
+  bool cancel_reconnect();
+  // The one main window connection alive, for the keyboard's cancel (null when none).
+  static main_window_connection* current();
+
+  // Checks the reconnect deadline; the shell's timers call it once per tick.
+  void reconnect_tick();
+
  private:
   // "Connecting to server..." and the start; kind 1 text, 2 RPC.
   void connect_server(int kind, int port);
+  // Starts a connection of that kind without the lines a connect typed by the player shows.
+  int start_connection(int kind, int port);
+  // The connection has ended (or an attempt failed): the disconnected block, the session log's
+  // end, and a reconnect when the policy wants one.
+  void connection_ended(const char* message);
+  void schedule_reconnect();
+  void try_reconnect();
+  // Stops the timer and the series; an automatic attempt under way is given up.
+  void stop_reconnecting();
+  void write_line(const char* text);
   output_display& output() { return router_.main_output(); }
 
   dispatch_router& router_;
   dispatch_parser_bridge bridge_;
   connection_manager manager_;
+
+  session_log log_;
+  session_log_output logged_output_;
+
+  std::mt19937 random_engine_;
+  reconnect_policy policy_;
+  krel_timer* reconnect_timer_ = nullptr;
+  int64_t reconnect_at_ms_ = 0;  // 0 while no reconnect waits
+  int last_kind_ = 2;
+  int last_port_ = 0;
+  bool auto_attempt_ = false;    // the attempt under way was started by the reconnect timer
+  bool user_closing_ = false;    // the player asked for this close
+  bool leaving_ = false;         // the program is exiting
+  close_cause failure_cause_ = close_cause::dropped;
 };

@@ -38,7 +38,8 @@ void rpc_socket::start_connection_success() {
   if (manager_) manager_->owner().socket_update_start_connection_status(connection_progress::connected);
 }
 
-void rpc_socket::start_connection_failed(const char*) {
+void rpc_socket::start_connection_failed(const char* reason) {
+  if (manager_ && reason) manager_->owner().attempt_failed(reason);
   if (manager_) manager_->owner().socket_update_start_connection_status(connection_progress::failed);
   transport_failed(nullptr);
 }
@@ -63,6 +64,7 @@ void rpc_channel_connected_callback(krel_server_rpc_socket* base, const char* se
   auto* socket = static_cast<rpc_socket*>(base);
   if (failure_reason) {
     if (debug_level > 0) log_printf("rpc_channel_connected_callback reported connect fail, reason '%s'\n", failure_reason);
+    if (connection_manager* manager = socket->manager()) manager->owner().attempt_failed(failure_reason);
     socket->start_connection_failed("connection failed");
     return;
   }

@@ -64,7 +64,8 @@ void ssl_socket::start_connection_success() {
   if (manager_) manager_->owner().socket_update_start_connection_status(connection_progress::ready);
 }
 
-void ssl_socket::start_connection_failed(const char*) {
+void ssl_socket::start_connection_failed(const char* reason) {
+  if (manager_ && reason) manager_->owner().attempt_failed(reason);
   if (manager_) manager_->owner().socket_update_start_connection_status(connection_progress::failed);
   transport_failed(nullptr);
 }

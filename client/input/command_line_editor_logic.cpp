@@ -186,6 +186,7 @@ int command_line_editor_logic::control_held_key(const key_press& p, edit_line& l
 int command_line_editor_logic::plain_key(const key_press& p, edit_line& line) {
   switch (p.key) {
     case input_key::escape:
+      targets_.cancel_reconnect();
       if (held()) {
         targets_.scrollback_release();
       } else if (channel_follows()) {

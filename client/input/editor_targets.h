@@ -37,6 +37,8 @@ class editor_targets {
   virtual void step_automap_size(int /*delta*/) { not_there("step_automap_size"); }
   virtual void toggle_popup(int /*number*/) { not_there("toggle_popup"); }  // 1 .. 10
   virtual bool logged_in() { return not_there("logged_in"), false; }
+  // Escape also stops a pending automatic reconnect; true when one was stopped.
+  virtual bool cancel_reconnect() { return false; }
   virtual void set_clipboard(const std::string& /*text*/) { not_there("set_clipboard"); }
   virtual bool get_clipboard(std::string& /*game_text*/) { return not_there("get_clipboard"), false; }
   // The command entry (echo 1 for the user's own lines) and raw bytes to the server.

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "client/config/tconfig.h"
+#include "client/connection/main_window_connection.h"
 #include "client/dispatch/dispatch_router.h"
 #include "client/display/clipboard.h"
 #include "client/display/textctrl_window.h"
@@ -179,6 +180,11 @@ void command_line_part::step_automap_size(int delta) {
 
 void command_line_part::toggle_popup(int number) {
   if (window_) window_->router().popups().toggle_popup(number);
+}
+
+bool command_line_part::cancel_reconnect() {
+  main_window_connection* connection = main_window_connection::current();
+  return connection && connection->cancel_reconnect();
 }
 
 bool command_line_part::logged_in() { return window_ && window_->current_play_state() == play_state::playing; }

@@ -53,6 +53,7 @@ class command_line_part : public main_window_part, public editor_targets, public
   void step_automap_size(int delta) override;
   void toggle_popup(int number) override;
   bool logged_in() override;
+  bool cancel_reconnect() override;
   void set_clipboard(const std::string& text) override;
   bool get_clipboard(std::string& game_text) override;
   void process_command_line(const std::string& text, int echo) override;

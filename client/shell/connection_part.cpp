@@ -4,6 +4,7 @@
 #include "client/config/system_config.h"
 #include "client/connection/client_keys.h"
 #include "client/connection/main_window_connection.h"
+#include "client/dispatch/dispatch_router.h"
 #include "core/log.h"
 #include "krel_rpc/dev_keys.h"
 
@@ -31,6 +32,20 @@ void connection_part::create(main_window_services& window) {
   load_keys();
   connection_ = std::make_unique<main_window_connection>(window.router());
   connection_->manager().set_keys(client_key_.has_private_key() ? &client_key_ : nullptr, &root_key_);
+}
+
+void connection_part::register_sinks(dispatch_router& router) {
+  if (!connection_ || !router.widgets.main_output) return;
+  connection_->set_main_output_window(router.widgets.main_output);
+  router.widgets.main_output = &connection_->logged_main_output();
+}
+
+// The parts leave in list order, so the main output part has already gone past its own check;
+// the window behind the log goes with it.
+void connection_part::unregister_sinks(dispatch_router& router) {
+  if (!connection_) return;
+  if (router.widgets.main_output == &connection_->logged_main_output()) router.widgets.main_output = nullptr;
+  connection_->set_main_output_window(nullptr);
 }
 
 void connection_part::start() {

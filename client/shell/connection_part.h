@@ -17,6 +17,9 @@ class connection_part : public main_window_part {
   ~connection_part() override;
 
   void create(main_window_services& window) override;
+  // Puts the session log in front of the main output window the main output part registered.
+  void register_sinks(dispatch_router& router) override;
+  void unregister_sinks(dispatch_router& router) override;
   void start() override;
   void release() override;
 

@@ -36,7 +36,7 @@ krel_mw::krel_mw(const wxString& title, const wxPoint& position, const wxSize& s
   // The menu bar takes its height from the client area, so it comes before any placement.
   menu_bar_ = build_menu_bar();
   SetMenuBar(menu_bar_);
-  Bind(wxEVT_MENU, &krel_mw::OnMenu, this, menu_id::connect, menu_id::popups_reset_positions);
+  Bind(wxEVT_MENU, &krel_mw::OnMenu, this, menu_id::connect, menu_id::last_entry);
   Bind(wxEVT_PAINT, &krel_mw::OnPaint, this);
   Bind(wxEVT_ERASE_BACKGROUND, &krel_mw::OnEraseBackground, this);
   for (auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
@@ -55,7 +55,8 @@ krel_mw::krel_mw(const wxString& title, const wxPoint& position, const wxSize& s
   for (auto& part : parts_.list) part->register_sinks(router_);
   // The command entry writes to the main output window and sends through the connection; both
   // parts are always in the list.
-  commands_ = std::make_unique<control_commands>(*parts_.main_output->display(), *parts_.connection->connection(),
+  // Through the router, so the session log sees the command echo and the client's own blocks too.
+  commands_ = std::make_unique<control_commands>(router_.main_output(), *parts_.connection->connection(),
                                                  static_cast<command_shell&>(*this));
   for (auto& part : parts_.list) part->apply_all_settings(TConfig::instance().current());
   sync_menu_marks();

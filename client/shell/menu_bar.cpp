@@ -3,6 +3,7 @@
 #include <wx/menu.h>
 
 #include "client/config/character_config.h"
+#include "client/config/system_config.h"
 #include "core/log.h"
 
 namespace {
@@ -60,6 +61,8 @@ wxMenu* file_menu() {
   m->Append(menu_id::connect, "&Connect");
   m->Append(menu_id::disconnect, "&Disconnect");
   m->Append(menu_id::save_logfile, "&Save Logfile");
+  m->AppendCheckItem(menu_id::session_log, "Session Lo&g");
+  m->AppendCheckItem(menu_id::auto_reconnect, "Auto &Reconnect");
   m->Append(menu_id::clear_scrollback, "C&lear Scrollback");
   m->Append(menu_id::save_and_quit, "Save and &Quit");
   return m;
@@ -254,6 +257,8 @@ void sync_menu_marks(wxMenuBar& bar, const character_config& config, int system_
   for (auto key : radio_keys) set_menu_mark(bar, key, config);
   for (const auto& e : check_entries) set_menu_mark(bar, e.key, config);
   check(bar, menu_id::system_audio, system_audio != 0);
+  check(bar, menu_id::session_log, krel_system_config().get_session_log() != 0);
+  check(bar, menu_id::auto_reconnect, krel_system_config().get_auto_reconnect() != 0);
 }
 
 void set_map_entries_enabled(wxMenuBar& bar, bool map_displayed) {

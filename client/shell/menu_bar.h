@@ -28,6 +28,8 @@ enum : int {
   keyboard_help = 77, basic_help = 78, more_help = 79,
   web_first = 80, web_last = 93, about = 94,
   popup_first = 95, popup_last = 110, popups_not_connected = 111, popups_reset_positions = 112,
+  auto_reconnect = 113, session_log = 114,
+  last_entry = session_log,
 };
 }
 
@@ -46,7 +48,8 @@ int radio_entry_for(character_config_key key, int value);
 
 // Every menu but the popup items, which the popup manager's list provides.
 wxMenuBar* build_menu_bar();
-// Marks every entry from the configuration and the system audio switch.
+// Marks every entry from the configuration, the system audio switch and the system
+// configuration's reconnect and session log switches.
 void sync_menu_marks(wxMenuBar& bar, const character_config& config, int system_audio);
 // The mark of one key after its setter stored a new value.
 void set_menu_mark(wxMenuBar& bar, character_config_key key, const character_config& config);

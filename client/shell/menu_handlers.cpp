@@ -6,6 +6,7 @@
 #include "client/commands/control_commands.h"
 #include "client/config/system_config.h"
 #include "client/config/tconfig.h"
+#include "client/connection/main_window_connection.h"
 #include "client/display/palettes.h"
 #include "client/shell/command_line_part.h"
 #include "client/shell/connection_part.h"
@@ -141,6 +142,25 @@ void krel_mw::OnMenu(wxCommandEvent& event) {
     case menu_id::group_vertical: config.set_group_status_display(1); break;
     case menu_id::group_horizontal: config.set_group_status_display(2); break;
     case menu_id::system_audio: config.set_system_audio(config.get_system_audio() ? 0 : 1); break;
+    case menu_id::session_log: {
+      krel_client_system_config& system = krel_system_config();
+      system.set_session_log(system.get_session_log() ? 0 : 1);
+      if (parts_.connection && parts_.connection->connection()) parts_.connection->connection()->session_log_setting_changed();
+      show_message_block(system.get_session_log() ? "Session log on: each connection's text is kept in the logs folder."
+                                                  : "Session log off.");
+      sync_menu_marks();
+      break;
+    }
+    case menu_id::auto_reconnect: {
+      krel_client_system_config& system = krel_system_config();
+      system.set_auto_reconnect(system.get_auto_reconnect() ? 0 : 1);
+      if (!system.get_auto_reconnect() && parts_.connection && parts_.connection->connection()) {
+        parts_.connection->connection()->cancel_reconnect();
+      }
+      show_message_block(system.get_auto_reconnect() ? "Automatic reconnect on." : "Automatic reconnect off.");
+      sync_menu_marks();
+      break;
+    }
     case menu_id::default_preferences: config.reset_character_config(); break;
     case menu_id::default_colours:
       config.set_current_theme(1);

@@ -1,0 +1,117 @@
+#include "client/connection/session_log.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "core/log.h"
+
+bool session_log::open(const char* directory, int64_t unix_seconds) {
+  close();
+  if (!directory || !*directory) {
+    if (debug_level > 0) log_printf("Error in session_log::open() - no configuration folder.\n");
+    return false;
+  }
+  std::string folder = std::string(directory) + "/" + session_log_folder;
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    if (debug_level > 0) log_printf("Error in session_log::open() - cannot make '%s': %s.\n", folder.c_str(), std::strerror(errno));
+    return false;
+  }
+  struct stat info {};
+  if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    if (debug_level > 0) log_printf("Error in session_log::open() - '%s' is not a folder.\n", folder.c_str());
+    return false;
+  }
+  // A folder made by an older run or by hand may let others read the logs.
+  if ((info.st_mode & 077) != 0) chmod(folder.c_str(), 0700);
+
+  time_t seconds = static_cast<time_t>(unix_seconds);
+  struct tm local {};
+  localtime_r(&seconds, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H%M%S", &local);
+  for (int copy = 1; copy <= 100; ++copy) {
+    std::string candidate = folder + "/" + stamp;
+    if (copy > 1) candidate += "-" + std::to_string(copy);
+    candidate += ".txt";
+    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      if (debug_level > 0) log_printf("Error in session_log::open() - cannot create '%s': %s.\n", candidate.c_str(), std::strerror(errno));
+      return false;
+    }
+    file_ = fdopen(fd, "w");
+    if (!file_) {
+      ::close(fd);
+      return false;
+    }
+    path_ = candidate;
+    written_ = 0;
+    limit_reached_ = false;
+    escape_state_ = 0;
+    if (debug_level > 1) log_printf("session_log::open() - writing '%s'.\n", path_.c_str());
+    return true;
+  }
+  if (debug_level > 0) log_printf("Error in session_log::open() - every name for %s is taken.\n", stamp);
+  return false;
+}
+
+void session_log::put(char c) {
+  if (limit_reached_) return;
+  if (written_ >= limit_) {
+    limit_reached_ = true;
+    std::fputs(session_log_limit_note, file_);
+    std::fflush(file_);
+    return;
+  }
+  std::fputc(c, file_);
+  ++written_;
+}
+
+void session_log::write_shown(const char* bytes, int length) {
+  if (!file_ || !bytes || limit_reached_) return;
+  for (int i = 0; i < length; ++i) {
+    unsigned char c = static_cast<unsigned char>(bytes[i]);
+    switch (escape_state_) {
+      case 1:  // after ESC: CSI, a string sequence, or a two-byte sequence
+        if (c == '[') {
+          escape_state_ = 2;
+        } else if (c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X') {
+          escape_state_ = 3;
+        } else {
+          escape_state_ = 0;
+        }
+        continue;
+      case 2:  // parameters and intermediates up to the final byte
+        if (c >= 0x40 && c <= 0x7e) escape_state_ = 0;
+        continue;
+      case 3:
+        if (c == 0x07) escape_state_ = 0;
+        else if (c == 0x1b) escape_state_ = 1;  // ESC \ ends it; the backslash is dropped as a two-byte sequence
+        continue;
+      default:
+        break;
+    }
+    if (c == 0x1b) {
+      escape_state_ = 1;
+      continue;
+    }
+    if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7f) continue;
+    put(static_cast<char>(c));
+    if (limit_reached_) return;
+  }
+}
+
+void session_log::flush() {
+  if (file_) std::fflush(file_);
+}
+
+void session_log::close() {
+  if (!file_) return;
+  std::fclose(file_);
+  file_ = nullptr;
+}
