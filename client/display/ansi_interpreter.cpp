@@ -124,6 +124,44 @@ void krel_ansi_interpreter::render_flush() {
   render_list_.append(temp_space_.text(), temp_space_.length(), committed_.rgb, committed_.flags, committed_.code);
   temp_space_.reset();
   committed_ = pending_;
+  // While suspended the window shows an older state that resume rebuilds from a saved position:
+  // the history waits until then.
+  if (history_limit_ && render_list_.text_bytes() > history_limit_ && !suspended_) drop_oldest_history();
+}
+
+void krel_ansi_interpreter::drop_oldest_history() {
+  // Everything written so far is in the render list now, so the window can be rebuilt from it.
+  const size_t before = render_list_.text_bytes();
+  size_t dropped = 0, first = 0;
+  while (first < render_list_.size() && before - dropped > history_limit_ / 2) dropped += render_list_.at(first++).length;
+  // Start at a line: the rest of a line cut in the middle goes too.
+  size_t skip = 0;
+  for (bool found = false; first < render_list_.size() && !found;) {
+    const auto& e = render_list_.at(first);
+    const char* newline = static_cast<const char*>(std::memchr(render_list_.data(first), '\n', e.length));
+    if (newline) {
+      skip = size_t(newline - render_list_.data(first)) + 1;
+      found = true;
+      if (skip == e.length) {
+        ++first;
+        skip = 0;
+      }
+    } else {
+      ++first;
+    }
+  }
+  render_list_.drop_front(first, skip);
+  control_.clear_text();
+  for (size_t i = 0; i < render_list_.size(); ++i) {
+    const auto& e = render_list_.at(i);
+    control_.set_colors(render_list_.colour(i), e.attribute_flags == 16 ? krel_rgb(0x40, 0x40, 0x40) : krel_rgb(0, 0, 0));
+    control_.append_text(render_list_.data(i), e.length);
+  }
+  control_.set_colors(pending_.rgb, pending_.flags == 16 ? krel_rgb(0x40, 0x40, 0x40) : krel_rgb(0, 0, 0));
+  control_.scroll_to_end();
+  if (debug_level > 0)
+    log_printf("krel_ansi_display - history limit of %zu bytes reached, the oldest %zu bytes were dropped.\n",
+               history_limit_, before - render_list_.text_bytes());
 }
 
 void krel_ansi_interpreter::call_process_line(const char* line) {
@@ -137,7 +175,17 @@ void krel_ansi_interpreter::write_text(const char* text) {
 void krel_ansi_interpreter::write_text(const char* text, size_t length) {
   if (length) {
     if (pending_.flags != committed_.flags || !(pending_.rgb == committed_.rgb)) render_flush();
-    temp_space_.append(text, length);
+    // A run longer than the buffer is recorded in pieces, so the render list keeps all of it.
+    for (size_t at = 0; at < length;) {
+      size_t room = size_t(temp_space_.capacity() - 1 - temp_space_.length());
+      if (room == 0) {
+        render_flush();
+        continue;
+      }
+      size_t count = std::min(room, length - at);
+      temp_space_.append(text + at, count);
+      at += count;
+    }
   }
   if (!suspended_) control_.append_text(text, length);
   if (process_line_running) return;

@@ -14,6 +14,10 @@
 class krel_ansi_interpreter {
  public:
   static constexpr int run_buffer_size = 1024;
+  // How much text a display keeps by default: about two million 80-character lines. Past its
+  // limit a display drops its oldest half (whole lines) and is rebuilt from the rest, so a
+  // server can never make it grow without end; the player's held view returns to the end then.
+  static constexpr size_t default_history_limit = size_t(160) << 20;
 
   explicit krel_ansi_interpreter(krel_textctrl_model& control);
 
@@ -34,6 +38,9 @@ class krel_ansi_interpreter {
   void commit_pending_text() {
     if (!temp_space_.empty()) render_flush();
   }
+  // Bytes of text kept before the oldest half goes; 0 keeps everything.
+  void set_history_limit(size_t bytes) { history_limit_ = bytes; }
+  size_t history_limit() const { return history_limit_; }
 
   // Called for every complete line written (without its newline). Left empty, the lines are not
   // collected at all; only whether a line is open is kept.
@@ -58,6 +65,7 @@ class krel_ansi_interpreter {
   void process_color_state_change();
   void apply_flags_and_code(int flags, int code);
   void render_flush();
+  void drop_oldest_history();
   void call_process_line(const char* line);
 
   krel_textctrl_model& control_;
@@ -79,6 +87,7 @@ class krel_ansi_interpreter {
   bool suspended_ = false;
   bool has_saved_position_ = false;
   size_t saved_count_ = 0;
+  size_t history_limit_ = default_history_limit;
 };
 
 // The main output window's interpreter, for the "block" messages of the main window.

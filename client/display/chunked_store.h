@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/pool.h"
@@ -81,6 +82,11 @@ class krel_text_arena {
     used_ = 0;
   }
   size_t bytes_reserved() const { return blocks_.size() * size_t(block_bytes); }
+  void swap(krel_text_arena& other) noexcept {
+    std::swap(pool_, other.pool_);
+    blocks_.swap(other.blocks_);
+    std::swap(used_, other.used_);
+  }
   // The stored text in order: every block but the last is full, so block b holds the bytes from
   // b * block_bytes on.
   size_t block_count() const { return blocks_.size(); }

@@ -1,6 +1,6 @@
 // The complete record of everything a display wrote: one entry per run of text in one colour
 // state, in order. Entries are 16-byte records over a block arena, so a long session costs little
-// beyond its characters. It grows until cleared.
+// beyond its characters. It grows until cleared or until its owner drops its oldest entries.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +22,11 @@ class krel_render_list {
 
   void append(const char* text, int length, krel_rgb colour, int attribute_flags, int color_code);
   void clear();
+  // Keeps only the entries from `first` on, less the first `skip` characters of that one (copied
+  // into fresh blocks, so the memory of the dropped ones is given back).
+  void drop_front(size_t first, size_t skip = 0);
   size_t size() const { return entries_.size(); }
+  size_t text_bytes() const { return text_bytes_; }
   const entry& at(size_t i) const { return entries_[i]; }
   std::string text(size_t i) const;
   const char* data(size_t i) const { return arena_.at({entries_[i].block, entries_[i].offset}); }
@@ -40,4 +44,5 @@ class krel_render_list {
  private:
   krel_text_arena arena_;
   krel_chunked_array<entry, 16384> entries_;
+  size_t text_bytes_ = 0;
 };

@@ -125,17 +125,50 @@ TEST_F(display_fixture, tilde_codes) {
   EXPECT_EQ(pieces[1].colour, normal_white);
 }
 
-TEST_F(display_fixture, long_runs_are_cut_in_the_render_list_but_shown_whole) {
+TEST_F(display_fixture, long_runs_are_recorded_whole_in_pieces_and_shown_whole) {
+  // The render list is what a saved log and a resume after suspend show: a run longer than the
+  // collecting buffer must not lose its tail there.
   log_capture log(1);
-  std::string text(7000, 'x');
+  std::string text = std::string(7000, 'x') + "\x1b[32m" + std::string(13000, 'g');
   ansi(text);
   settle();
-  auto e = entries();
-  ASSERT_EQ(e.size(), 1u);
-  EXPECT_EQ(e[0].first.size(), 5999u);
+  std::string recorded;
+  for (const auto& [t, colour] : entries()) recorded += t;
+  EXPECT_EQ(recorded, std::string(7000, 'x') + std::string(13000, 'g'));
+  EXPECT_EQ(entries().back().second, krel_rgb::from_hex(0x00aa00).packed());
   size_t shown = 0;
   for (size_t i = 0; i < control.render_line_count(); ++i) shown += control.line_text(int(i)).size();
-  EXPECT_EQ(shown, 7000u);
+  EXPECT_EQ(shown, 20000u);
+  EXPECT_FALSE(log.contains("overflow")) << log.text();
+}
+
+TEST_F(display_fixture, past_its_history_limit_a_display_keeps_its_newest_whole_lines) {
+  log_capture log(1);
+  display.set_history_limit(4000);
+  std::string sent;
+  for (int i = 0; i < 300; ++i) {
+    std::string line = "\x1b[3" + std::to_string(1 + i % 6) + "mline " + std::to_string(i) + " of the history\n";
+    ansi(line);
+  }
+  settle();
+  size_t kept = display.render_list().text_bytes();
+  EXPECT_LE(kept, 4000u);
+  EXPECT_GE(kept, 1000u);
+  EXPECT_TRUE(log.contains("history limit of 4000 bytes reached")) << log.text();
+  // The window shows exactly what the render list keeps, starting at a whole line, in colour.
+  std::string recorded;
+  for (const auto& [t, colour] : entries()) recorded += t;
+  std::string shown;
+  for (size_t i = 0; i < control.render_line_count(); ++i)
+    shown += control.line_text(int(i)) + (control.line_hard_break(int(i)) ? "\n" : "");
+  EXPECT_EQ(shown, recorded);
+  EXPECT_EQ(recorded.rfind("line ", 0), 0u) << recorded.substr(0, 40);
+  EXPECT_NE(recorded.find("line 299 of the history\n"), std::string::npos);
+  EXPECT_EQ(recorded.find("line 0 of"), std::string::npos);
+  int last = int(control.render_line_count()) - 2;
+  EXPECT_EQ(control.line_pieces(last)[0].colour, krel_rgb::from_hex(0x0080aa)) << control.line_text(last);  // line 299: cyan
+  ansi("after");
+  EXPECT_EQ(control.line_text(int(control.render_line_count()) - 1), "after");
 }
 
 TEST_F(display_fixture, process_line_sees_complete_lines_and_the_held_prompt) {

@@ -22,6 +22,8 @@ class channel_window_model {
   // Every channel costs a tab and a scrollback window, and the server names them: past this many
   // (with "(all)"), text for a channel not yet seen goes to "(all)" only.
   static constexpr size_t max_channels = 64;
+  // Text each channel display keeps before its oldest half goes.
+  static constexpr size_t history_bytes = size_t(2) << 20;
   static constexpr const char* all_name = "(all)";
 
   // Stored names are cut to 39 characters, and a lookup cuts the same way, so a channel with a

@@ -73,6 +73,7 @@ void krel_channel_display::render(krel_bitmap& bitmap) {
 
 tavik_ansi_window* krel_channel_window::make_display(const char* window_name, const char* tooltip) {
   auto* d = new krel_channel_display(parent());
+  d->interpreter().set_history_limit(channel_window_model::history_bytes);
   d->SetName(window_name);
   d->set_listener(window_.text_window_listener());
   d->set_tooltip(tooltip);

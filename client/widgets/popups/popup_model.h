@@ -31,6 +31,8 @@ inline constexpr int max_columns = 400;
 inline constexpr int max_lines = 200;
 // Each popup is a window and a button; definitions past this many are refused.
 inline constexpr size_t max_popups = 64;
+// Text each popup keeps before its oldest half goes.
+inline constexpr size_t history_bytes = size_t(2) << 20;
 }  // namespace popup_limits
 
 // Reads the words of an options text; unknown words are logged and skipped.

@@ -27,6 +27,7 @@ krel_popup_window::krel_popup_window(wxWindow* parent, const checked_popup_defin
               popup_style, wxString::FromUTF8(("popup window " + definition.title).c_str())),
       command_(definition.command) {
   display_ = new tavik_ansi_window(this);
+  display_->interpreter().set_history_limit(popup_limits::history_bytes);
   display_->SetName(wxString::FromUTF8(("popup window " + definition.title + " display").c_str()));
   display_->set_listener(listener);
   // The server refills a popup as a whole: it never holds, has no frame and reads from the top.
