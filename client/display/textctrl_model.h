@@ -148,6 +148,7 @@ class krel_textctrl_model {
   std::optional<match_place> match_position(size_t match) const;
   krel_rgb match_ground{112, 88, 0};
   krel_rgb current_match_ground{230, 140, 0};
+  krel_rgb current_match_ink{0, 0, 0};
 
   // Colour flashes and the frame.
   void parse_colorflash(const char* arguments);

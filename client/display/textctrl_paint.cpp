@@ -83,16 +83,21 @@ void krel_textctrl_model::draw_line(krel_bitmap& bitmap, int line, int x, int y,
       if (c < 32 || c > 126) continue;
       const krel_bitmap* g = glyphs->glyph[c];
       if (!g) continue;
+      krel_rgb ink = fg;
       if (match < matches_.size()) {
         const uint64_t at = line_start + uint64_t(index);
         while (match < matches_.size() && matches_[match] + needle_length <= at) ++match;
-        if (match < matches_.size() && matches_[match] <= at)
+        if (match < matches_.size() && matches_[match] <= at) {
+          // The current match in dark letters on its bright ground, so it stands out.
+          const bool current = int(match) == current_match_;
           bitmap.DrawFilledRectangle(x, y, std::min(x + g->width(), right) - 1, y + line_height_ - 1,
-                                     int(match) == current_match_ ? current_match_ground : match_ground);
+                                     current ? current_match_ground : match_ground);
+          if (current) ink = current_match_ink;
+        }
       }
       if (index >= first && index <= last)
         bitmap.DrawFilledRectangle(x, y, std::min(x + g->width(), right) - 1, y + line_height_ - 1, selected_ground);
-      bitmap.DrawTextGlyphTransparent(*g, x, y, fg);
+      bitmap.DrawTextGlyphTransparent(*g, x, y, ink);
       x += g->width();
     }
   });

@@ -12,6 +12,10 @@ krel_find_bar::krel_find_bar(wxWindow* parent, find_bar_model& model)
   search_ = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER,
                            wxDefaultValidator, "findText");
   status_ = new wxStaticText(this, wxID_ANY, wxEmptyString);
+  // Light words on black, like the scrollback above it.
+  SetBackgroundColour(*wxBLACK);
+  label_->SetForegroundColour(wxColour(224, 224, 224));
+  status_->SetForegroundColour(wxColour(224, 224, 224));
   // The hook sees Enter and Escape before the text control acts on them.
   search_->Bind(wxEVT_CHAR_HOOK, &krel_find_bar::OnKey, this);
   search_->Bind(wxEVT_TEXT, &krel_find_bar::OnText, this);
