@@ -183,6 +183,7 @@ void main_window_connection::try_reconnect() {
   }
   if (manager_.has_attempt()) return;  // something else connected meanwhile
   auto_attempt_ = true;
+  if (debug_level > 1) log_printf("main_window_connection - reconnect attempt %d starting.\n", policy_.attempts());
   krel_string_buffer text;
   text.appendf("Reconnecting to server (attempt %d)...", policy_.attempts());
   write_line(text.text());
@@ -207,6 +208,7 @@ void main_window_connection::stop_reconnecting() {
 bool main_window_connection::cancel_reconnect() {
   if (!reconnect_pending()) return false;
   stop_reconnecting();
+  if (debug_level > 1) log_printf("main_window_connection - automatic reconnect cancelled.\n");
   write_line("Automatic reconnect cancelled. To log in again, type 'connect'.");
   return true;
 }
@@ -279,12 +281,12 @@ void main_window_connection::socket_update_start_connection_status(connection_pr
     case connection_progress::ready:
       if (debug_level > 1) log_printf("connect status auth success\n");
       policy_.authenticated();
+      if (krel_system_config().get_session_log() && !log_.is_open()) {
+        log_.open(krel_client_config_directory(), static_cast<int64_t>(std::time(nullptr)));
+      }
       if (auto_attempt_) {
         auto_attempt_ = false;
         write_line("Reconnected.");
-      }
-      if (krel_system_config().get_session_log() && !log_.is_open()) {
-        log_.open(krel_client_config_directory(), static_cast<int64_t>(std::time(nullptr)));
       }
       manager_.send_version_info();
       output().refresh_display();
