@@ -11,8 +11,9 @@
 namespace {
 
 // 1,000,000 wrapped lines of varied MUD-like text (about 60 bytes each); the word sought is on
-// line 1000.
-krel_textctrl_model& million_line_scrollback() {
+// line 1000. text_bytes: the size of the text stored.
+krel_textctrl_model& million_line_scrollback(size_t* text_bytes = nullptr) {
+  static size_t stored = 0;
   static std::unique_ptr<krel_prerendered_font> font = make_block_font(8, 14);
   static krel_textctrl_model* control = [] {
     debug_level = 0;
@@ -32,24 +33,28 @@ krel_textctrl_model& million_line_scrollback() {
       chunk += text + "\n";
       if (chunk.size() > 65536) {
         c->append_text(chunk.data(), chunk.size());
+        stored += chunk.size();
         chunk.clear();
       }
     }
     c->append_text(chunk.data(), chunk.size());
+    stored += chunk.size();
     return c;
   }();
+  if (text_bytes) *text_bytes = stored;
   return *control;
 }
 
 void BM_search_1000000_lines_for_a_word(benchmark::State& state) {
-  krel_textctrl_model& control = million_line_scrollback();
+  size_t text_bytes = 0;
+  krel_textctrl_model& control = million_line_scrollback(&text_bytes);
   for (auto _ : state) {
     size_t found = control.find("wyvern");
     if (found != 1) state.SkipWithError("the word was not found once");
     benchmark::DoNotOptimize(found);
   }
   state.counters["lines"] = double(control.render_line_count());
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(control.stored_bytes()));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text_bytes));
 }
 BENCHMARK(BM_search_1000000_lines_for_a_word)->Unit(benchmark::kMillisecond);
 
