@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The real client logged in to the demo server under Xvfb: the chronicle fills the scrollback,
-# Control F and a word find its one line far back and paint it highlighted, Escape returns to the
-# live view and the keyboard to the command line; then a fight goes on while Page Up holds the
-# view, and the screen shows the divider with the held text still and the live rows below it
-# moving. Every check waits with a deadline. Usage: scrollback_client_gui.sh SOURCE_DIR BUILD_DIR GRAB_SCREEN
+# Control F and a word find its one line far back and paint it highlighted, Enter and Shift Enter
+# move between matches, Escape returns to the live view and the keyboard to the command line; then
+# a fight goes on while Page Up holds the view, and the screen shows the divider with the held
+# text still and the live rows below it moving. Every check waits with a deadline.
+# Usage: scrollback_client_gui.sh SOURCE_DIR BUILD_DIR GRAB_SCREEN
 set -u
 source_dir=$1
 build_dir=$2
@@ -63,7 +64,15 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     [ $SECONDS -ge $end ] && failed "the match is not highlighted on the screen"
     sleep 0.3
   done
-  cp "$work/shot.ppm" "$work/found.ppm"
+  # "day 37" also matches days 370 to 379: Enter goes further back, Shift Enter comes back.
+  xdotool key BackSpace
+  wait_for_line "$log" "find\(\) - .day 37.: 11 matches, current 10 at" 10 || failed "the shorter word was not searched"
+  xdotool key Return
+  wait_for_line "$log" "find_older\(\) - .day 37.: 11 matches, current 9 at" 10 ||
+    failed "Enter did not go to the next match further back"
+  xdotool key shift+Return
+  wait_for_line "$log" "find_newer\(\) - .day 37.: 11 matches, current 10 at" 10 ||
+    failed "Shift Enter did not go to the next match towards the end"
 
   xdotool key Escape
   wait_for_line "$log" "end_search\(\) - .*following" 10 || failed "Escape did not end the search and follow"

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "client/display/selection_controller.h"
 #include "client/display/selection_geometry.h"
 #include "client/display/textctrl_model.h"
 
@@ -97,6 +98,53 @@ TEST_F(split_fixture, mouse_positions_and_selection_reach_the_lines_of_both_pane
   std::string text;
   ASSERT_TRUE(selected_text(control, {control.current_line() - 1, 0}, {control.current_line() - 1, 3}, text));
   EXPECT_EQ(text, "line");
+}
+
+struct recording_host : krel_selection_host {
+  std::string clicked, copied;
+  void copy_to_clipboard(const std::string& text) override { copied = text; }
+  void url_clicked(const char* url) override { clicked = url; }
+  void middle_button_clicked() override {}
+  void capture_mouse() override {}
+  void release_mouse() override {}
+  void repaint() override {}
+};
+
+// A click on a link opens it in either pane: the live one under the divider and the held text.
+TEST_F(split_fixture, links_are_clicked_in_the_live_pane_and_in_the_held_text) {
+  control.set_client_size(240, 160);  // 30 characters a row
+  control.append_text("old www.held.example here\n");
+  add_lines(0, 60);
+  for (int i = 0; i < 20; ++i) control.scroll_lines(-5);  // back to the oldest line
+  ASSERT_EQ(control.live_rows(), 3);
+  control.append_text("a https://live.example/x ok\n");
+  recording_host host;
+  krel_selection_controller mouse(control, host);
+  auto click = [&](int row, int column) {
+    krel_mouse_input down;
+    down.what = krel_mouse_input::kind::left_down;
+    down.left_held = true;
+    down.x = column * 8 + 4;
+    down.y = 160 - 16 * row - 8;
+    mouse.mouse_event(down);
+    krel_mouse_input up;
+    up.what = krel_mouse_input::kind::left_up;
+    up.x = down.x;
+    up.y = down.y;
+    mouse.mouse_event(up);
+  };
+  ASSERT_EQ(row_text(1), "a https://live.example/x ok");
+  click(1, 8);
+  EXPECT_EQ(host.clicked, "https://live.example/x");
+  EXPECT_EQ(host.copied, "https://live.example/x");
+  // The held text's first line is the one with the other link.
+  int row = 0;
+  while (row < 10 && control.line_at_row(row) != 0) ++row;
+  ASSERT_LT(row, 10) << "the oldest line is on screen above the divider";
+  ASSERT_GT(row, control.live_rows());
+  click(row, 6);
+  EXPECT_EQ(host.clicked, "www.held.example");
+  EXPECT_TRUE(control.held()) << "a click on a link leaves the view where it was";
 }
 
 }  // namespace
