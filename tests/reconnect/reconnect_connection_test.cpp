@@ -105,6 +105,21 @@ TEST_F(Reconnect, DisconnectDuringTheWaitCancelsIt) {
   EXPECT_EQ(connections_seen(), 1u);
 }
 
+TEST_F(Reconnect, ATypedConnectDuringTheWaitConnectsAtOnceInsteadOfTheTimer) {
+  play_then_lose_the_server();
+  connection->connect_rpc_server(0);
+  EXPECT_FALSE(connection->reconnect_pending());
+  ASSERT_TRUE(run_with_timers([&] { return connections_seen() == 2 && !server()->versions.empty(); }));
+  EXPECT_TRUE(contains("Connecting to server...\n"));
+  EXPECT_FALSE(contains("Reconnecting to server (attempt"));
+  // The player's connect is not one of the series: when it is closed at the login prompt,
+  // nothing is tried again.
+  display.written.clear();
+  peer->current()->close_delayed("login timeout");
+  ASSERT_TRUE(run_with_timers([&] { return client_socket() == nullptr; }));
+  EXPECT_FALSE(contains("Reconnecting"));
+}
+
 TEST_F(Reconnect, AServerThatFailsItsVerificationEndsTheSeries) {
   play_then_lose_the_server();
   // The server comes back with a key no root of ours endorsed.
