@@ -5,6 +5,7 @@
 # client keeps trying with growing waits, reconnects by itself when the server is back (on the
 # same ports) and the character logs in again; "//disconnect" then leaves it disconnected. Every
 # connection left an owner-only dated log file with the shown text and never the typed password.
+# The File menu's two entries switch both off in the system configuration.
 # Usage: reconnect_client_gui.sh SOURCE_DIR BUILD_DIR
 set -u
 source_dir=$1
@@ -112,6 +113,16 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   wait_for_line "$log" "connection_closed\(\) - cause 1" 10 || failed "//disconnect did not close as asked"
   wait_for_count "$log" "main_window_connection - reconnect attempt [0-9]* in" $((before + 1)) 6 &&
     failed "a reconnect was scheduled after //disconnect"
+
+  # 4. File / Session Log (the fourth entry) switches the log off in the system configuration,
+  # and File / Auto Reconnect (the fifth) the reconnect.
+  cfg="$APPDATA/Brindlemark/brindlemark.cfg"
+  xdotool key --delay 150 alt+f Down Down Down Return
+  end=$((SECONDS + 10))
+  while grep -q "<session_log>1" "$cfg"; do [ $SECONDS -ge $end ] && failed "File / Session Log did not switch the log off"; sleep 0.05; done
+  xdotool key --delay 150 alt+f Down Down Down Down Return
+  end=$((SECONDS + 10))
+  until grep -q "<auto_reconnect>0" "$cfg"; do [ $SECONDS -ge $end ] && failed "File / Auto Reconnect did not switch it off"; sleep 0.05; done
   kill $client 2>/dev/null
   wait $client 2>/dev/null
 ' _ "$work" "$source_dir" "$build_dir"
