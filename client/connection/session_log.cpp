@@ -76,25 +76,16 @@ void session_log::write_shown(const char* bytes, int length) {
   if (!file_ || !bytes || limit_reached_) return;
   for (int i = 0; i < length; ++i) {
     unsigned char c = static_cast<unsigned char>(bytes[i]);
-    switch (escape_state_) {
-      case 1:  // after ESC: CSI, a string sequence, or a two-byte sequence
-        if (c == '[') {
-          escape_state_ = 2;
-        } else if (c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X') {
-          escape_state_ = 3;
-        } else {
-          escape_state_ = 0;
-        }
-        continue;
-      case 2:  // parameters and intermediates up to the final byte
-        if (c >= 0x40 && c <= 0x7e) escape_state_ = 0;
-        continue;
-      case 3:
-        if (c == 0x07) escape_state_ = 0;
-        else if (c == 0x1b) escape_state_ = 1;  // ESC \ ends it; the backslash is dropped as a two-byte sequence
-        continue;
-      default:
-        break;
+    // The same reading of escapes as the main output's colour interpreter, so the log holds what
+    // the window shows: ESC [ digits and one more byte, or ESC and one byte. Nothing else can
+    // open a sequence, so no stray byte can hide the rest of the session.
+    if (escape_state_ == 1) {
+      escape_state_ = c == '[' ? 2 : 0;
+      continue;
+    }
+    if (escape_state_ == 2) {
+      if (c < '0' || c > '9') escape_state_ = 0;
+      continue;
     }
     if (c == 0x1b) {
       escape_state_ = 1;

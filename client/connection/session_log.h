@@ -43,7 +43,7 @@ class session_log {
   int64_t limit_;
   int64_t written_ = 0;
   bool limit_reached_ = false;
-  // Where an escape sequence split over two writes stands: 0 none, 1 after ESC, 2 inside CSI,
-  // 3 inside a string sequence (OSC and the like, ended by BEL or ESC \).
+  // Where an escape sequence split over two writes stands: 0 none, 1 after ESC, 2 in the digits
+  // after ESC [.
   int escape_state_ = 0;
 };

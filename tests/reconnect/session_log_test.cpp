@@ -105,11 +105,13 @@ TEST(SessionLog, FailsCleanlyWithoutAUsableFolder) {
 }
 
 TEST(SessionLog, KeepsThePlainTextOfEscapesSplitAnywhere) {
+  // Escapes read as the main output reads them: ESC [ digits and the byte that ends them, or ESC
+  // and one byte. A sequence the window does not know leaves what it shows as text.
   const std::string shown =
-      "\x1b[1m\x1b[33mWelcome\x1b[0m to \x1b[38;5;208mBrindlemark\x1b[m.\r\n"
-      "Title\x1b]0;window title\x07 set\x1b]2;other\x1b\\ done\x1b" "7\n"
+      "\x1b[1m\x1b[33mWelcome\x1b[0m to \x1b[32mBrindlemark\x1b[m.\r\n"
+      "A\x1b" "7B\x1b]0;title\x07 C\x1b[12345678901234567890mD\n"
       "tab\there\x01\x7f, caf\xc3\xa9\n";
-  const std::string plain = "Welcome to Brindlemark.\nTitle set done\ntab\there, caf\xc3\xa9\n";
+  const std::string plain = "Welcome to Brindlemark.\nAB0;title CD\ntab\there, caf\xc3\xa9\n";
   for (int chunk : {1, 2, 3, 5, 1000}) EXPECT_EQ(logged(shown, chunk), plain) << "chunk " << chunk;
 }
 
