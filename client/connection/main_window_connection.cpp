@@ -217,8 +217,14 @@ void main_window_connection::session_log_setting_changed() {
   if (!krel_system_config().get_session_log()) {
     log_.close();
   } else if (!log_.is_open() && manager_.is_connected()) {
-    log_.open(krel_client_config_directory(), static_cast<int64_t>(std::time(nullptr)));
+    open_session_log();
   }
+}
+
+void main_window_connection::open_session_log() {
+  if (log_.open(krel_client_config_directory(), static_cast<int64_t>(std::time(nullptr)))) return;
+  // The player chose to keep a log: a missing one is said, not just traced.
+  write_line("The session log could not be created in the configuration folder's logs folder.");
 }
 
 void main_window_connection::show_disconnected(const char* message) {
@@ -281,9 +287,7 @@ void main_window_connection::socket_update_start_connection_status(connection_pr
     case connection_progress::ready:
       if (debug_level > 1) log_printf("connect status auth success\n");
       policy_.authenticated();
-      if (krel_system_config().get_session_log() && !log_.is_open()) {
-        log_.open(krel_client_config_directory(), static_cast<int64_t>(std::time(nullptr)));
-      }
+      if (krel_system_config().get_session_log() && !log_.is_open()) open_session_log();
       if (auto_attempt_) {
         auto_attempt_ = false;
         write_line("Reconnected.");

@@ -78,6 +78,8 @@ class main_window_connection : public command_connection, public connection_owne
   // Stops the timer and the series; an automatic attempt under way is given up.
   void stop_reconnecting();
   void write_line(const char* text);
+  // A new log file for this connection; a failure is told in the main output.
+  void open_session_log();
   output_display& output() { return router_.main_output(); }
 
   dispatch_router& router_;

@@ -36,7 +36,8 @@ bool session_log::open(const char* directory, int64_t unix_seconds) {
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H%M%S", &local);
   for (int copy = 1; copy <= 100; ++copy) {
     std::string candidate = folder + "/" + stamp;
-    if (copy > 1) candidate += "-" + std::to_string(copy);
+    // "_2" sorts after the plain name, so a listing keeps the connections in order.
+    if (copy > 1) candidate += "_" + std::to_string(copy);
     candidate += ".txt";
     int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {

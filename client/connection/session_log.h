@@ -21,7 +21,7 @@ class session_log {
   session_log& operator=(const session_log&) = delete;
 
   // Creates <directory>/logs/YYYY-MM-DD_HHMMSS.txt from the local time of unix_seconds (a
-  // "-2", "-3" ... before ".txt" when that name exists). Closes any file open before. False after
+  // "_2", "_3" ... before ".txt" when that name exists). Closes any file open before. False after
   // logging when the folder or the file cannot be made.
   bool open(const char* directory, int64_t unix_seconds);
   bool is_open() const { return file_ != nullptr; }

@@ -1,7 +1,14 @@
 // The main window connection's automatic reconnect against a server-role RPC peer on 127.0.0.1:
 // a drop while playing is announced and tried again once the shell's timers reach the deadline;
 // a close at the login prompt, a disconnect the player asked for and a server that fails its
-// verification are not.
+// verification are not. The session log keeps each connection's shown text in a file of its own.
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "client/config/config_directory.h"
 #include "core/timers.h"
 #include "tests/connection_manager/connection_fixture.h"
 
@@ -129,6 +136,78 @@ TEST_F(Reconnect, AServerThatFailsItsVerificationEndsTheSeries) {
   ASSERT_TRUE(run_with_timers([&] { return contains("Automatic reconnect stopped"); }, 10));
   EXPECT_TRUE(contains("Automatic reconnect stopped: the server failed its verification."));
   EXPECT_FALSE(connection->reconnect_pending());
+}
+
+class SessionLogConnection : public Reconnect {
+ protected:
+  void SetUp() override {
+    Reconnect::SetUp();
+    char pattern[] = "/tmp/session_log_connectionXXXXXX";
+    root_ = mkdtemp(pattern);
+    setenv("APPDATA", root_.c_str(), 1);
+    krel_client_reset_config_directory_for_test();
+    // As the connection part installs it: the main output is reached through the log.
+    connection->set_main_output_window(&display);
+    router.widgets.main_output = &connection->logged_main_output();
+  }
+  void TearDown() override {
+    Reconnect::TearDown();
+    krel_client_reset_config_directory_for_test();
+    std::filesystem::remove_all(root_);
+  }
+  std::vector<std::string> log_texts() {
+    std::vector<std::string> texts;
+    std::filesystem::path folder = root_ + "/Brindlemark/logs";
+    if (!std::filesystem::exists(folder)) return texts;
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) {
+      std::ifstream in(file, std::ios::binary);
+      std::stringstream text;
+      text << in.rdbuf();
+      texts.push_back(text.str());
+    }
+    return texts;
+  }
+  void one_session(const std::string& said) {
+    connect_to_peer();
+    ASSERT_TRUE(run([&] { return authenticated(); }));
+    peer->send_text("\x1b[1m\x1b[33m" + said + "\x1b[0m\n");
+    ASSERT_TRUE(run([&] { return contains(said); }));
+    peer->current()->close_delayed("closing");
+    ASSERT_TRUE(run([&] { return client_socket() == nullptr; }));
+    drain_registry();
+  }
+  std::string root_;
+};
+
+TEST_F(SessionLogConnection, EachConnectionGetsItsOwnFileOfPlainShownText) {
+  ASSERT_EQ(krel_client_set_up_config_directory("Brindlemark"), 1);
+  krel_system_config().set_session_log(1);
+  one_session("First visit");
+  one_session("Second visit");
+  std::vector<std::string> texts = log_texts();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_NE(texts[0].find("First visit\n"), std::string::npos) << texts[0];
+  EXPECT_NE(texts[0].find("Connection to server closed."), std::string::npos) << texts[0];
+  EXPECT_EQ(texts[0].find("Second visit"), std::string::npos);
+  EXPECT_NE(texts[1].find("Second visit\n"), std::string::npos) << texts[1];
+  for (const auto& text : texts) EXPECT_EQ(text.find('\x1b'), std::string::npos);
+
+  // Switched off, the next connection leaves no file.
+  krel_system_config().set_session_log(0);
+  connection->session_log_setting_changed();
+  one_session("Unrecorded visit");
+  EXPECT_EQ(log_texts().size(), 2u);
+}
+
+TEST_F(SessionLogConnection, ALogThatCannotBeMadeIsToldToThePlayer) {
+  // No configuration folder was set up: there is nowhere to write.
+  krel_system_config().set_session_log(1);
+  one_session("Visit");
+  EXPECT_TRUE(contains("The session log could not be created"));
+  EXPECT_TRUE(log_texts().empty());
 }
 
 }  // namespace

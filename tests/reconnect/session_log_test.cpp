@@ -71,7 +71,7 @@ TEST(SessionLog, DatedOwnerOnlyFileOnePerConnection) {
   // A second connection in the same second never writes into the first one's file.
   session_log second;
   ASSERT_TRUE(second.open(folder.path.c_str(), sample_time()));
-  EXPECT_EQ(second.path(), folder.path + "/logs/2026-12-13_090507-2.txt");
+  EXPECT_EQ(second.path(), folder.path + "/logs/2026-12-13_090507_2.txt");
   session_log later;
   ASSERT_TRUE(later.open(folder.path.c_str(), sample_time(61)));
   EXPECT_EQ(later.path(), folder.path + "/logs/2026-12-13_090608.txt");
@@ -85,7 +85,7 @@ TEST(SessionLog, NeverWritesThroughALinkOrIntoAnOpenFolder) {
   ASSERT_EQ(symlink(target.c_str(), (folder.path + "/logs/2026-12-13_090507.txt").c_str()), 0);
   session_log log;
   ASSERT_TRUE(log.open(folder.path.c_str(), sample_time()));
-  EXPECT_EQ(log.path(), folder.path + "/logs/2026-12-13_090507-2.txt");
+  EXPECT_EQ(log.path(), folder.path + "/logs/2026-12-13_090507_2.txt");
   log.write_shown("text", 4);
   log.close();
   EXPECT_EQ(read_all(target), "keep");
