@@ -105,4 +105,33 @@ void BM_full_repaint_1920x1080(benchmark::State& state) {
 }
 BENCHMARK(BM_full_repaint_1920x1080)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The pause a display takes when it passes its history limit and rebuilds itself from the newer
+// half: the write that crosses the limit, with the default limit, for game text (arg 0) and for
+// text that comes in 256 KB lines without a line feed (arg 1).
+void BM_history_limit_rebuild(benchmark::State& state) {
+  debug_level = 0;
+  auto font = make_block_font(8, 14);
+  size_t lines = 0;
+  const std::string chunk = state.range(0) ? std::string(256 * 1024, 'y') : mud_text(1 << 20, &lines);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto control = std::make_unique<krel_textctrl_model>();
+    control->set_font(font.get());
+    control->set_client_size(100 * 8, 600);
+    auto display = std::make_unique<krel_ansi_interpreter>(*control);
+    const size_t limit = display->history_limit();
+    while (display->render_list().text_bytes() + 2 * chunk.size() < limit)
+      display->xdisplay_ansi_text(chunk.data(), int(chunk.size()));
+    size_t before = display->render_list().text_bytes();
+    state.ResumeTiming();
+    while (display->render_list().text_bytes() >= before)
+      display->xdisplay_ansi_text(chunk.data(), int(chunk.size()));
+    state.PauseTiming();
+    control.reset();
+    display.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_history_limit_rebuild)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 }  // namespace

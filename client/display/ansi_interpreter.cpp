@@ -134,23 +134,25 @@ void krel_ansi_interpreter::drop_oldest_history() {
   const size_t before = render_list_.text_bytes();
   size_t dropped = 0, first = 0;
   while (first < render_list_.size() && before - dropped > history_limit_ / 2) dropped += render_list_.at(first++).length;
-  // Start at a line: the rest of a line cut in the middle goes too.
-  size_t skip = 0;
-  for (bool found = false; first < render_list_.size() && !found;) {
-    const auto& e = render_list_.at(first);
-    const char* newline = static_cast<const char*>(std::memchr(render_list_.data(first), '\n', e.length));
+  // Start at a line: the rest of a line cut in the middle goes too, unless that line is a long
+  // run without line ends (then the cut stays where it is rather than taking everything).
+  constexpr size_t line_search_bytes = size_t(1) << 20;
+  size_t start = first, skip = 0, searched = 0;
+  for (size_t i = first; i < render_list_.size() && searched < line_search_bytes; ++i) {
+    const auto& e = render_list_.at(i);
+    const char* newline = static_cast<const char*>(std::memchr(render_list_.data(i), '\n', e.length));
     if (newline) {
-      skip = size_t(newline - render_list_.data(first)) + 1;
-      found = true;
+      start = i;
+      skip = size_t(newline - render_list_.data(i)) + 1;
       if (skip == e.length) {
-        ++first;
+        ++start;
         skip = 0;
       }
-    } else {
-      ++first;
+      break;
     }
+    searched += e.length;
   }
-  render_list_.drop_front(first, skip);
+  render_list_.drop_front(start, skip);
   control_.clear_text();
   for (size_t i = 0; i < render_list_.size(); ++i) {
     const auto& e = render_list_.at(i);

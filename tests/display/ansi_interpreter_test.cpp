@@ -171,6 +171,21 @@ TEST_F(display_fixture, past_its_history_limit_a_display_keeps_its_newest_whole_
   EXPECT_EQ(control.line_text(int(control.render_line_count()) - 1), "after");
 }
 
+TEST_F(display_fixture, a_history_of_one_endless_line_keeps_its_newest_half) {
+  display.set_history_limit(1 << 20);
+  std::string chunk(64 * 1024, 'a');
+  for (int i = 0; i < 20; ++i) {
+    chunk[0] = char('a' + i);
+    ansi(chunk);
+  }
+  settle();
+  EXPECT_GE(display.render_list().text_bytes(), size_t(400 * 1024));
+  EXPECT_LE(display.render_list().text_bytes(), size_t(1 << 20));
+  std::string recorded;
+  for (const auto& [t, colour] : entries()) recorded += t;
+  EXPECT_NE(recorded.find(char('a' + 19)), std::string::npos) << "the newest text stays";
+}
+
 TEST_F(display_fixture, process_line_sees_complete_lines_and_the_held_prompt) {
   std::vector<std::string> lines;
   display.process_line = [&](const char* l) { lines.push_back(l); };

@@ -86,6 +86,7 @@ void serve_text(loopback_listener& listener, SSL_CTX* context, int seconds, uint
       int n = SSL_write(ssl, pending.data(), int(std::min<size_t>(pending.size(), 16384)));
       if (n <= 0) break;
       pending.erase(0, size_t(n));
+      if ((sent >> 25) != ((sent + n) >> 25)) event("text sent " + std::to_string((sent + n) >> 20) + " MB");
       sent += n;
     }
   }

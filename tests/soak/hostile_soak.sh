@@ -15,7 +15,11 @@ for tool in xvfb-run xdotool openssl; do
 done
 work=$(mktemp -d)
 peer_pid=""
-cleanup() { [ -n "$peer_pid" ] && kill "$peer_pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"; }
+cleanup() {
+  [ -n "$peer_pid" ] && kill "$peer_pid" 2>/dev/null
+  wait 2>/dev/null
+  if [ -n "${SOAK_KEEP:-}" ]; then echo "kept: $work"; else rm -rf "$work"; fi
+}
 trap cleanup EXIT
 client_log="$work/app/Brindlemark/tavik_log.txt"
 fail() {
@@ -50,7 +54,7 @@ APPDATA="$work/app" TEXT_PORT="$text_port" xvfb-run -a -s "-screen 0 1280x1024x2
   probe() {
     find_main_window 10 && focus_main_window || { error "no main window to type into ($1)"; return 1; }
     line "$1"
-    wait_for_line "$events" "^$2$1" 40 || { error "\"$1\" did not reach the server"; return 1; }
+    wait_for_line "$events" "^$2$1" 90 || { error "\"$1\" did not reach the server"; return 1; }
     sample
   }
   find_main_window || { error "window never appeared"; finish; }

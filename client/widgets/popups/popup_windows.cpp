@@ -184,9 +184,10 @@ void krel_popup_manager::create_window(const popup_definition& definition) {
   if (!check_popup_definition(definition, checked)) return;
   if (find_button(checked.name)) return;  // the first definition of a name stands
   if (records_.size() >= popup_limits::max_popups) {
-    if (debug_level > 0)
-      log_printf("Warning in krel_popup_manager::create_window() - %d popups already, refusing another.\n",
+    if (!limit_reported_ && debug_level > 0)
+      log_printf("Warning in krel_popup_manager::create_window() - %d popups already, refusing more.\n",
                  int(popup_limits::max_popups));
+    limit_reported_ = true;
     return;
   }
 
@@ -226,6 +227,7 @@ void krel_popup_manager::destroy_all() {
   for (const auto& r : records_)
     if (r->button) r->button->Destroy();
   records_.clear();
+  limit_reported_ = false;
   notify_menu();
 }
 

@@ -111,5 +111,6 @@ class krel_popup_manager : public krel_transparent_window, public popup_sink {
 
   main_window_services& window_;
   std::vector<std::unique_ptr<popup_record>> records_;  // in the order of definition
+  bool limit_reported_ = false;
   popup_order order_;
 };
