@@ -78,7 +78,6 @@ void BM_memory_per_stored_line(benchmark::State& state) {
     display->commit_pending_text();
     size_t heap_after = mallinfo2().uordblks;
     state.counters["scrollback_B/line"] = double(control->stored_bytes()) / count;
-    state.counters["render_list_B/line"] = double(display->render_list().stored_bytes()) / count;
     state.counters["heap_B/line"] = double(heap_after - heap_before) / count;
     state.counters["lines"] = double(control->render_line_count());
   }
@@ -120,11 +119,11 @@ void BM_history_limit_rebuild(benchmark::State& state) {
     control->set_client_size(100 * 8, 600);
     auto display = std::make_unique<krel_ansi_interpreter>(*control);
     const size_t limit = display->history_limit();
-    while (display->render_list().text_bytes() + 2 * chunk.size() < limit)
+    while (display->recorded_text_bytes() + 2 * chunk.size() < limit)
       display->xdisplay_ansi_text(chunk.data(), int(chunk.size()));
-    size_t before = display->render_list().text_bytes();
+    size_t before = display->recorded_text_bytes();
     state.ResumeTiming();
-    while (display->render_list().text_bytes() >= before)
+    while (display->recorded_text_bytes() >= before)
       display->xdisplay_ansi_text(chunk.data(), int(chunk.size()));
     state.PauseTiming();
     control.reset();

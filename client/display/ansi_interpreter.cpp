@@ -110,10 +110,23 @@ void krel_ansi_interpreter::process_color_state_change() {
   }
   pending_ = colour_state{attribute_flags_, color_code_, rgb};
   if (temp_space_.empty()) committed_ = pending_;
-  if (!suspended_)
-    control_.set_colors(rgb, attribute_flags_ == 16 ? krel_rgb(0x40, 0x40, 0x40) : krel_rgb(0, 0, 0));
+  if (!suspended_) apply_colour_state(pending_);
   last_flags_ = attribute_flags_;
   last_code_ = color_code_;
+}
+
+void krel_ansi_interpreter::apply_colour_state(const colour_state& state) {
+  control_.set_colors(state.rgb, state.flags == 16 ? krel_rgb(0x40, 0x40, 0x40) : krel_rgb(0, 0, 0));
+  control_.set_attributes(state.flags, state.code);
+}
+
+void krel_ansi_interpreter::append_recorded(const krel_render_list& list) {
+  list.for_each([this](const char* text, int length, krel_rgb colour, int flags, int code) {
+    apply_colour_state(colour_state{flags, code, colour});
+    control_.append_text(text, size_t(length));
+  });
+  // Text after the replay continues in the colour state the interpreter is in now.
+  apply_colour_state(pending_);
 }
 
 void krel_ansi_interpreter::render_flush() {
@@ -121,49 +134,46 @@ void krel_ansi_interpreter::render_flush() {
     if (debug_level > 1) log_printf("krel_ansi_display - render_flush() - temp space was empty, WTF?\n");
     return;
   }
-  render_list_.append(temp_space_.text(), temp_space_.length(), committed_.rgb, committed_.flags, committed_.code);
+  held_.append(temp_space_.text(), temp_space_.length(), committed_.rgb, committed_.flags, committed_.code);
   temp_space_.reset();
   committed_ = pending_;
-  // While suspended the window shows an older state that resume rebuilds from a saved position:
-  // the history waits until then.
-  if (history_limit_ && render_list_.text_bytes() > history_limit_ && !suspended_) drop_oldest_history();
 }
 
 void krel_ansi_interpreter::drop_oldest_history() {
-  // Everything written so far is in the render list now, so the window can be rebuilt from it.
-  const size_t before = render_list_.text_bytes();
-  size_t dropped = 0, first = 0;
-  while (first < render_list_.size() && before - dropped > history_limit_ / 2) dropped += render_list_.at(first++).length;
-  // Start at a line: the rest of a line cut in the middle goes too, unless that line is a long
-  // run without line ends (then the cut stays where it is rather than taking everything).
+  // Where the kept text starts: half the limit back from the end, moved on to the next line start
+  // unless that line is a long run without line ends (then the cut stays rather than taking all).
   constexpr size_t line_search_bytes = size_t(1) << 20;
-  size_t start = first, skip = 0, searched = 0;
-  for (size_t i = first; i < render_list_.size() && searched < line_search_bytes; ++i) {
-    const auto& e = render_list_.at(i);
-    const char* newline = static_cast<const char*>(std::memchr(render_list_.data(i), '\n', e.length));
-    if (newline) {
-      start = i;
-      skip = size_t(newline - render_list_.data(i)) + 1;
-      if (skip == e.length) {
-        ++start;
-        skip = 0;
+  const size_t before = control_.stored_text_bytes();
+  const size_t cut = before - history_limit_ / 2;
+  size_t start = cut, at = 0;
+  bool found = false;
+  control_.for_each_run([&](const char* text, int length, krel_rgb, int, int) {
+    size_t n = size_t(length);
+    if (!found && at + n > cut && at < cut + line_search_bytes) {
+      size_t from = at < cut ? cut - at : 0;
+      if (const void* newline = std::memchr(text + from, '\n', n - from)) {
+        start = at + size_t(static_cast<const char*>(newline) - text) + 1;
+        found = true;
       }
-      break;
     }
-    searched += e.length;
-  }
-  render_list_.drop_front(start, skip);
+    at += n;
+  });
+  krel_render_list kept;
+  at = 0;
+  control_.for_each_run([&](const char* text, int length, krel_rgb colour, int flags, int code) {
+    size_t n = size_t(length);
+    if (at + n > start) {
+      size_t from = at < start ? start - at : 0;
+      kept.append(text + from, int(n - from), colour, flags, code);
+    }
+    at += n;
+  });
   control_.clear_text();
-  for (size_t i = 0; i < render_list_.size(); ++i) {
-    const auto& e = render_list_.at(i);
-    control_.set_colors(render_list_.colour(i), e.attribute_flags == 16 ? krel_rgb(0x40, 0x40, 0x40) : krel_rgb(0, 0, 0));
-    control_.append_text(render_list_.data(i), e.length);
-  }
-  control_.set_colors(pending_.rgb, pending_.flags == 16 ? krel_rgb(0x40, 0x40, 0x40) : krel_rgb(0, 0, 0));
+  append_recorded(kept);
   control_.scroll_to_end();
   if (debug_level > 0)
     log_printf("krel_ansi_display - history limit of %zu bytes reached, the oldest %zu bytes were dropped.\n",
-               history_limit_, before - render_list_.text_bytes());
+               history_limit_, before - control_.stored_text_bytes());
 }
 
 void krel_ansi_interpreter::call_process_line(const char* line) {
@@ -175,9 +185,9 @@ void krel_ansi_interpreter::write_text(const char* text) {
 }
 
 void krel_ansi_interpreter::write_text(const char* text, size_t length) {
-  if (length) {
+  if (suspended_ && length) {
     if (pending_.flags != committed_.flags || !(pending_.rgb == committed_.rgb)) render_flush();
-    // A run longer than the buffer is recorded in pieces, so the render list keeps all of it.
+    // A run longer than the buffer is held in pieces, so all of it is shown at resume.
     for (size_t at = 0; at < length;) {
       size_t room = size_t(temp_space_.capacity() - 1 - temp_space_.length());
       if (room == 0) {
@@ -188,8 +198,10 @@ void krel_ansi_interpreter::write_text(const char* text, size_t length) {
       temp_space_.append(text + at, count);
       at += count;
     }
+  } else if (!suspended_) {
+    control_.append_text(text, length);
+    if (history_limit_ && control_.stored_text_bytes() > history_limit_) drop_oldest_history();
   }
-  if (!suspended_) control_.append_text(text, length);
   if (process_line_running) return;
   if (!process_line) {
     // Nobody reads the lines: only whether one is open matters (the held prompt).
@@ -374,9 +386,8 @@ void krel_ansi_interpreter::suspend_updates() {
     if (debug_level > 1) log_printf("Error in krel_ansi_display::suspend_updates(), updates already suspended.\n");
     return;
   }
-  if (!temp_space_.empty()) render_flush();
-  has_saved_position_ = render_list_.size() > 0;
-  saved_count_ = render_list_.size();
+  held_.clear();
+  has_saved_position_ = true;
   suspended_ = true;
 }
 
@@ -387,30 +398,18 @@ void krel_ansi_interpreter::resume_updates() {
   }
   if (!temp_space_.empty()) render_flush();
   suspended_ = false;
-  size_t from = saved_count_;
-  if (!has_saved_position_) {
-    control_.clear_text();
-    from = 0;
-  }
-  std::string text;
-  for (size_t i = from; i < render_list_.size(); ++i) {
-    const auto& e = render_list_.at(i);
-    control_.set_colors(render_list_.colour(i),
-                        e.attribute_flags == 16 ? krel_rgb(0x40, 0x40, 0x40) : krel_rgb(0, 0, 0));
-    control_.append_text(render_list_.data(i), e.length);
-  }
-  // Text after the replay continues in the colour state the interpreter is in now.
-  control_.set_colors(pending_.rgb, pending_.flags == 16 ? krel_rgb(0x40, 0x40, 0x40) : krel_rgb(0, 0, 0));
+  if (!has_saved_position_) control_.clear_text();
+  append_recorded(held_);
+  held_.clear();
   control_.scroll_to_end();
   has_saved_position_ = false;
-  saved_count_ = 0;
+  if (history_limit_ && control_.stored_text_bytes() > history_limit_) drop_oldest_history();
 }
 
 void krel_ansi_interpreter::clear_all() {
-  if (!temp_space_.empty()) render_flush();
-  render_list_.clear();
+  temp_space_.reset();
+  held_.clear();
   has_saved_position_ = false;
-  saved_count_ = 0;
   if (!suspended_) control_.clear_text();
   committed_.flags = committed_.code = 0;
   pending_.flags = pending_.code = 0;

@@ -1,6 +1,7 @@
 // The colour interpreter of a display: ANSI escape sequences in game text and tilde codes in
 // channel text become colour states, mapped through the current palette onto the scrollback
-// model, and every run of text is recorded in the render list (suspend/resume, saved logs).
+// model, whose runs keep the colour state with the text (saved logs); text written while updates
+// are suspended waits in a render list until they resume.
 // The parser state survives between calls, so a sequence may be split across received blocks.
 #pragma once
 
@@ -34,9 +35,20 @@ class krel_ansi_interpreter {
   void debug_fill();
   bool has_partial_line() const { return open_line_ || !line_buffer_.empty(); }
   void flush_partial_line();
-  // Records the run being collected, so the render list is complete (log export, tests).
+  // Records the run being collected while suspended, so the record is complete (log export, tests).
   void commit_pending_text() {
     if (!temp_space_.empty()) render_flush();
+  }
+  // Everything the display has recorded, in order: the scrollback's text (unless a clear while
+  // suspended has done with it), then what was written while suspended and is not shown yet.
+  // fn(text, length, colour, attribute_flags, color_code).
+  template <typename Fn>
+  void for_each_recorded(Fn fn) const {
+    if (!suspended_ || has_saved_position_) control_.for_each_run(fn);
+    held_.for_each(fn);
+  }
+  size_t recorded_text_bytes() const {
+    return (!suspended_ || has_saved_position_ ? control_.stored_text_bytes() : 0) + held_.text_bytes();
   }
   // Bytes of text kept before the oldest half goes; 0 keeps everything.
   void set_history_limit(size_t bytes) { history_limit_ = bytes; }
@@ -50,7 +62,6 @@ class krel_ansi_interpreter {
   bool suspended() const { return suspended_; }
   int attribute_flags() const { return attribute_flags_; }
   int color_code() const { return color_code_; }
-  const krel_render_list& render_list() const { return render_list_; }
   krel_textctrl_model& control() { return control_; }
 
  private:
@@ -66,10 +77,12 @@ class krel_ansi_interpreter {
   void apply_flags_and_code(int flags, int code);
   void render_flush();
   void drop_oldest_history();
+  void apply_colour_state(const colour_state& state);
+  void append_recorded(const krel_render_list& list);
   void call_process_line(const char* line);
 
   krel_textctrl_model& control_;
-  krel_render_list render_list_;
+  krel_render_list held_;  // written while suspended, shown at resume
   krel_string_buffer temp_space_;
   krel_string_buffer line_buffer_;
   bool open_line_ = false;  // an unterminated line while no process_line hook is set
@@ -85,8 +98,7 @@ class krel_ansi_interpreter {
   int accumulator_ = 0;
   bool tilde_pending_ = false;
   bool suspended_ = false;
-  bool has_saved_position_ = false;
-  size_t saved_count_ = 0;
+  bool has_saved_position_ = false;  // resume keeps what the window showed before
   size_t history_limit_ = default_history_limit;
 };
 

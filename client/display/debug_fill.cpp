@@ -43,6 +43,6 @@ void krel_ansi_interpreter::debug_fill() {
     log_printf("size of krel_textctrl_render_line  %5d\n", int(sizeof(krel_textctrl_model::render_line)));
     log_printf("size of wxString                   %5d\n", int(sizeof(std::string)));
     log_printf("size of krel_render_list           %5d\n", int(sizeof(krel_render_list::entry)));
-    log_printf("entries in render list   %8d\n", int(render_list_.size()));
+    log_printf("entries in render list   %8d\n", int(control_.run_count()));
   }
 }

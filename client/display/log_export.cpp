@@ -77,15 +77,17 @@ const char* render_get_html_color(int color_code, int attribute_flags) {
   return names[base][2];
 }
 
-bool write_plain_log(std::FILE* file, const krel_render_list& list) {
+bool write_plain_log(std::FILE* file, krel_ansi_interpreter& display) {
+  display.commit_pending_text();
   bool ok = true;
-  list.for_each([&](const char* text, int length, krel_rgb, int, int) {
+  display.for_each_recorded([&](const char* text, int length, krel_rgb, int, int) {
     if (ok && std::fwrite(text, 1, size_t(length), file) != size_t(length)) ok = false;
   });
   return ok;
 }
 
-bool write_html_log(std::FILE* file, const krel_render_list& list, std::time_t when) {
+bool write_html_log(std::FILE* file, krel_ansi_interpreter& display, std::time_t when) {
+  display.commit_pending_text();
   char title_time[64];
   format_title_time(when, title_time, sizeof title_time);
   bool ok = put(file, "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n") &&
@@ -98,7 +100,7 @@ bool write_html_log(std::FILE* file, const krel_render_list& list, std::time_t w
     ok = std::fprintf(file, "%s{color:#%06x}\n", style_classes[i], unsigned(palette.colour[i].packed())) > 0;
   }
   ok = ok && put(file, "</style>\n") && put(file, "</head>\n") && put(file, "<body><pre><tt>\n");
-  list.for_each([&](const char* text, int length, krel_rgb, int flags, int code) {
+  display.for_each_recorded([&](const char* text, int length, krel_rgb, int flags, int code) {
     if (!ok) return;
     ok = std::fprintf(file, "<span class=\"%s\">", render_get_html_color(code, flags)) > 0 &&
          put_escaped(file, text, length) && put(file, "</span>");
@@ -106,14 +108,8 @@ bool write_html_log(std::FILE* file, const krel_render_list& list, std::time_t w
   return ok && put(file, "\n</tt></pre></body>\n</html>\n");
 }
 
-bool write_plain_log(std::FILE* file, krel_ansi_interpreter& display) {
-  display.commit_pending_text();
-  return write_plain_log(file, display.render_list());
-}
-
 bool write_html_log(std::FILE* file, krel_ansi_interpreter& display) {
-  display.commit_pending_text();
-  return write_html_log(file, display.render_list(), std::time(nullptr));
+  return write_html_log(file, display, std::time(nullptr));
 }
 
 int save_log_file(const char* path, log_format format, krel_ansi_interpreter& display, std::string* error) {

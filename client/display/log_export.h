@@ -1,5 +1,5 @@
-// Saving the main scrollback: everything its render list holds since the last clear, as an HTML
-// page that keeps the colours or as plain text. The data comes from the render list, not from the
+// Saving the main scrollback: everything the display recorded since the last clear, as an HTML
+// page that keeps the colours or as plain text. The data comes from the stored runs, not from the
 // screen, so the log is complete however the view was wrapped or scrolled.
 #pragma once
 
@@ -8,7 +8,6 @@
 #include <string>
 
 class krel_ansi_interpreter;
-class krel_render_list;
 
 // The style class of a run: its colour code and brightness, never its RGB value ("bogus" for a
 // code outside the palette).
@@ -18,9 +17,8 @@ const char* render_get_html_color(int color_code, int attribute_flags);
 // the file open. They return false when a write failed.
 bool write_plain_log(std::FILE* file, krel_ansi_interpreter& display);
 bool write_html_log(std::FILE* file, krel_ansi_interpreter& display);
-// The same from a render list, with the time that goes into the page title.
-bool write_plain_log(std::FILE* file, const krel_render_list& list);
-bool write_html_log(std::FILE* file, const krel_render_list& list, std::time_t when);
+// The page with a given time in its title.
+bool write_html_log(std::FILE* file, krel_ansi_interpreter& display, std::time_t when);
 
 enum class log_format { html, plain };
 

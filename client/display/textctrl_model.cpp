@@ -134,11 +134,13 @@ void krel_textctrl_model::append_text(const char* text, size_t length) {
 
 void krel_textctrl_model::store_piece(const char* text, uint32_t length) {
   uint32_t colour = foreground.packed();
+  text_bytes_ += length;
   while (length) {
     if (!runs_.empty()) {
       run& last = runs_.back();
       krel_text_arena::span at{last.block, last.offset()};
-      if (last.colour == colour && last.length() < max_run_length && arena_.continues(at, last.length())) {
+      if (last.colour == colour && last.attribute_flags == attribute_flags_ && last.color_code == color_code_ &&
+          last.length() < max_run_length && arena_.continues(at, last.length())) {
         uint32_t granted = 0;
         krel_text_arena::span more = arena_.reserve(std::min(length, max_run_length - last.length()), &granted);
         std::memcpy(arena_.at(more), text, granted);
@@ -151,7 +153,7 @@ void krel_textctrl_model::store_piece(const char* text, uint32_t length) {
     uint32_t granted = 0;
     krel_text_arena::span at = arena_.reserve(std::min(length, max_run_length), &granted);
     std::memcpy(arena_.at(at), text, granted);
-    runs_.push_back(run{at.block, at.offset | (granted << 18), colour});
+    runs_.push_back(run{at.block, attribute_flags_, at.offset | (granted << 18), colour, color_code_});
     text += granted;
     length -= granted;
   }
@@ -262,6 +264,7 @@ void krel_textctrl_model::clear_text() {
   selection.selecting = false;
   arena_.clear();
   runs_.clear();
+  text_bytes_ = 0;
   lines_.clear();
   start_line(0, 0);
   current_line_ = 0;

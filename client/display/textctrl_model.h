@@ -39,12 +39,16 @@ krel_object_pool& textctrl_chunk_pool();
 
 class krel_textctrl_model {
  public:
-  // One run of text in one colour. `where` packs the offset in its arena block (18 bits) and the
-  // length (14 bits), so a stored run costs 12 bytes beside its characters.
+  // One run of text in one colour state. `where` packs the offset in its arena block (18 bits)
+  // and the length (14 bits); the colour state the interpreter chose (attribute flags and colour
+  // code, for saved logs) rides in the spare bits, so a stored run costs 12 bytes beside its
+  // characters and the scrollback is the only record of the text.
   struct run {
-    uint32_t block;
+    uint32_t block : 24;
+    uint32_t attribute_flags : 8;
     uint32_t where;
-    uint32_t colour;
+    uint32_t colour : 24;
+    uint32_t color_code : 8;
     uint32_t offset() const { return where & 0x3ffff; }
     uint32_t length() const { return where >> 18; }
   };
@@ -93,6 +97,11 @@ class krel_textctrl_model {
   void append_text(const char* text, size_t length);
   void clear_text();
   void set_colors(krel_rgb foreground, krel_rgb background);
+  // The colour state behind the colour, kept with the text that follows (saved logs).
+  void set_attributes(int attribute_flags, int color_code) {
+    attribute_flags_ = uint8_t(attribute_flags);
+    color_code_ = uint8_t(color_code);
+  }
   void set_linewrap(bool wrap);
   bool linewrap() const { return wrap_; }
   void show_scroll_bar(bool shown);
@@ -168,6 +177,16 @@ class krel_textctrl_model {
   std::vector<colored_piece> line_pieces(int line) const;
   bool line_hard_break(int line) const { return line >= 0 && size_t(line) < lines_.size() && lines_[line].hard_break; }
   size_t run_count() const { return runs_.size(); }
+  size_t stored_text_bytes() const { return text_bytes_; }
+  // Calls fn(text, length, colour, attribute_flags, color_code) for every stored run in order.
+  template <typename Fn>
+  void for_each_run(Fn fn) const {
+    for (size_t i = 0; i < runs_.size(); ++i) {
+      const run& r = runs_[i];
+      fn(arena_.at({r.block, r.offset()}), int(r.length()), krel_rgb::from_hex(r.colour), int(r.attribute_flags),
+         int(r.color_code));
+    }
+  }
   int char_width(unsigned char c) const { return width_table_[c]; }
   size_t stored_bytes() const;  // memory held by the line stores
   std::recursive_mutex& mutex() { return mutex_; }
@@ -247,6 +266,9 @@ class krel_textctrl_model {
 
   krel_text_arena arena_{&textctrl_chunk_pool()};
   krel_chunked_array<run> runs_;
+  size_t text_bytes_ = 0;
+  uint8_t attribute_flags_ = 0;
+  uint8_t color_code_ = 0;
   krel_chunked_array<render_line> lines_;
   layout_state layout_;
   uint32_t laid_out_run_ = 0;     // next stored character the wrap pass has not seen

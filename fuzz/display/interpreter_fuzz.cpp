@@ -35,8 +35,8 @@ result run(const uint8_t* data, size_t size, bool tilde, size_t split) {
   feed(data + split, size - split);
   display.commit_pending_text();
   result r;
-  display.render_list().for_each([&](const char* t, int n, krel_rgb c, int flags, int code) {
-    if (n > krel_string_buffer::default_capacity) std::abort();
+  display.for_each_recorded([&](const char* t, int n, krel_rgb c, int flags, int code) {
+    if (n <= 0 || n > int(krel_textctrl_model::max_run_length)) std::abort();
     r.entries.push_back(std::string(t, size_t(n)) + "/" + std::to_string(c.packed()) + "/" + std::to_string(flags) +
                         "/" + std::to_string(code));
   });

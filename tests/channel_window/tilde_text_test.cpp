@@ -26,13 +26,11 @@ std::vector<shown_run> shown(const std::string& bytes, bool tilde) {
   else display.xdisplay_ansi_text(bytes.data(), static_cast<int>(bytes.size()));
   display.commit_pending_text();
   std::vector<shown_run> runs;
-  const krel_render_list& list = display.render_list();
-  for (size_t i = 0; i < list.size(); ++i) {
-    const auto& e = list.at(i);
-    int flags = e.attribute_flags, code = e.color_code;
-    if (!runs.empty() && runs.back().flags == flags && runs.back().code == code) runs.back().text += list.text(i);
-    else runs.push_back({list.text(i), flags, code});
-  }
+  display.for_each_recorded([&](const char* text, int length, krel_rgb, int flags, int code) {
+    std::string piece(text, size_t(length));
+    if (!runs.empty() && runs.back().flags == flags && runs.back().code == code) runs.back().text += piece;
+    else runs.push_back({piece, flags, code});
+  });
   return runs;
 }
 

@@ -30,7 +30,7 @@ outcome feed(const std::string& input, bool tilde, const std::vector<size_t>& cu
   }
   display.commit_pending_text();
   outcome o;
-  display.render_list().for_each([&](const char* t, int n, krel_rgb c, int f, int code) {
+  display.for_each_recorded([&](const char* t, int n, krel_rgb c, int f, int code) {
     o.entries.push_back(std::string(t, size_t(n)) + "@" + std::to_string(c.packed()) + "/" + std::to_string(f) + "/" +
                         std::to_string(code));
   });
