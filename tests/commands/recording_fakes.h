@@ -74,6 +74,8 @@ class fake_connection : public command_connection {
     log_.calls.push_back("disconnect:" + std::string(m));
   }
   void show_lag() override { log_.calls.push_back("show_lag"); }
+  void disconnect_by_user(const char* m) override { log_.calls.push_back("disconnect_by_user:" + std::string(m)); }
+  void program_leaving() override { log_.calls.push_back("leaving"); }
 
  private:
   recorded_calls& log_;

@@ -46,7 +46,8 @@ TEST(CommandMatching, ConnectedLinesReachTheExpectedCommand) {
       {"//b", "send:\x03"},
       {"//quit", "shutdown"},
       {"//Exit", "shutdown"},
-      {"//disc", "disconnect:Disconnecting."},
+      // A disconnect the player asks for, which also stops an automatic reconnect.
+      {"//disc", "disconnect_by_user:Disconnecting."},
       {"//e", "write:\n"},
       {"//deb", "To change the debug level"},
       {"//debug", "To change the debug level"},
@@ -140,7 +141,12 @@ TEST(CommandMatching, QuitWhilePlayingGoesToTheServerButSlashQuitExits) {
   EXPECT_EQ(f.log.calls, std::vector<std::string>{"send:quit"});
   f.clear();
   f.run("//quit");
-  EXPECT_EQ(f.log.calls, (std::vector<std::string>{"shutdown", "refresh"}));
+  // The connection hears first that the program leaves, so a drop during the exit starts nothing.
+  EXPECT_EQ(f.log.calls, (std::vector<std::string>{"leaving", "shutdown", "refresh"}));
+  f.clear();
+  f.connection.connected = false;
+  f.run("quit");
+  EXPECT_EQ(f.log.calls, (std::vector<std::string>{"leaving", "shutdown"}));
 }
 
 TEST(CommandMatching, SconnectSyntaxIsExactAndStartsNoConnection) {
