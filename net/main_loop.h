@@ -9,7 +9,7 @@ extern int64_t last_loop_second;
 
 // How long one iteration may go on reading and parsing while more data keeps arriving. The rest
 // of the 20 ms tick stays with painting and the keyboard, so a flood never freezes the window.
-inline constexpr int main_loop_input_budget_us = 8000;
+inline constexpr int main_loop_input_budget_us = 12000;
 // The further reads the budget has allowed since start-up (tests and benchmarks watch them).
 extern long main_loop_extra_reads;
 

@@ -104,10 +104,10 @@ void BM_full_repaint_1920x1080(benchmark::State& state) {
 }
 BENCHMARK(BM_full_repaint_1920x1080)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// The pause a display takes when it passes its history limit and rebuilds itself from the newer
-// half: the write that crosses the limit, with the default limit, for game text (arg 0) and for
-// text that comes in 256 KB lines without a line feed (arg 1).
-void BM_history_limit_rebuild(benchmark::State& state) {
+// The pause a display takes when it passes its history limit and gives back its older half: the
+// write that crosses the limit, with the default limit, for game text (arg 0) and for text that
+// comes in 256 KB lines without a line feed (arg 1).
+void BM_history_limit_drop(benchmark::State& state) {
   debug_level = 0;
   auto font = make_block_font(8, 14);
   size_t lines = 0;
@@ -131,6 +131,6 @@ void BM_history_limit_rebuild(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_history_limit_rebuild)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_history_limit_drop)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

@@ -140,40 +140,10 @@ void krel_ansi_interpreter::render_flush() {
 }
 
 void krel_ansi_interpreter::drop_oldest_history() {
-  // Where the kept text starts: half the limit back from the end, moved on to the next line start
-  // unless that line is a long run without line ends (then the cut stays rather than taking all).
-  constexpr size_t line_search_bytes = size_t(1) << 20;
-  const size_t before = control_.stored_text_bytes();
-  const size_t cut = before - history_limit_ / 2;
-  size_t start = cut, at = 0;
-  bool found = false;
-  control_.for_each_run([&](const char* text, int length, krel_rgb, int, int) {
-    size_t n = size_t(length);
-    if (!found && at + n > cut && at < cut + line_search_bytes) {
-      size_t from = at < cut ? cut - at : 0;
-      if (const void* newline = std::memchr(text + from, '\n', n - from)) {
-        start = at + size_t(static_cast<const char*>(newline) - text) + 1;
-        found = true;
-      }
-    }
-    at += n;
-  });
-  krel_render_list kept;
-  at = 0;
-  control_.for_each_run([&](const char* text, int length, krel_rgb colour, int flags, int code) {
-    size_t n = size_t(length);
-    if (at + n > start) {
-      size_t from = at < start ? start - at : 0;
-      kept.append(text + from, int(n - from), colour, flags, code);
-    }
-    at += n;
-  });
-  control_.clear_text();
-  append_recorded(kept);
-  control_.scroll_to_end();
-  if (debug_level > 0)
+  size_t dropped = control_.drop_oldest_text(history_limit_ / 2);
+  if (dropped && debug_level > 0)
     log_printf("krel_ansi_display - history limit of %zu bytes reached, the oldest %zu bytes were dropped.\n",
-               history_limit_, before - control_.stored_text_bytes());
+               history_limit_, dropped);
 }
 
 void krel_ansi_interpreter::call_process_line(const char* line) {

@@ -16,8 +16,8 @@ class krel_ansi_interpreter {
  public:
   static constexpr int run_buffer_size = 1024;
   // How much text a display keeps by default: about two million 80-character lines. Past its
-  // limit a display drops its oldest half (whole lines) and is rebuilt from the rest, so a
-  // server can never make it grow without end; the player's held view returns to the end then.
+  // limit a display gives back its oldest half (in whole text blocks of the scrollback), so a
+  // server can never make it grow without end.
   static constexpr size_t default_history_limit = size_t(160) << 20;
 
   explicit krel_ansi_interpreter(krel_textctrl_model& control);

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include "core/pool.h"
@@ -82,10 +81,15 @@ class krel_text_arena {
     used_ = 0;
   }
   size_t bytes_reserved() const { return blocks_.size() * size_t(block_bytes); }
-  void swap(krel_text_arena& other) noexcept {
-    std::swap(pool_, other.pool_);
-    blocks_.swap(other.blocks_);
-    std::swap(used_, other.used_);
+  // Gives back the first `count` blocks (never the one being filled); later spans move down by
+  // `count` blocks.
+  void drop_front_blocks(size_t count) {
+    if (count >= blocks_.size()) return;
+    for (size_t b = 0; b < count; ++b) {
+      if (pool_) pool_->give_back(blocks_[b]);
+      else delete[] blocks_[b];
+    }
+    blocks_.erase(blocks_.begin(), blocks_.begin() + long(count));
   }
   // The stored text in order: every block but the last is full, so block b holds the bytes from
   // b * block_bytes on.

@@ -1,6 +1,5 @@
 #include "client/display/render_list.h"
 
-#include <algorithm>
 #include <cstring>
 
 void krel_render_list::append(const char* text, int length, krel_rgb colour, int attribute_flags, int color_code) {
@@ -19,19 +18,6 @@ void krel_render_list::clear() {
   arena_.clear();
   entries_.clear();
   text_bytes_ = 0;
-}
-
-void krel_render_list::drop_front(size_t first, size_t skip) {
-  if (first == 0 && skip == 0) return;
-  krel_render_list kept;
-  for (size_t i = first; i < entries_.size(); ++i) {
-    const entry& e = entries_[i];
-    size_t from = i == first ? std::min<size_t>(skip, e.length) : 0;
-    kept.append(data(i) + from, int(e.length - from), krel_rgb::from_hex(e.colour), e.attribute_flags, e.color_code);
-  }
-  arena_.swap(kept.arena_);
-  std::swap(entries_, kept.entries_);
-  text_bytes_ = kept.text_bytes_;
 }
 
 std::string krel_render_list::text(size_t i) const { return std::string(data(i), entries_[i].length); }

@@ -1,6 +1,6 @@
-// The complete record of everything a display wrote: one entry per run of text in one colour
-// state, in order. Entries are 16-byte records over a block arena, so a long session costs little
-// beyond its characters. It grows until cleared or until its owner drops its oldest entries.
+// Text a display holds back while its updates are suspended (a popup being refilled): one entry
+// per run of text in one colour state, in order, as 16-byte records over a block arena. It grows
+// until cleared.
 #pragma once
 
 #include <cstdint>
@@ -22,9 +22,6 @@ class krel_render_list {
 
   void append(const char* text, int length, krel_rgb colour, int attribute_flags, int color_code);
   void clear();
-  // Keeps only the entries from `first` on, less the first `skip` characters of that one (copied
-  // into fresh blocks, so the memory of the dropped ones is given back).
-  void drop_front(size_t first, size_t skip = 0);
   size_t size() const { return entries_.size(); }
   size_t text_bytes() const { return text_bytes_; }
   const entry& at(size_t i) const { return entries_[i]; }

@@ -96,6 +96,11 @@ class krel_textctrl_model {
   void append_text(const char* text);
   void append_text(const char* text, size_t length);
   void clear_text();
+  // Gives back the oldest stored text so that about `keep` bytes stay: whole text blocks go, the
+  // records of what stays move down and nothing is laid out again, so it costs little however
+  // much is kept. The view and any search follow the text; a selection is dropped. Returns the
+  // bytes given back.
+  size_t drop_oldest_text(size_t keep);
   void set_colors(krel_rgb foreground, krel_rgb background);
   // The colour state behind the colour, kept with the text that follows (saved logs).
   void set_attributes(int attribute_flags, int color_code) {

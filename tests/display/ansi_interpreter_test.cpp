@@ -142,48 +142,67 @@ TEST_F(display_fixture, long_runs_are_recorded_whole_in_pieces_and_shown_whole) 
   EXPECT_FALSE(log.contains("overflow")) << log.text();
 }
 
-TEST_F(display_fixture, past_its_history_limit_a_display_keeps_its_newest_whole_lines) {
+TEST_F(display_fixture, past_its_history_limit_a_display_gives_back_its_oldest_text) {
   log_capture log(1);
-  display.set_history_limit(4000);
-  std::string sent;
-  for (int i = 0; i < 300; ++i) {
-    std::string line = "\x1b[3" + std::to_string(1 + i % 6) + "mline " + std::to_string(i) + " of the history\n";
-    ansi(line);
-  }
+  const size_t limit = 2 << 20;
+  display.set_history_limit(limit);
+  auto write_lines = [&](int from, int to) {
+    for (int i = from; i < to; ++i)
+      ansi("\x1b[3" + std::to_string(1 + i % 6) + "mline " + std::to_string(i) + " of the history\n");
+  };
+  write_lines(0, 150000);
+  control.scroll_up_lines(5);  // the player holds the view while the oldest text goes
+  auto trims = [&] {
+    size_t n = 0;
+    for (size_t at = 0; (at = log.text().find("history limit", at)) != std::string::npos; ++at) ++n;
+    return n;
+  };
+  const size_t trims_before = trims();
+  int written = 150000;
+  while (trims() == trims_before) write_lines(written, written + 1000), written += 1000;
   settle();
-  size_t kept = display.recorded_text_bytes();
-  EXPECT_LE(kept, 4000u);
-  EXPECT_GE(kept, 1000u);
-  EXPECT_TRUE(log.contains("history limit of 4000 bytes reached")) << log.text();
-  // The window shows exactly what the render list keeps, starting at a whole line, in colour.
+  const size_t kept = display.recorded_text_bytes();
+  EXPECT_LE(kept, limit);
+  EXPECT_GE(kept, limit / 4);
+  EXPECT_TRUE(log.contains("history limit of 2097152 bytes reached")) << log.text();
+  // The window shows exactly what is recorded, in colour, newest text last.
   std::string recorded;
   for (const auto& [t, colour] : entries()) recorded += t;
   std::string shown;
   for (size_t i = 0; i < control.render_line_count(); ++i)
     shown += control.line_text(int(i)) + (control.line_hard_break(int(i)) ? "\n" : "");
   EXPECT_EQ(shown, recorded);
-  EXPECT_EQ(recorded.rfind("line ", 0), 0u) << recorded.substr(0, 40);
-  EXPECT_NE(recorded.find("line 299 of the history\n"), std::string::npos);
+  EXPECT_NE(recorded.find("line " + std::to_string(written - 1) + " of the history\n"), std::string::npos);
   EXPECT_EQ(recorded.find("line 0 of"), std::string::npos);
   int last = int(control.render_line_count()) - 2;
-  EXPECT_EQ(control.line_pieces(last)[0].colour, krel_rgb::from_hex(0x0080aa)) << control.line_text(last);  // line 299: cyan
+  // Colours came along with the text: every sixth line has the same one.
+  EXPECT_EQ(control.line_pieces(last)[0].colour, control.line_pieces(last - 6)[0].colour);
+  EXPECT_NE(control.line_pieces(last)[0].colour, control.line_pieces(last - 1)[0].colour);
+  EXPECT_EQ(control.line_text(control.view_line()), "line 149995 of the history")
+      << "the held view stays on its text";
   ansi("after");
   EXPECT_EQ(control.line_text(int(control.render_line_count()) - 1), "after");
+  EXPECT_TRUE(control.held());
+  EXPECT_GE(control.view_line(), 0);
+  EXPECT_LT(control.view_line(), control.current_line());
 }
 
-TEST_F(display_fixture, a_history_of_one_endless_line_keeps_its_newest_half) {
-  display.set_history_limit(1 << 20);
+TEST_F(display_fixture, a_history_of_one_endless_line_keeps_its_newest_part) {
+  display.set_history_limit(2 << 20);
   std::string chunk(64 * 1024, 'a');
-  for (int i = 0; i < 20; ++i) {
-    chunk[0] = char('a' + i);
+  for (int i = 0; i < 80; ++i) {
+    chunk[0] = char('0' + i % 64);
     ansi(chunk);
   }
   settle();
-  EXPECT_GE(display.recorded_text_bytes(), size_t(400 * 1024));
-  EXPECT_LE(display.recorded_text_bytes(), size_t(1 << 20));
+  EXPECT_GE(display.recorded_text_bytes(), size_t(512 * 1024));
+  EXPECT_LE(display.recorded_text_bytes(), size_t(2 << 20));
   std::string recorded;
   for (const auto& [t, colour] : entries()) recorded += t;
-  EXPECT_NE(recorded.find(char('a' + 19)), std::string::npos) << "the newest text stays";
+  EXPECT_EQ(recorded.substr(recorded.size() - chunk.size()), chunk) << "the newest text stays";
+  std::string shown;
+  for (size_t i = 0; i < control.render_line_count(); ++i) shown += control.line_text(int(i));
+  EXPECT_EQ(shown, recorded);
 }
 
 TEST_F(display_fixture, process_line_sees_complete_lines_and_the_held_prompt) {
