@@ -9,6 +9,7 @@
 
 #include "krel_mud/client_interface/vmo_rpc_base.pb.h"
 #include "krel_mud/client_interface/vmo_rpc_socket_generic.pb.h"
+#include "krel_rpc/key_files.h"
 #include "krel_rpc/rpc_handlers.h"
 
 namespace {
@@ -147,4 +148,9 @@ void rpc_test_peer::send_kv(const std::string& key, const std::string& value, in
   event.set_kvalue(value);
   event.set_int_value(number);
   current_->interface.tx_send_packet("kvp", event);
+}
+
+bool load_development_peer_keys(const std::string& dir, krk& server_key, krk& root_key) {
+  return krk_import_private_file(server_key, (dir + "/server.key").c_str()) &&
+         krk_import_public_file(root_key, (dir + "/root.pub").c_str());
 }

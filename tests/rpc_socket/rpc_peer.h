@@ -46,6 +46,10 @@ SSL_CTX* make_server_tls_context(const std::string& cert_pem, const std::string&
 // inside the first reads and writes.
 void adopt_accepted_connection(krel_server_socket_writeable* socket, int fd, SSL_CTX* context);
 
+// The server key and the root's public key of a development key set (brindlemark-keytool's
+// folder), as the flooding and hostile peers use them.
+bool load_development_peer_keys(const std::string& dir, krk& server_key, krk& root_key);
+
 class rpc_test_peer {
  public:
   // Keys are not owned. The certificate defaults to the shared test PKI's server certificate.

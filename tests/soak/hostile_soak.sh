@@ -60,26 +60,23 @@ APPDATA="$work/app" TEXT_PORT="$text_port" xvfb-run -a -s "-screen 0 1280x1024x2
   find_main_window || { error "window never appeared"; finish; }
   focus_main_window || error "the window never took the keyboard focus"
   wait_for_line "$events" "^version " 60 || { error "the client never announced itself"; finish; }
-  n=0
-  until grep -q "^rpc done" "$events"; do
-    kill -0 $pid 2>/dev/null || { error "the client ended during the RPC soak"; finish; }
-    n=$((n + 1))
-    probe "probe $n" "line " || finish
-    sleep 3
-  done
-  probe "probe after" "line " || finish
+  # One phase: a typed probe every few seconds until the server says the phase is over.
+  soak_phase() {
+    local done_event=$1 probe_word=$2 seen_as=$3 n=0
+    until grep -q "^$done_event" "$events"; do
+      kill -0 $pid 2>/dev/null || { error "the client ended before \"$done_event\""; finish; }
+      n=$((n + 1))
+      probe "$probe_word $n" "$seen_as" || finish
+      sleep 3
+    done
+    probe "$probe_word after" "$seen_as" || finish
+  }
+  soak_phase "rpc done" probe "line "
   find_main_window 10 && focus_main_window
   line "//disconnect"
   line "sconnect $TEXT_PORT"
   wait_for_line "$events" "^text connected" 60 || { error "the client never connected to the text port"; finish; }
-  n=0
-  until grep -q "^text done" "$events"; do
-    kill -0 $pid 2>/dev/null || { error "the client ended during the text soak"; finish; }
-    n=$((n + 1))
-    probe "tprobe $n" "tline " || finish
-    sleep 3
-  done
-  probe "tprobe after" "tline " || finish
+  soak_phase "text done" tprobe "tline "
   kill -0 $pid 2>/dev/null || error "the client ended after the soak"
   finish
 ' "$client" "$work" "$events" "$support" --host 127.0.0.1 --rpc-port "$rpc_port" --text-port "$text_port" \

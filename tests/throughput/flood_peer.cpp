@@ -10,7 +10,6 @@
 #include <string>
 
 #include "core/clock.h"
-#include "krel_rpc/key_files.h"
 #include "net/main_loop.h"
 #include "net/tls_context.h"
 #include "tests/net/net_test_support.h"
@@ -65,8 +64,7 @@ int main(int argc, char** argv) {
   }
   krk server_key, root_key;
   std::string dir = argv[2];
-  if (!krk_import_private_file(server_key, (dir + "/server.key").c_str()) ||
-      !krk_import_public_file(root_key, (dir + "/root.pub").c_str())) {
+  if (!load_development_peer_keys(dir, server_key, root_key)) {
     event("error no development key set");
     return 1;
   }
