@@ -170,12 +170,31 @@ void main_window_connection::schedule_reconnect() {
 }
 
 void main_window_connection::reconnect_tick() {
-  if (reconnect_at_ms_ == 0 || now_ms() < reconnect_at_ms_) return;
-  try_reconnect();
+  if (reconnect_at_ms_ == 0) return;
+  const int64_t left = reconnect_at_ms_ - now_ms();
+  if (left <= 0) {
+    try_reconnect();
+    return;
+  }
+  // The countdown stays in sight in the title bar, whatever the scrollback shows.
+  const int seconds = int((left + 999) / 1000);
+  if (seconds != countdown_shown_) {
+    countdown_shown_ = seconds;
+    krel_string_buffer title;
+    title.appendf("Brindlemark - Reconnecting in %d s", seconds);
+    router_.window().set_title(title.text());
+  }
+}
+
+void main_window_connection::end_countdown() {
+  if (countdown_shown_ < 0) return;
+  countdown_shown_ = -1;
+  router_.window().set_title("Brindlemark");
 }
 
 void main_window_connection::try_reconnect() {
   reconnect_at_ms_ = 0;
+  end_countdown();
   // The timer has no stop: a freed timer leaves the schedule at its next run.
   if (reconnect_timer_) {
     timer_free(reconnect_timer_);
@@ -195,6 +214,7 @@ void main_window_connection::try_reconnect() {
 void main_window_connection::stop_reconnecting() {
   policy_.cancel();
   reconnect_at_ms_ = 0;
+  end_countdown();
   if (reconnect_timer_) {
     timer_free(reconnect_timer_);
     reconnect_timer_ = nullptr;

@@ -77,6 +77,8 @@ class main_window_connection : public command_connection, public connection_owne
   void try_reconnect();
   // Stops the timer and the series; an automatic attempt under way is given up.
   void stop_reconnecting();
+  // Back to the plain title once no countdown runs.
+  void end_countdown();
   void write_line(const char* text);
   // A new log file for this connection; a failure is told in the main output.
   void open_session_log();
@@ -93,6 +95,7 @@ class main_window_connection : public command_connection, public connection_owne
   reconnect_policy policy_;
   krel_timer* reconnect_timer_ = nullptr;
   int64_t reconnect_at_ms_ = 0;  // 0 while no reconnect waits
+  int countdown_shown_ = -1;     // seconds in the title bar, -1 for none
   int last_kind_ = 2;
   int last_port_ = 0;
   bool auto_attempt_ = false;    // the attempt under way was started by the reconnect timer

@@ -99,6 +99,12 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   # At least one attempt fails against the stopped server and the next wait is scheduled.
   wait_for_count "$log" "main_window_connection - reconnect attempt [0-9]* in" 3 30 ||
     failed "no second wait after a failed attempt"
+  # The wait counts down in the title bar.
+  end=$((SECONDS + 10))
+  until xdotool getwindowname "$window" 2>/dev/null | grep -Eq "^Brindlemark - Reconnecting in [0-9]+ s$"; do
+    [ $SECONDS -ge $end ] && failed "no countdown in the title bar"
+    sleep 0.05
+  done
   start_server server3.log
   # The longest wait so far is eight seconds; the attempt then finds the server.
   wait_for_line "$demo/server3.log" "authenticated as" 40 || failed "the client did not reconnect by itself"

@@ -44,6 +44,12 @@ TEST_F(Reconnect, ADropWhilePlayingIsTriedAgainAndReachesTheServer) {
   EXPECT_TRUE(contains("Reconnecting in 2 seconds..."));
   EXPECT_TRUE(connection->reconnect_pending());
   ASSERT_TRUE(run_with_timers([&] { return connections_seen() == 2 && !server()->versions.empty(); }));
+  // The wait counted down in the title bar and the plain title came back for the attempt.
+  auto titled = [&](const std::string& title) {
+    return std::find(journal.begin(), journal.end(), "window.set_title(" + title + ")") != journal.end();
+  };
+  EXPECT_TRUE(titled("Brindlemark - Reconnecting in 1 s"));
+  EXPECT_TRUE(titled("Brindlemark"));
   EXPECT_TRUE(contains("Reconnecting to server (attempt 1)...\n"));
   EXPECT_TRUE(contains("Reconnected.\n"));
   EXPECT_FALSE(connection->reconnect_pending());
