@@ -61,6 +61,8 @@ void serve_text(loopback_listener& listener, SSL_CTX* context, int seconds, uint
   event("text connected");
   hostile_feed feed(seed);
   std::string received, pending;
+  int telnet_skip = 0;  // bytes of a telnet command still to leave out of the received text
+  bool in_subnegotiation = false, after_iac = false;
   long long sent = 0;
   int64_t until = now_seconds() + seconds;
   bool done = false;
@@ -75,15 +77,39 @@ void serve_text(loopback_listener& listener, SSL_CTX* context, int seconds, uint
     if ((entry.revents & POLLIN) || SSL_pending(ssl) > 0) {
       char buffer[4096];
       int n = SSL_read(ssl, buffer, sizeof buffer);
-      if (n <= 0) break;
-      received.append(buffer, size_t(n));
+      if (n <= 0) {
+        event("text read ended: ssl error " + std::to_string(SSL_get_error(ssl, n)));
+        break;
+      }
+      // The client answers the negotiations it was sent: those answers are not typed text.
+      for (int i = 0; i < n; ++i) {
+        unsigned char c = static_cast<unsigned char>(buffer[i]);
+        if (in_subnegotiation) {
+          // Everything up to IAC SE belongs to the subnegotiation.
+          if (c == 240 && after_iac) in_subnegotiation = false;
+          after_iac = c == 255 && !after_iac;
+          continue;
+        }
+        if (telnet_skip > 0) {
+          if (telnet_skip == 2 && c >= 251 && c <= 254) telnet_skip = 1;  // WILL/WONT/DO/DONT take an option
+          else if (telnet_skip == 2 && c == 250) in_subnegotiation = true, after_iac = false, telnet_skip = 0;
+          else if (telnet_skip == 2 && c == 255) received += char(255), telnet_skip = 0;
+          else telnet_skip = 0;
+          continue;
+        }
+        if (c == 255) telnet_skip = 2;
+        else received += char(c);
+      }
       for (size_t end; (end = received.find('\n')) != std::string::npos; received.erase(0, end + 1))
         event("tline " + received.substr(0, end));
     }
     if (!done && (entry.revents & POLLOUT)) {
-      if (pending.empty()) pending = feed.next_text_chunk();
+      while (pending.empty()) pending = feed.next_text_chunk();  // a write of nothing reads as a failure
       int n = SSL_write(ssl, pending.data(), int(std::min<size_t>(pending.size(), 16384)));
-      if (n <= 0) break;
+      if (n <= 0) {
+        event("text write ended: ssl error " + std::to_string(SSL_get_error(ssl, n)));
+        break;
+      }
       pending.erase(0, size_t(n));
       if ((sent >> 25) != ((sent + n) >> 25)) event("text sent " + std::to_string((sent + n) >> 20) + " MB");
       sent += n;
@@ -131,7 +157,10 @@ int main(int argc, char** argv) {
         " ca=" + pki.ca_pem);
 
   hostile_feed feed(seed);
-  long long sent = 0, written_base = 0;
+  // What the client has taken, from the socket's 32-bit counter read as differences, so it keeps
+  // counting past 4 GB.
+  long long sent = 0, taken = 0;
+  uint32_t written_seen = 0;
   size_t versions = 0, lines = 0;
   int64_t started = 0;
   bool done = false;
@@ -144,7 +173,7 @@ int main(int argc, char** argv) {
     rpc_peer_record& record = peer.records().back();
     for (; versions < record.versions.size(); ++versions) {
       event("version " + record.versions[versions]);
-      written_base = static_cast<long long>(socket->bytes_written);
+      written_seen = socket->bytes_written;
       if (!started) started = now_seconds();
     }
     for (; lines < record.lines.size(); ++lines) {
@@ -158,7 +187,9 @@ int main(int argc, char** argv) {
       report_counts(feed);
       continue;
     }
-    while (sent - (static_cast<long long>(socket->bytes_written) - written_base) < (256 << 10)) {
+    taken += uint32_t(socket->bytes_written - written_seen);
+    written_seen = socket->bytes_written;
+    while (sent - taken < (256 << 10)) {
       hostile_packet item = feed.next_rpc_item();
       sent += static_cast<long long>(item.message->ByteSizeLong());
       socket->interface.tx_send_packet(item.name.c_str(), *item.message);

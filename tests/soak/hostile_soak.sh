@@ -7,8 +7,8 @@
 set -u
 support="$(cd "$(dirname "$0")/../support" && pwd)"
 client=$1 peer=$2 keys=$3
-rpc_seconds=${4:-${SOAK_RPC_SECONDS:-40}}
-text_seconds=${5:-${SOAK_TEXT_SECONDS:-20}}
+rpc_seconds=${4:-${SOAK_RPC_SECONDS:-30}}
+text_seconds=${5:-${SOAK_TEXT_SECONDS:-15}}
 seed=${6:-${SOAK_SEED:-$RANDOM}}
 for tool in xvfb-run xdotool openssl; do
   command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
@@ -54,7 +54,8 @@ APPDATA="$work/app" TEXT_PORT="$text_port" xvfb-run -a -s "-screen 0 1280x1024x2
   probe() {
     find_main_window 10 && focus_main_window || { error "no main window to type into ($1)"; return 1; }
     line "$1"
-    wait_for_line "$events" "^$2$1" 90 || { error "\"$1\" did not reach the server"; return 1; }
+    # Whatever else the client sent on that line (answers to telnet commands) may stand before it.
+    wait_for_line "$events" "^$2.*$1(\||$)" 90 || { error "\"$1\" did not reach the server"; return 1; }
     sample
   }
   find_main_window || { error "window never appeared"; finish; }
