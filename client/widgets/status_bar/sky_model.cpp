@@ -1,6 +1,7 @@
 #include "client/widgets/status_bar/sky_model.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "core/random.h"
 
@@ -56,7 +57,8 @@ void krel_sky_model::make_stars(krel_random& random) {
 
 bool krel_sky_model::set_sky(const krel_sky_state& state) {
   const bool changed = !has_state_ || !(state == state_);
-  const int step = state.time_of_day_minutes - shown_minute_;
+  // Any two minutes a server sends may be far apart: the difference is taken in 64 bits.
+  const int64_t step = int64_t(state.time_of_day_minutes) - shown_minute_;
   const bool glide = has_state_ && step > 0 && step <= glide_limit;
   if (!glide) shown_minute_ = state.time_of_day_minutes;
   state_ = state;
