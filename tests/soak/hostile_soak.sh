@@ -4,12 +4,13 @@
 # while a line typed every few seconds must reach the server, and at the end the client must still
 # run, must have logged the limits it reached, and reports its peak memory.
 # Usage: hostile_soak.sh CLIENT HOSTILE_PEER DEV_KEY_DIR [RPC_SECONDS TEXT_SECONDS SEED]
+# (or SOAK_RPC_SECONDS, SOAK_TEXT_SECONDS, SOAK_SEED; the seed is fixed by default so a failure repeats)
 set -u
 support="$(cd "$(dirname "$0")/../support" && pwd)"
 client=$1 peer=$2 keys=$3
 rpc_seconds=${4:-${SOAK_RPC_SECONDS:-30}}
 text_seconds=${5:-${SOAK_TEXT_SECONDS:-15}}
-seed=${6:-${SOAK_SEED:-$RANDOM}}
+seed=${6:-${SOAK_SEED:-1}}
 for tool in xvfb-run xdotool openssl; do
   command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
