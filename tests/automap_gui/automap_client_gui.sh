@@ -116,14 +116,20 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   shot before 1 0
   xdotool type --delay 20 northeast
   xdotool key Return
-  # Long enough for the answer of the server to arrive on a loaded machine, then the spring back.
-  shot bump 100 10
-  result=$("$frames" motion "$work"/bump0*.ppm)
-  echo "wall bump: $result" >> "$work/notes.txt"
+  # Bursts of views until the jolt and the spring back are seen (on a loaded machine the answer
+  # of the server can come after the first burst), counted over all views taken.
+  burst=0
+  while [ $burst -lt 6 ]; do
+    burst=$((burst + 1))
+    shot "bump$burst-" 100 10
+    result=$("$frames" motion "$work"/bump?-*.ppm)
+    moved=$(echo "$result" | sed "s/.*moved=\([0-9]*\).*/\1/")
+    case "$result" in *settled=1*) [ "$moved" -ge 2 ] && break ;; esac
+  done
+  echo "wall bump: $result after $burst bursts" >> "$work/notes.txt"
   case "$result" in *settled=1*) ;; *) failed "the map never settled after the bump: $result" ;; esac
-  moved=$(echo "$result" | sed "s/.*moved=\([0-9]*\).*/\1/")
-  [ "$moved" -ge 2 ] || failed "the map did not jolt: $result"
-  cmp -s "$work/before000.ppm" "$work/bump099.ppm" || failed "the view did not come back after the bump"
+  [ "$moved" -ge 2 ] || failed "the map did not jolt: $result; server: $(grep -c "Mapper: .northeast." "$work/demo/server.log") northeast, $(grep -c walkfail "$work/demo/server.log") walkfail"
+  cmp -s "$work/before000.ppm" "$work/bump$burst-099.ppm" || failed "the view did not come back after the bump"
 
   # The compass: the pointer over the north arrow, a click walks north (East Street has no way
   # north, so the server answers with a wall bump; its log shows the command either way).
