@@ -61,20 +61,24 @@ bool session_log::open(const char* directory, int64_t unix_seconds) {
   return false;
 }
 
-void session_log::put(char c) {
-  if (limit_reached_) return;
-  if (written_ >= limit_) {
+void session_log::put(const char* text, size_t length) {
+  if (limit_reached_ || length == 0) return;
+  const size_t room = size_t(limit_ - written_);
+  const size_t kept = length < room ? length : room;
+  std::fwrite(text, 1, kept, file_);
+  written_ += int64_t(kept);
+  if (kept < length) {
     limit_reached_ = true;
     std::fputs(session_log_limit_note, file_);
     std::fflush(file_);
-    return;
   }
-  std::fputc(c, file_);
-  ++written_;
 }
 
 void session_log::write_shown(const char* bytes, int length) {
   if (!file_ || !bytes || limit_reached_) return;
+  // Plain text is gathered and written a buffer at a time: this runs for every text shown.
+  char plain[4096];
+  size_t used = 0;
   for (int i = 0; i < length; ++i) {
     unsigned char c = static_cast<unsigned char>(bytes[i]);
     // The same reading of escapes as the main output's colour interpreter, so the log holds what
@@ -93,9 +97,14 @@ void session_log::write_shown(const char* bytes, int length) {
       continue;
     }
     if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7f) continue;
-    put(static_cast<char>(c));
-    if (limit_reached_) return;
+    plain[used++] = static_cast<char>(c);
+    if (used == sizeof plain) {
+      put(plain, used);
+      used = 0;
+      if (limit_reached_) return;
+    }
   }
+  put(plain, used);
 }
 
 void session_log::flush() {

@@ -4,6 +4,7 @@
 // escapes and control characters are left out, and it stops at a size limit with a closing note.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -36,7 +37,8 @@ class session_log {
   bool limit_reached() const { return limit_reached_; }
 
  private:
-  void put(char c);
+  // Writes up to the limit; the closing note follows the last byte that fits.
+  void put(const char* text, size_t length);
 
   FILE* file_ = nullptr;
   std::string path_;
