@@ -1,7 +1,6 @@
 #include "client/connection/main_window_connection.h"
 
 #include <ctime>
-#include <vector>
 
 #include "client/config/config_directory.h"
 #include "client/config/system_config.h"
@@ -17,11 +16,6 @@ namespace {
 constexpr const char* normal_white = "\x1b[0m\x1b[37m";
 constexpr const char* bright_yellow = "\x1b[1m\x1b[33m";
 
-std::vector<main_window_connection*>& live_connections() {
-  static std::vector<main_window_connection*> connections;
-  return connections;
-}
-
 void reconnect_timer_fired(void* user_data, krel_timer*) {
   static_cast<main_window_connection*>(user_data)->reconnect_tick();
 }
@@ -34,25 +28,11 @@ main_window_connection::main_window_connection(dispatch_router& router)
       manager_(*this, bridge_),
       logged_output_(nullptr, log_),
       random_engine_(std::random_device{}()),
-      policy_([this] { return std::uniform_real_distribution<double>(0.0, 1.0)(random_engine_); }) {
-  live_connections().push_back(this);
-}
+      policy_([this] { return std::uniform_real_distribution<double>(0.0, 1.0)(random_engine_); }) {}
 
 main_window_connection::~main_window_connection() {
-  auto& connections = live_connections();
-  for (size_t i = 0; i < connections.size(); ++i) {
-    if (connections[i] == this) {
-      connections.erase(connections.begin() + static_cast<long>(i));
-      break;
-    }
-  }
   if (reconnect_timer_) timer_free(reconnect_timer_);
   log_.close();
-}
-
-main_window_connection* main_window_connection::current() {
-  auto& connections = live_connections();
-  return connections.empty() ? nullptr : connections.back();
 }
 
 void main_window_connection::connect_rpc_server(int port) { connect_server(2, port); }

@@ -59,8 +59,6 @@ class main_window_connection : public command_connection, public connection_owne
   bool reconnect_pending() const { return reconnect_at_ms_ != 0 || auto_attempt_; }
   // Escape in the command line: stops a pending reconnect; false when there was none.
   bool cancel_reconnect();
-  // The one main window connection alive, for the keyboard's cancel (null when none).
-  static main_window_connection* current();
 
   // Checks the reconnect deadline; the shell's timers call it once per tick.
   void reconnect_tick();

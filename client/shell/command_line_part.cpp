@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "client/config/tconfig.h"
-#include "client/connection/main_window_connection.h"
 #include "client/dispatch/dispatch_router.h"
 #include "client/display/clipboard.h"
 #include "client/display/textctrl_window.h"
@@ -183,8 +182,7 @@ void command_line_part::toggle_popup(int number) {
 }
 
 bool command_line_part::cancel_reconnect() {
-  main_window_connection* connection = main_window_connection::current();
-  return connection && connection->cancel_reconnect();
+  return window_ && window_->cancel_reconnect();
 }
 
 bool command_line_part::logged_in() { return window_ && window_->current_play_state() == play_state::playing; }

@@ -61,6 +61,7 @@ class krel_mw : public wxFrame,
   void open_url(const char* url) override;
   tavik_window_listener* text_window_listener() override { return this; }
   void send_to_server(const char* text) override;
+  bool cancel_reconnect() override;
 
   // dispatch_window
   ::play_state play_state() override { return play_state_; }

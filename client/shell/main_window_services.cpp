@@ -30,6 +30,11 @@ void krel_mw::send_to_server(const char* text) {
   if (connection && connection->is_connected()) connection->send(text);
 }
 
+bool krel_mw::cancel_reconnect() {
+  main_window_connection* connection = parts_.connection->connection();
+  return connection && connection->cancel_reconnect();
+}
+
 krel_main_ansi_display* krel_mw::main_output_window() { return parts_.main_output->display(); }
 
 void krel_mw::set_play_state(::play_state state) {

@@ -42,6 +42,8 @@ class main_window_services {
   virtual tavik_window_listener* text_window_listener() { return nullptr; }
   // A line to the server without echo, only while connected (Control C and the like).
   virtual void send_to_server(const char* /*text*/) {}
+  // Escape: stops a reconnect that is waiting; false when none was.
+  virtual bool cancel_reconnect() { return false; }
 };
 
 class main_window_part {
