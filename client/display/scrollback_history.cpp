@@ -32,11 +32,9 @@ size_t krel_textctrl_model::drop_oldest_text(size_t keep) {
                             lines_[first_line].offset != 0;
 
   krel_chunked_array<run> kept_runs;
-  size_t kept_bytes = 0;
   for (size_t i = first_run; i < runs_.size(); ++i) {
     run r = runs_[i];
     r.block = uint32_t(r.block - blocks);
-    kept_bytes += r.length();
     kept_runs.push_back(r);
   }
   krel_chunked_array<render_line> kept_lines;
@@ -56,8 +54,7 @@ size_t krel_textctrl_model::drop_oldest_text(size_t keep) {
   arena_.drop_front_blocks(blocks);
   runs_ = std::move(kept_runs);
   lines_ = std::move(kept_lines);
-  const size_t given_back = text_bytes_ - kept_bytes;
-  text_bytes_ = kept_bytes;
+  const size_t given_back = size_t(total - stream_size());
   laid_out_run_ = laid_out_run_ >= first_run ? uint32_t(laid_out_run_ - first_run) : 0;
   if (layout_.has_space && layout_.space_run >= first_run) layout_.space_run = uint32_t(layout_.space_run - first_run);
   else layout_.has_space = false;

@@ -134,7 +134,6 @@ void krel_textctrl_model::append_text(const char* text, size_t length) {
 
 void krel_textctrl_model::store_piece(const char* text, uint32_t length) {
   uint32_t colour = foreground.packed();
-  text_bytes_ += length;
   while (length) {
     if (!runs_.empty()) {
       run& last = runs_.back();
@@ -264,7 +263,6 @@ void krel_textctrl_model::clear_text() {
   selection.selecting = false;
   arena_.clear();
   runs_.clear();
-  text_bytes_ = 0;
   lines_.clear();
   start_line(0, 0);
   current_line_ = 0;

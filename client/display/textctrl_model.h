@@ -182,7 +182,7 @@ class krel_textctrl_model {
   std::vector<colored_piece> line_pieces(int line) const;
   bool line_hard_break(int line) const { return line >= 0 && size_t(line) < lines_.size() && lines_[line].hard_break; }
   size_t run_count() const { return runs_.size(); }
-  size_t stored_text_bytes() const { return text_bytes_; }
+  size_t stored_text_bytes() const { return size_t(stream_size()); }
   // Calls fn(text, length, colour, attribute_flags, color_code) for every stored run in order.
   template <typename Fn>
   void for_each_run(Fn fn) const {
@@ -271,7 +271,6 @@ class krel_textctrl_model {
 
   krel_text_arena arena_{&textctrl_chunk_pool()};
   krel_chunked_array<run> runs_;
-  size_t text_bytes_ = 0;
   uint8_t attribute_flags_ = 0;
   uint8_t color_code_ = 0;
   krel_chunked_array<render_line> lines_;
