@@ -64,11 +64,17 @@ void main_output_part::apply_layout(const layout_result& result) {
   display_->follow_view();
 }
 
-void main_output_part::setting_changed(character_config_key key, const character_config&) {
+void main_output_part::setting_changed(character_config_key key, const character_config& config) {
   if (is_display_setting(key)) apply_display_settings();
+  if (key == character_config_key::split_scrollback_lines && display_) {
+    display_->model().set_split_rows(config.get(character_config_key::split_scrollback_lines));
+  }
 }
 
-void main_output_part::apply_all_settings(const character_config&) { apply_display_settings(); }
+void main_output_part::apply_all_settings(const character_config& config) {
+  apply_display_settings();
+  if (display_) display_->model().set_split_rows(config.get(character_config_key::split_scrollback_lines));
+}
 
 void main_output_part::apply_display_settings() {
   const TConfig& config = TConfig::instance();

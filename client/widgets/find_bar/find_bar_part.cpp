@@ -2,7 +2,6 @@
 
 #include <wx/frame.h>
 
-#include "client/config/character_config.h"
 #include "client/display/textctrl_window.h"
 #include "client/layout/main_window_layout.h"
 #include "client/widgets/find_bar/find_bar_window.h"
@@ -33,13 +32,6 @@ class find_bar_part : public main_window_part {
     }
     window_->SetSize(r.x, r.y, r.width, r.height);
     window_->Show();
-  }
-
-  void setting_changed(character_config_key key, const character_config& config) override {
-    if (key == character_config_key::split_scrollback_lines) apply_all_settings(config);
-  }
-  void apply_all_settings(const character_config& config) override {
-    if (display_) display_->model().set_split_rows(config.get(character_config_key::split_scrollback_lines));
   }
 
   // Matches also arrive with new text.

@@ -1,6 +1,5 @@
 // The find bar as a part of the main window: Control F in the command line opens it above the
-// command line, Escape closes it and gives the keyboard back. The part also passes the character
-// setting "split_scrollback_lines" to the main output window's split view.
+// command line, Escape closes it and gives the keyboard back.
 #pragma once
 
 #include <memory>
