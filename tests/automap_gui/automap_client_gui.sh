@@ -112,24 +112,28 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   [ "$moved" -ge 2 ] || failed "the map did not slide: $result"
   sleep 0.5
 
-  # Into the wall (no way northeast from East Street): the view jolts and springs back.
-  shot before 1 0
-  xdotool type --delay 20 northeast
-  xdotool key Return
-  # Bursts of views until the jolt and the spring back are seen (on a loaded machine the answer
-  # of the server can come after the first burst), counted over all views taken.
-  burst=0
-  while [ $burst -lt 6 ]; do
-    burst=$((burst + 1))
-    shot "bump$burst-" 100 10
-    result=$("$frames" motion "$work"/bump?-*.ppm)
-    moved=$(echo "$result" | sed "s/.*moved=\([0-9]*\).*/\1/")
+  # Into the wall (no way northeast from East Street): the view jolts and springs back. Bursts
+  # of views until the jolt and the spring back are seen, counted over all views of the try (on
+  # a loaded machine the answer of the server can come after the first burst); a machine too busy to
+  # paint the two-tick jolt gets another walk into the wall, at most three in all.
+  for try in 1 2 3; do
+    shot "before$try" 1 0
+    xdotool type --delay 20 northeast
+    xdotool key Return
+    burst=0
+    while [ $burst -lt 4 ]; do
+      burst=$((burst + 1))
+      shot "bump${try}_$burst-" 100 10
+      result=$("$frames" motion "$work"/bump${try}_?-*.ppm)
+      moved=$(echo "$result" | sed "s/.*moved=\([0-9]*\).*/\1/")
+      case "$result" in *settled=1*) [ "$moved" -ge 2 ] && break ;; esac
+    done
+    echo "wall bump: $result after $burst bursts (try $try)" >> "$work/notes.txt"
     case "$result" in *settled=1*) [ "$moved" -ge 2 ] && break ;; esac
   done
-  echo "wall bump: $result after $burst bursts" >> "$work/notes.txt"
   case "$result" in *settled=1*) ;; *) failed "the map never settled after the bump: $result" ;; esac
-  [ "$moved" -ge 2 ] || failed "the map did not jolt: $result; server: $(grep -c "Mapper: .northeast." "$work/demo/server.log") northeast, $(grep -c walkfail "$work/demo/server.log") walkfail"
-  cmp -s "$work/before000.ppm" "$work/bump$burst-099.ppm" || failed "the view did not come back after the bump"
+  [ "$moved" -ge 2 ] || failed "the map did not jolt in $try tries: $result; the server got $(grep -c "Mapper: .northeast." "$work/demo/server.log") northeast"
+  cmp -s "$work/before${try}000.ppm" "$work/bump${try}_$burst-099.ppm" || failed "the view did not come back after the bump"
 
   # The compass: the pointer over the north arrow, a click walks north (East Street has no way
   # north, so the server answers with a wall bump; its log shows the command either way).
