@@ -133,8 +133,10 @@ bool krel_http_data_processor_oline::parse_first_line(const char* line) {
     code = code * 10 + (*p - '0');
   }
   if (p == status || !(*p == 0 || is_blank(*p))) code = 0;
+  // The reason phrase may be empty, with or without the blank before it ("HTTP/1.1 200"): some
+  // servers send no words after the code, and the code alone decides what the answer means.
   const char* reason = skip_blanks(word_end(status));
-  if (code <= 0 || !*reason) return refuse();
+  if (code <= 0) return refuse();
   status_code_ = code;
   reason_.reset();
   reason_.append(reason);

@@ -16,6 +16,8 @@ Content-Length, unless DOCROOT/a/b.mode exists: its first line then says how to 
   drip              announce the file, then send one byte every 4 seconds
   oversize          announce and send 1000 bytes more than the file holds
   slow              wait 3 seconds, then serve the file normally
+  emptyreason       serve the file with the status line "HTTP/1.1 200 " (blank, no reason)
+  noreason          serve the file with the status line "HTTP/1.1 200" (no blank, no reason)
 """
 import os
 import socket
@@ -43,7 +45,9 @@ def read_request(conn):
 
 
 def header(status, reason, extra=""):
-    return ("HTTP/1.1 %d %s\r\nServer: hostile\r\nConnection: close\r\n%s\r\n" % (status, reason, extra)).encode()
+    # A reason of None leaves the blank after the code out as well.
+    line = "HTTP/1.1 %d" % status if reason is None else "HTTP/1.1 %d %s" % (status, reason)
+    return ("%s\r\nServer: hostile\r\nConnection: close\r\n%s\r\n" % (line, extra)).encode()
 
 
 def wait_for_close(conn, seconds):
@@ -106,6 +110,9 @@ def serve(conn, docroot):
         elif mode == "slow":
             time.sleep(3)
             conn.sendall(header(200, "OK", "Content-Length: %d\r\n" % len(body)) + body)
+        elif mode in ("emptyreason", "noreason"):
+            reason = "" if mode == "emptyreason" else None
+            conn.sendall(header(200, reason, "Content-Length: %d\r\n" % len(body)) + body)
         else:
             conn.sendall(header(200, "OK", "Content-Length: %d\r\n" % len(body)) + body)
     except OSError:

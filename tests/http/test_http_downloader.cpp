@@ -108,6 +108,8 @@ TEST_F(HttpDownloader, HostileAnswersInFileForm) {
       {"truncated", 0, false, false, "blocking read failed, unknown file state.  Deleting file."},
       {"close", 1, false, true, ""},
       {"chunked", 1, false, true, ""},
+      {"emptyreason", 1, false, true, ""},
+      {"noreason", 1, false, true, ""},
       {"badchunk", 0, false, false, "bad chunk size line: zz"},
       {"hugechunk", 0, false, false, "bad chunk size line: fffffffffffffffffff"},
   };
