@@ -7,14 +7,20 @@
 #include "core/log.h"
 #include "core/random.h"
 
-automap_state::automap_state(int initial_zoom) : zoom_(std::max(initial_zoom, 5)), bitmap_(1, 1) {
+automap_state::automap_state(int initial_zoom)
+    : zoom_(std::clamp(initial_zoom, automap::min_zoom, automap::max_zoom)), bitmap_(1, 1) {
   bitmap_.resize(bitmap_size(), bitmap_size());
 }
 
-void automap_state::set_zoom(int value) { apply_zoom(std::max(value | 1, 5)); }
+void automap_state::set_zoom(int value) { apply_zoom(value | 1); }
+
+void automap_state::zoom_in() { apply_zoom(zoom_ + 2); }
+
+void automap_state::zoom_out() { apply_zoom(zoom_ - 2); }
 
 void automap_state::apply_zoom(int zoom) {
-  zoom_ = zoom;
+  // A file, a server or a held key can ask for any number; the bitmap must still fit.
+  zoom_ = std::clamp(zoom, automap::min_zoom, automap::max_zoom);
   bitmap_.resize(bitmap_size(), bitmap_size());
   redraw_map();
   dirty_ = true;

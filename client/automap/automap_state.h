@@ -4,6 +4,7 @@
 // pictures this state paints.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
@@ -12,9 +13,33 @@
 #include "client/automap/map_text.h"
 #include "client/drawing/krel_bitmap.h"
 
+namespace automap {
+
+// The map bitmap is zoom x 23 + 1 pixels square at four bytes a pixel; a zoom picked from the
+// menu, the keys or a character file must not make it grow past this.
+inline constexpr std::int64_t max_bitmap_bytes = 16 * 1024 * 1024;
+inline constexpr int min_zoom = 5;
+
+constexpr int bitmap_size_for_zoom(int zoom) { return zoom * grid_size + 1; }
+constexpr std::int64_t bitmap_bytes_for_zoom(int zoom) {
+  const std::int64_t side = bitmap_size_for_zoom(zoom);
+  return side * side * 4;
+}
+// Zoom steps keep the zoom odd, so the largest odd zoom whose bitmap fits is the ceiling.
+constexpr int largest_fitting_zoom() {
+  int zoom = min_zoom;
+  while (bitmap_bytes_for_zoom(zoom + 2) <= max_bitmap_bytes) zoom += 2;
+  return zoom;
+}
+inline constexpr int max_zoom = largest_fitting_zoom();
+static_assert(bitmap_bytes_for_zoom(max_zoom) <= max_bitmap_bytes);
+
+}  // namespace automap
+
 class automap_state {
  public:
-  // The "automap_size" setting; raised to 5 if smaller (and not made odd).
+  // The "automap_size" setting; raised to 5 if smaller (and not made odd), cut to the largest
+  // zoom whose bitmap fits.
   explicit automap_state(int initial_zoom = 9);
 
   // Collaborators. logged_in: the main window's connection state (nothing is drawn otherwise).
@@ -27,10 +52,11 @@ class automap_state {
   // Zoom: the cell pitch in pixels. Each change rebuilds the bitmap and redraws the map.
   int zoom() const { return zoom_; }
   int view_size() const { return zoom_ * 18 + 3; }
-  int bitmap_size() const { return zoom_ * 23 + 1; }
-  void zoom_in() { apply_zoom(zoom_ + 2); }
-  void zoom_out() { apply_zoom(zoom_ - 2 < 5 ? 5 : zoom_ - 2); }
-  // The value with its lowest bit set (never below 5).
+  int bitmap_size() const { return automap::bitmap_size_for_zoom(zoom_); }
+  // Both stay within min_zoom..max_zoom.
+  void zoom_in();
+  void zoom_out();
+  // The value with its lowest bit set, within min_zoom..max_zoom.
   void set_zoom(int value);
 
   // A map text from the server: applied at once when nothing moves, else queued (cut to 4079

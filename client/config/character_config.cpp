@@ -42,6 +42,10 @@ void character_config::sanity_check_system_config() {
         if (value < info.low) value = info.low;
         else if (value > info.high) value = info.high;
         break;
+      case config_sanity::replace_below:
+        if (value < info.low) value = info.replacement;
+        else if (value > info.high) value = info.high;
+        break;
     }
   }
 }

@@ -13,6 +13,7 @@ constexpr auto none = config_sanity::none;
 constexpr auto bit = config_sanity::low_bit;
 constexpr auto outside = config_sanity::replace_outside;
 constexpr auto clamp = config_sanity::clamp;
+constexpr auto replace_below = config_sanity::replace_below;
 constexpr unsigned changed = effect_if_changed;
 constexpr unsigned layout = effect_layout;
 constexpr unsigned status = effect_status_report;
@@ -53,7 +54,9 @@ constexpr character_config_key_info key_table[] = {
     {K::theme_bg_setting, "theme_bg_setting", &C::theme_bg_setting, 3, outside, 0, INT_MAX, 3, changed | status},
     {K::automap_docked, "automap_docked", &C::automap_docked, 1, bit, 0, 0, 0, status},
     {K::automap_display, "automap_display", &C::automap_display, 1, bit, 0, 0, 0, status},
-    {K::automap_size, "automap_size", &C::automap_size, 9, outside, 1, 400, 9, effect_none},
+    // 89: the automap's largest zoom, whose map bitmap just fits its 16 MB (the automap tests hold
+    // the two in step); a bigger number in a file means the biggest map, not the default one.
+    {K::automap_size, "automap_size", &C::automap_size, 9, replace_below, 1, 89, 9, effect_none},
     {K::input_height, "input_height", &C::input_height, 48, outside, 24, 800, 48, layout},
     {K::channel_window_enable, "channel_window_enable", &C::channel_window_enable, 0, bit, 0, 0, 0,
      changed | layout},

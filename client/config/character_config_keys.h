@@ -51,6 +51,7 @@ enum class config_sanity {
   low_bit,          // 0/1 switches keep their lowest bit
   replace_outside,  // outside [low, high] becomes the replacement
   clamp,            // below low becomes low, above high becomes high
+  replace_below,    // below low becomes the replacement, above high becomes high
 };
 
 // What a setter does after storing the value.

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <string>
 
 #include "client/automap/automap_state.h"
 #include "client/automap/terrain_table.h"
+#include "client/config/character_config_keys.h"
 #include "core/log.h"
 #include "tests/automap/map_text_fixture.h"
 #include "tests/support/log_capture.h"
@@ -61,6 +64,55 @@ TEST_F(map_fixture, ZoomRulesAndSizes) {
   // Construction raises a small setting to 5 but does not make it odd.
   EXPECT_EQ(automap_state(2).zoom(), 5);
   EXPECT_EQ(automap_state(8).zoom(), 8);
+}
+
+// Every way a zoom reaches the map (the setting at creation, a setting applied from a file or a
+// server's character switch, the size menu entries, Control ] held down) stays within the bitmap
+// budget, and the character file's own ceiling is the same number.
+TEST_F(map_fixture, ZoomIsCappedSoTheMapBitmapStaysWithinItsBudget) {
+  EXPECT_EQ(automap::max_zoom, 89);
+  EXPECT_EQ(automap::bitmap_size_for_zoom(automap::max_zoom), 2048);
+  EXPECT_LE(automap::bitmap_bytes_for_zoom(automap::max_zoom), automap::max_bitmap_bytes);
+  EXPECT_GT(automap::bitmap_bytes_for_zoom(automap::max_zoom + 2), automap::max_bitmap_bytes);
+  EXPECT_EQ(config_key_info(character_config_key::automap_size).high, automap::max_zoom);
+
+  struct cap_case {
+    const char* what;
+    int start;
+    int op;  // +1 in, -1 out, else set to op
+    int expected;
+  };
+  const cap_case cases[] = {
+      {"set to the old ceiling 400", 9, 400, 89},
+      {"set to 88 rounds up to 89", 9, 88, 89},
+      {"set to 90", 9, 90, 89},
+      {"set to INT_MAX", 9, INT_MAX, 89},
+      {"set to INT_MIN", 9, INT_MIN, 5},
+      {"in from 87", 87, +1, 89},
+      {"in from the ceiling", 89, +1, 89},
+      {"out from the ceiling", 89, -1, 87},
+  };
+  for (const cap_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    map.set_zoom(c.start);
+    if (c.op == 1) map.zoom_in();
+    else if (c.op == -1) map.zoom_out();
+    else map.set_zoom(c.op);
+    EXPECT_EQ(map.zoom(), c.expected);
+    EXPECT_EQ(map.map_bitmap().width(), map.bitmap_size());
+    EXPECT_LE(int64_t(map.map_bitmap().width()) * map.map_bitmap().height() * 4, automap::max_bitmap_bytes);
+  }
+
+  map.set_zoom(9);
+  for (int i = 0; i < 300; ++i) map.zoom_in();  // a key held for a while
+  EXPECT_EQ(map.zoom(), automap::max_zoom);
+  EXPECT_EQ(map.map_bitmap().width(), 2048);
+
+  for (int setting : {90, 400, 100000, INT_MAX}) {
+    automap_state created(setting);
+    EXPECT_EQ(created.zoom(), automap::max_zoom) << setting;
+    EXPECT_EQ(created.map_bitmap().width(), 2048) << setting;
+  }
 }
 
 TEST_F(map_fixture, AMapSlidesInAndSettles) {

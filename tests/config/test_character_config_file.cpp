@@ -38,12 +38,13 @@ character_config everything_changed(const std::string& name) {
     switch (info.sanity) {
       case config_sanity::low_bit: value = 1 - value; break;
       case config_sanity::replace_outside: value = value == info.low ? info.low + 1 : info.low; break;
-      case config_sanity::clamp: value = value == info.low ? info.high : info.low; break;
+      case config_sanity::clamp:
+      case config_sanity::replace_below: value = value == info.low ? info.high : info.low; break;
       case config_sanity::none: value = value + 40 + i; break;
     }
     if (key == character_config_key::font_size) value = 13;
     if (key == character_config_key::button_font_lsize) value = 7;
-    if (key == character_config_key::automap_size) value = 250;
+    if (key == character_config_key::automap_size) value = 61;
     c.set(key, value);
   }
   c.popups.push_back({"inventory", 10, 20, 300, 400});
@@ -120,7 +121,12 @@ TEST_F(CharacterConfigFile, SanityCheckForcesValuesIntoRange) {
       {"font_size", 1, character_config_key::font_size, 10},
       {"font_size", 150, character_config_key::font_size, 150},
       {"automap_size", 0, character_config_key::automap_size, 9},
-      {"automap_size", 401, character_config_key::automap_size, 9},
+      {"automap_size", -3, character_config_key::automap_size, 9},
+      // Past the largest zoom the map bitmap can take, the biggest map rather than the default.
+      {"automap_size", 89, character_config_key::automap_size, 89},
+      {"automap_size", 90, character_config_key::automap_size, 89},
+      {"automap_size", 400, character_config_key::automap_size, 89},
+      {"automap_size", 401, character_config_key::automap_size, 89},
       {"input_height", 20, character_config_key::input_height, 48},
       {"input_height", 800, character_config_key::input_height, 800},
       {"group_status_display", 3, character_config_key::group_status_display, 0},

@@ -111,6 +111,7 @@ class automap_part : public main_window_part, public automap_controls {
         break;
       case character_config_key::automap_size:
         if (display_->map().zoom() != (std::max(config.get(key) | 1, 5))) display_->set_zoom(config.get(key));
+        store_capped_size(config);
         break;
       default:
         break;
@@ -119,6 +120,7 @@ class automap_part : public main_window_part, public automap_controls {
 
   void apply_all_settings(const character_config& config) override {
     display_->set_zoom(config.get(character_config_key::automap_size));
+    store_capped_size(config);
     show_or_hide(config.get(character_config_key::automap_display) != 0);
   }
 
@@ -149,6 +151,13 @@ class automap_part : public main_window_part, public automap_controls {
   }
 
  private:
+  // A size past the largest zoom is stored as that zoom, so the file saved says what is shown.
+  void store_capped_size(const character_config& config) {
+    if (config.get(character_config_key::automap_size) > display_->map().zoom() &&
+        display_->map().zoom() == automap::max_zoom)
+      TConfig::instance().set_automap_size(automap::max_zoom);
+  }
+
   // automap_display changed: the map and (when floating) its frame follow; the layout that the
   // setter requests places it.
   void show_or_hide(bool shown) {
