@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,10 @@ int main(int argc, char** argv) {
     std::fputs(server_usage_text(), stdout);
     return 0;
   }
+  if (options.show_version) {
+    std::puts("brindlemark-server " BRINDLEMARK_VERSION);
+    return 0;
+  }
   resolve_default_paths(options);
   debug_level = options.debug;
   if (!open_logfile(options.log_path.empty() ? nullptr : options.log_path.c_str()))
@@ -110,6 +115,11 @@ int main(int argc, char** argv) {
   config.world_path = options.world_path;
   config.data_dir = options.data_dir;
   if (options.hash_iterations > 0) config.hash_iterations = options.hash_iterations;
+  if (!options.probe_command_file.empty()) {
+    std::ifstream probe(options.probe_command_file);
+    if (!probe || !std::getline(probe, config.probe_command) || config.probe_command.empty())
+      return fail("no command line in '" + options.probe_command_file + "'");
+  }
   if (!engine.start(config, error)) return fail(error);
 
   std::signal(SIGINT, request_stop);

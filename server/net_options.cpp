@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/install_paths.h"
+
 namespace {
 
 bool file_exists(const std::string& path) {
@@ -42,7 +44,11 @@ const char* server_usage_text() {
          "  --auth-timeout S     seconds a client has to authenticate (30)\n"
          "  --max-input-rate B   input bytes per second before a client is cut off (65536)\n"
          "  --hash-iterations N  password hash rounds for new passwords (tests)\n"
-         "  --debug N            log detail 0..3 (1)\n";
+         "  --debug N            log detail 0..3 (1)\n"
+         "  --probe-command FILE tests: the first line of FILE is the command of an extra\n"
+         "                       hint button and popup, both named Probe\n"
+         "  --version            show the version and exit\n"
+         "  -h, --help           show this text and exit\n";
 }
 
 int parse_server_options(int argc, char** argv, server_options& options, std::string& error) {
@@ -50,6 +56,10 @@ int parse_server_options(int argc, char** argv, server_options& options, std::st
     std::string name = argv[i];
     if (name == "--help" || name == "-h") {
       options.show_help = true;
+      continue;
+    }
+    if (name == "--version") {
+      options.show_version = true;
       continue;
     }
     if (i + 1 >= argc) {
@@ -92,6 +102,8 @@ int parse_server_options(int argc, char** argv, server_options& options, std::st
       ok = parse_number(value, 1000, 10000000, options.hash_iterations);
     } else if (name == "--debug") {
       ok = parse_number(value, 0, 3, options.debug);
+    } else if (name == "--probe-command") {
+      options.probe_command_file = value;
     } else {
       error = "unknown option " + name;
       return 0;
@@ -116,7 +128,9 @@ void resolve_default_paths(server_options& options) {
   }
   const std::string& dir = options.data_dir;
 #ifdef BRINDLEMARK_SOURCE_WORLD
-  if (options.world_path.empty()) options.world_path = BRINDLEMARK_SOURCE_WORLD;
+  // An installed server reads the world it was installed with; one in the build tree the source's.
+  if (options.world_path.empty())
+    options.world_path = krel_installed_data_file("world/brindlemark.world", BRINDLEMARK_SOURCE_WORLD);
 #endif
   if (options.cert_path.empty()) options.cert_path = dir + "/server-cert.pem";
   if (options.key_path.empty()) options.key_path = dir + "/server-key.pem";

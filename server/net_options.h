@@ -22,7 +22,11 @@ struct server_options {
   int max_bytes_per_second = 65536;  // input beyond this in one second closes the connection
   int hash_iterations = 0;        // 0: the accounts' default
   int debug = 1;
+  // Tests only: a file whose first line becomes the command of an extra hint button and popup
+  // ("Probe"), for checking what a client does with a line its server chose.
+  std::string probe_command_file;
   bool show_help = false;
+  bool show_version = false;
 };
 
 // Fills options from argv; 1, or 0 with the reason in error.

@@ -42,6 +42,10 @@ krel_launch_options parse_launch_options(const std::vector<std::string>& argumen
       options.launcher_version = "(old style launcher)";
       continue;
     }
+    if (arg == "--help" || arg == "-h" || arg == "--version") {
+      (arg == "--version" ? options.show_version : options.show_help) = true;
+      continue;
+    }
     if (arg == "--no-connect") {
       options.no_connect = true;
       if (debug_level > 1) log_printf("DEBUG - Command line option:           %s\n", a);
@@ -82,3 +86,25 @@ krel_launch_options& launch_options() {
   static krel_launch_options options;
   return options;
 }
+
+const char* launch_usage_text() {
+  return "usage: brindlemark [options]\n"
+         "  --host HOST                       game server host for this run\n"
+         "  --rpc-port N                      RPC port (3103)\n"
+         "  --text-port N                     TLS text port (3102)\n"
+         "  --ca-file FILE                    extra trusted CA for the server's certificate\n"
+         "  --root-key FILE                   root public key that must endorse the server's key\n"
+         "  --client-key FILE                 sealed client key set to log in with\n"
+         "  --client-key-passphrase-file FILE passphrase that opens the client key set\n"
+         "  --web-host HOST                   game web site the soundpack comes from (127.0.0.1)\n"
+         "  --web-port N                      game web site HTTP port (80)\n"
+         "  --no-connect                      do not connect at start-up\n"
+         "  -l VERSION                        launcher version, shown by //version\n"
+         "  -n                                started by an old style launcher\n"
+         "  -h, --help                        show this text and exit\n"
+         "  --version                         show the version and exit\n"
+         "Options given here win over the system configuration (brindlemark.cfg) for this run.\n"
+         "Unknown options are named on standard error and otherwise ignored.\n";
+}
+
+const char* launch_version_text() { return "brindlemark " BRINDLEMARK_VERSION "\n"; }

@@ -17,6 +17,9 @@ struct krel_launch_options {
   std::optional<std::string> client_key_file;
   std::optional<std::string> client_key_passphrase_file;
   bool no_connect = false;
+  // "--help" or "--version": the program prints and leaves before any window system starts.
+  bool show_help = false;
+  bool show_version = false;
 
   std::string launcher_version;  // "-l VERSION", or "(old style launcher)" for "-n"
   std::vector<std::string> unknown;
@@ -27,3 +30,9 @@ struct krel_launch_options {
 krel_launch_options parse_launch_options(const std::vector<std::string>& arguments);
 
 krel_launch_options& launch_options();
+
+// What "--help" prints: every option above, one a line.
+const char* launch_usage_text();
+// What "--version" prints, ending in a newline.
+const char* launch_version_text();
+

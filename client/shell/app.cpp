@@ -70,4 +70,19 @@ int krel_gui_app::OnExit() {
   return 0;
 }
 
-wxIMPLEMENT_APP(krel_gui_app);
+wxIMPLEMENT_APP_NO_MAIN(krel_gui_app);
+
+// The toolkit needs a display before the application object exists, so "--help" and "--version"
+// are answered here first: they must work in a terminal without one. Unknown options are named on
+// standard error once; the boot reads the arguments again and logs them.
+int main(int argc, char** argv) {
+  krel_launch_options early = parse_launch_options(std::vector<std::string>(argv + 1, argv + argc));
+  if (early.show_help || early.show_version) {
+    std::fputs(early.show_help ? launch_usage_text() : launch_version_text(), stdout);
+    return 0;
+  }
+  for (const std::string& arg : early.unknown) {
+    std::fprintf(stderr, "brindlemark: ignoring unknown option '%s' (--help lists the options)\n", arg.c_str());
+  }
+  return wxEntry(argc, argv);
+}
