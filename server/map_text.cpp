@@ -23,11 +23,19 @@ struct map_builder {
   const world_data& w;
   const door_states& doors;
   int centre_x, centre_y, z;
+  // Every cell the sections below ask for: odd map coordinates -1 to 23, one room lookup each
+  // instead of one per edge, diagonal and room that touches it.
+  static constexpr int span = 13;
+  int rooms_near[span][span];
 
-  // Room at map cell (odd x, odd y), or -1.
-  int room_at_cell(int cx, int cy) const {
-    return w.room_at(centre_x + (cx - 11) / 2, centre_y + (cy - 11) / 2, z);
+  void look_up_rooms() {
+    for (int gy = 0; gy < span; ++gy)
+      for (int gx = 0; gx < span; ++gx)
+        rooms_near[gy][gx] = w.room_at(centre_x + gx - span / 2, centre_y + gy - span / 2, z);
   }
+
+  // Room at map cell (odd x and odd y, from -1 to 23), or -1.
+  int room_at_cell(int cx, int cy) const { return rooms_near[(cy + 1) / 2][(cx + 1) / 2]; }
 
   // Code of the passage between rooms a and b, a leaving by direction dir.
   int passage_code(int a, int b, int dir) const {
@@ -132,7 +140,8 @@ void set_door(const world_data& w, door_states& doors, int room, int dir, bool o
 
 std::string build_map_text(const world_data& w, int room, const door_states& doors, int slide_direction, int flash) {
   const struct room& r = w.rooms[room];
-  map_builder b{w, doors, r.x, r.y, r.z};
+  map_builder b{w, doors, r.x, r.y, r.z, {}};
+  b.look_up_rooms();
   return b.build(slide_direction, flash);
 }
 
