@@ -14,6 +14,7 @@
 #include "client/dispatch/dispatch_router.h"
 #include "client/display/textctrl_window.h"
 #include "client/drawing/window_background.h"
+#include "client/layout/logo_click.h"
 #include "client/shell/exit_dialogs.h"
 #include "client/shell/main_window_parts.h"
 #include "client/widgets/main_window_part.h"
@@ -133,6 +134,7 @@ class krel_mw : public wxFrame,
   void OnEraseBackground(wxEraseEvent& event);
   void OnMouse(wxMouseEvent& event);
 
+  void open_main_web_page();
   dispatch_router router_{*this};
   main_window_parts parts_;
   std::unique_ptr<control_commands> commands_;
@@ -154,5 +156,5 @@ class krel_mw : public wxFrame,
   krel_window_background background_;
   wxBitmap background_carrier_;
   bool background_carrier_stale_ = true;
-  wxRect logo_rect_;
+  logo_click logo_click_{[this] { open_main_web_page(); }};
 };

@@ -114,19 +114,23 @@ void krel_mw::OnPaint(wxPaintEvent&) {
   dc.SetTextBackground(*wxBLACK);
   dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
   dc.DrawText(host, text_at);
-  logo_rect_ = wxRect(origin.x, origin.y, cw, ch);
+  logo_click_.set_block(origin.x, origin.y, cw, ch);
 }
 
-// Every mouse event the window itself receives with the left button held strictly inside the logo
-// block opens the page, a drag across it once per event.
+// A press strictly inside the logo block opens the page once; dragging across the block or
+// holding the button there does not open it again.
 void krel_mw::OnMouse(wxMouseEvent& event) {
   event.Skip();
-  if (!event.LeftIsDown() || logo_rect_.width <= 0) return;
-  wxPoint p = event.GetPosition();
-  if (p.x <= logo_rect_.x || p.y <= logo_rect_.y || p.x >= logo_rect_.x + logo_rect_.width ||
-      p.y >= logo_rect_.y + logo_rect_.height) {
-    return;
-  }
+  const wxEventType type = event.GetEventType();
+  pointer_event kind = pointer_event::other;
+  if (type == wxEVT_LEFT_DOWN) kind = pointer_event::left_press;
+  else if (type == wxEVT_LEFT_DCLICK) kind = pointer_event::left_double_press;
+  else if (type == wxEVT_LEFT_UP) kind = pointer_event::left_release;
+  const wxPoint p = event.GetPosition();
+  logo_click_.mouse(kind, p.x, p.y, event.LeftIsDown());
+}
+
+void krel_mw::open_main_web_page() {
   const krel_client_system_config& system = krel_system_config();
   krel_string_buffer url("http://");
   url.append(system.effective_web_host());

@@ -151,11 +151,19 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   keys alt+i Return
   wait_for_line "$work/opened.txt" "\[http://127\.0\.0\.1:[0-9]+/\?from=client\]" 10 || failed "no web page reached the opener"
 
-  # A left click in the logo block (top left in layout 2, under the menu bar) opens the main page.
+  # A left press in the logo block (top left in layout 2, under the menu bar) opens the main page,
+  # once, however far it is dragged across the block. Online Info afterwards opens a page of its
+  # own at a later tick, after every mouse event was handled, so the count is final by then.
   opened=$(grep -c "" "$work/opened.txt")
-  xdotool mousemove --window "$main" 20 40 click 1
-  wait_for_count "$work/opened.txt" "from=client" $((opened + 1)) 10 || failed "a click on the logo opened no page"
+  xdotool mousemove --window "$main" 20 40 mousedown 1
+  for x in 24 28 32 36 40 44 48 52; do xdotool mousemove --window "$main" $x 42; done
+  xdotool mouseup 1
+  wait_for_count "$work/opened.txt" "from=client" $((opened + 1)) 10 || failed "a press on the logo opened no page"
   window=$main; focus_main_window
+  keys alt+i Return
+  wait_for_count "$work/opened.txt" "" $((opened + 2)) 10 || failed "Online Info opened no page after the logo"
+  [ "$(grep -c "" "$work/opened.txt")" -eq $((opened + 2)) ] ||
+    failed "a press dragged across the logo opened $(( $(grep -c "" "$work/opened.txt") - opened - 1 )) pages"
 
   # File, Save Logfile: the file dialog takes a full path; the HTML log is written.
   keys alt+f Down Down Return
