@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "client/drawing/krel_bitmap.h"
 
@@ -26,6 +27,8 @@ class krel_prerendered_font {
 
   bool compact = false;
   int point_size = 9;
+  // The face the glyphs come from; empty: the toolkit's fixed-pitch family.
+  std::string face;
 
  private:
   std::unique_ptr<krel_bitmap> storage_[128];

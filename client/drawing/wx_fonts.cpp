@@ -2,11 +2,61 @@
 
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
-#include <wx/font.h>
+#include <wx/fontenum.h>
+#include <wx/fontutil.h>
 #include <wx/image.h>
 
+#include <map>
+
+std::string face_from_description(const std::string& description) {
+  if (description.empty()) return "";
+  wxNativeFontInfo info;
+  // A description the toolkit cannot read may still be a face name written by hand.
+  if (!info.FromString(wxString::FromUTF8(description.c_str()))) return description;
+  return info.GetFaceName().ToStdString(wxConvUTF8);
+}
+
+namespace {
+
+// Whether the printable ASCII the glyph fonts hold comes out in equal widths. Measured rather than
+// asked of the toolkit: fontconfig leaves some monospace faces (Noto Sans Mono among them) without
+// the spacing mark that Pango's monospace test reads, because of their few wide symbols.
+bool draws_ascii_in_equal_widths(const wxFont& font) {
+  wxBitmap scratch(8, 8, 24);
+  wxMemoryDC dc(scratch);
+  dc.SetFont(font);
+  wxCoord first = -1;
+  for (const char* sample : {"i", "W", "m", ".", "@", "1", " "}) {
+    wxCoord w = 0, h = 0;
+    dc.GetTextExtent(sample, &w, &h);
+    if (first < 0) first = w;
+    if (w != first || w <= 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string usable_face(const std::string& face, bool fixed_pitch_only) {
+  if (face.empty()) return "";
+  if (!wxFontEnumerator::IsValidFacename(wxString::FromUTF8(face.c_str()))) return "";
+  if (!fixed_pitch_only) return face;
+  // The font dialog's filter asks about every family on the machine, and more than once.
+  static std::map<std::string, bool> fixed;
+  auto known = fixed.find(face);
+  if (known == fixed.end()) known = fixed.emplace(face, draws_ascii_in_equal_widths(native_font(face, 12))).first;
+  return known->second ? face : "";
+}
+
+wxFont native_font(const std::string& face, int points) {
+  wxFontInfo info(points);
+  info.Family(wxFONTFAMILY_TELETYPE);
+  if (!face.empty()) info.FaceName(wxString::FromUTF8(face.c_str()));
+  return wxFont(info);
+}
+
 void render_native_font_glyphs(krel_prerendered_font& font) {
-  wxFont native(wxFontInfo(font.point_size).Family(wxFONTFAMILY_TELETYPE));
+  wxFont native = native_font(font.face, font.point_size);
   wxBitmap scratch(64, 64, 24);
   wxMemoryDC dc(scratch);
   dc.SetFont(native);

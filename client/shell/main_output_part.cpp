@@ -7,6 +7,7 @@
 #include "client/display/display_settings.h"
 #include "client/display/palettes.h"
 #include "client/display/textctrl_window.h"
+#include "client/drawing/wx_fonts.h"
 #include "client/layout/main_window_layout.h"
 #include "client/widgets/button_themes.h"
 #include "client/widgets/embedded_window.h"
@@ -87,8 +88,12 @@ void main_output_part::apply_display_settings() {
   s.url_hotlinking = config.get_url_hotlinking() != 0;
   select_palette(s.color_display_mode);
   set_button_theme_color(s.current_theme);
-  if (config.get_font_size() > 0) set_text_font_size(config.get_font_size());
-  if (config.get_button_font_size() > 0) set_button_font_size(config.get_button_font_size());
+  // The faces stored with the fonts are drawn with; a face this machine lacks leaves the
+  // fixed-pitch family.
+  set_text_font(face_from_description(config.get_font()),
+                config.get_font_size() > 0 ? config.get_font_size() : text_font().point_size);
+  set_button_font(face_from_description(config.get_button_font()),
+                  config.get_button_font_size() > 0 ? config.get_button_font_size() : button_font().point_size);
   if ((config.get_compact_mode() != 0) != text_font().compact) set_compact(config.get_compact_mode() != 0);
   if (krel_embedded_window::tooltips_enabled() != s.button_tooltips) {
     krel_embedded_window::set_tooltips_enabled(s.button_tooltips);

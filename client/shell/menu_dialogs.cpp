@@ -3,10 +3,15 @@
 #include <wx/filedlg.h>
 #include <wx/fontdlg.h>
 
+#ifdef __WXGTK__
+#include <dlfcn.h>
+#endif
+
 #include <string>
 
 #include "client/config/tconfig.h"
 #include "client/display/log_export.h"
+#include "client/drawing/wx_fonts.h"
 #include "client/shell/main_window.h"
 #include "client/widgets/fonts.h"
 #include "core/log.h"
@@ -39,26 +44,68 @@ void krel_mw::save_logfile_dialog() {
   out->refresh_display();
 }
 
-// The client draws its text from glyphs rendered from a fixed-pitch font of the chosen size; the
-// face's description is kept in the configuration as the user chose it.
+namespace {
+
+#ifdef __WXGTK__
+// wx 3.2 passes no restriction on to GTK's font chooser, so the filter is set on the chooser
+// itself. The GTK and Pango functions are looked up in the running process (the toolkit is already
+// loaded), which keeps GTK's headers out of the build; without them the dialog lists every face
+// and set_text_font still refuses a proportional one. A family counts as fixed-pitch by the same
+// measurement as everywhere else in the client, not by Pango's mark, which Noto Sans Mono lacks.
+using family_name_fn = const char* (*)(void* family);
+using font_filter_fn = int (*)(const void* family, const void* face, void* data);
+using set_filter_fn = void (*)(void* chooser, font_filter_fn filter, void* data, void (*destroy)(void*));
+
+family_name_fn family_name() {
+  static auto fn = reinterpret_cast<family_name_fn>(dlsym(RTLD_DEFAULT, "pango_font_family_get_name"));
+  return fn;
+}
+
+int fixed_pitch_only(const void* family, const void*, void*) {
+  const char* name = family ? family_name()(const_cast<void*>(family)) : nullptr;
+  return name && !usable_face(name, true).empty();
+}
+
+void offer_fixed_pitch_faces_only(wxFontDialog& dialog) {
+  auto set_filter = reinterpret_cast<set_filter_fn>(dlsym(RTLD_DEFAULT, "gtk_font_chooser_set_filter_func"));
+  if (set_filter && family_name() && dialog.GetHandle()) set_filter(dialog.GetHandle(), fixed_pitch_only, nullptr, nullptr);
+}
+#else
+void offer_fixed_pitch_faces_only(wxFontDialog&) {}
+#endif
+
+}  // namespace
+
+// The client draws its text from glyphs rendered from the chosen face and size; the face's
+// description is kept in the configuration as the user chose it. The text font offers only
+// fixed-pitch faces: the scrollback lays out columns and selections in equal cells.
 void krel_mw::font_dialog(bool button) {
   krel_font& current = button ? button_font() : text_font();
   wxFontData data;
-  data.SetInitialFont(wxFont(wxFontInfo(current.point_size).Family(wxFONTFAMILY_TELETYPE)));
+  data.SetInitialFont(native_font(current.face, current.point_size));
+  if (!button) data.RestrictSelection(wxFONTRESTRICT_FIXEDPITCH);
   wxFontDialog dialog(this, data);
+  if (!button) offer_fixed_pitch_faces_only(dialog);
   if (dialog.ShowModal() != wxID_OK) return;
   wxFont chosen = dialog.GetFontData().GetChosenFont();
   if (!chosen.IsOk()) return;
   int points = chosen.GetPointSize();
+  const std::string face = chosen.GetFaceName().ToStdString(wxConvUTF8);
   krel_font_choice choice{chosen.GetNativeFontInfoDesc().ToStdString(wxConvUTF8), points};
   TConfig& config = TConfig::instance();
   if (button) {
-    set_button_font_size(points);
+    set_button_font(face, points);
     config.set_button_font(choice);
   } else {
-    set_text_font_size(points);
+    // A proportional face that got through anyway leaves the fixed-pitch family in use.
+    set_text_font(face, points);
     if (krel_main_ansi_display* out = main_output_window()) out->follow_view();
     config.set_font(choice);
+  }
+  if (debug_level > 1) {
+    const krel_font& now = button ? button_font() : text_font();
+    log_printf("krel_mw::font_dialog() - %s font '%s' %d points.\n", button ? "button" : "text",
+               now.face.empty() ? "(fixed-pitch family)" : now.face.c_str(), now.point_size);
   }
   layout_pending_ = true;
 }

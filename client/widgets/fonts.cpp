@@ -24,21 +24,29 @@ krel_font& text_font() {
   return ready;
 }
 
-void set_button_font_size(int points) {
+void set_button_font(const std::string& face, int points) {
   krel_font& f = button_font();
-  if (f.point_size == points) return;
+  std::string usable = usable_face(face, false);
+  if (f.point_size == points && f.face == usable) return;
   f.point_size = points;
+  f.face = std::move(usable);
   render_native_font_glyphs(f);
   broadcast_button_font_changed();
 }
 
-void set_text_font_size(int points) {
+void set_text_font(const std::string& face, int points) {
   krel_font& f = text_font();
-  if (f.point_size == points) return;
+  std::string usable = usable_face(face, true);
+  if (f.point_size == points && f.face == usable) return;
   f.point_size = points;
+  f.face = std::move(usable);
   render_native_font_glyphs(f);
   broadcast_text_font_changed();
 }
+
+void set_button_font_size(int points) { set_button_font(button_font().face, points); }
+
+void set_text_font_size(int points) { set_text_font(text_font().face, points); }
 
 void set_compact(bool compact) {
   krel_font& f = text_font();
