@@ -1,5 +1,10 @@
 #include "client/audio/audio_objects.h"
 
+#include <cstdlib>
+#include <utility>
+
+krel_decoded_clip::~krel_decoded_clip() { std::free(data); }
+
 void krel_playout_counter::increment() {
   krel_mutex_lock lock(mutex_);
   ++count_;
@@ -21,6 +26,12 @@ krel_audio_playout_memory::krel_audio_playout_memory(const uint8_t* data, uint32
   if (counter_) counter_->increment();
 }
 
+krel_audio_playout_memory::krel_audio_playout_memory(std::shared_ptr<const krel_decoded_clip> clip,
+                                                     krel_playout_counter* counter)
+    : krel_audio_playout_memory(clip ? clip->data : nullptr, clip ? clip->size : 0, counter) {
+  clip_ = std::move(clip);
+}
+
 krel_audio_playout_memory::~krel_audio_playout_memory() {
   if (counter_) counter_->decrement();
 }
@@ -28,6 +39,10 @@ krel_audio_playout_memory::~krel_audio_playout_memory() {
 krel_audio_playout_mono_memory::krel_audio_playout_mono_memory(const uint8_t* data, uint32_t size,
                                                                krel_playout_counter* counter)
     : krel_audio_playout_memory(data, size, counter) {}
+
+krel_audio_playout_mono_memory::krel_audio_playout_mono_memory(std::shared_ptr<const krel_decoded_clip> clip,
+                                                               krel_playout_counter* counter)
+    : krel_audio_playout_memory(std::move(clip), counter) {}
 
 bool krel_audio_playout_mono_memory::get_sample(int16_t& left, int16_t& right) {
   // Written as a subtraction so a size near the 32-bit limit cannot wrap the test.
@@ -40,6 +55,10 @@ bool krel_audio_playout_mono_memory::get_sample(int16_t& left, int16_t& right) {
 krel_audio_playout_stereo_memory::krel_audio_playout_stereo_memory(const uint8_t* data, uint32_t size,
                                                                    krel_playout_counter* counter)
     : krel_audio_playout_memory(data, size, counter) {}
+
+krel_audio_playout_stereo_memory::krel_audio_playout_stereo_memory(std::shared_ptr<const krel_decoded_clip> clip,
+                                                                   krel_playout_counter* counter)
+    : krel_audio_playout_memory(std::move(clip), counter) {}
 
 bool krel_audio_playout_stereo_memory::get_sample(int16_t& left, int16_t& right) {
   if (size_ < 4 || position_ >= size_ - 3) return false;

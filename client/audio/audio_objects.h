@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "core/threads.h"
 
@@ -19,6 +20,21 @@ class krel_playout_counter {
   int count_ = 0;
 };
 
+// Decoded samples (16-bit signed little-endian, interleaved when stereo), owned jointly by the
+// soundpack's cache and every playout of them: a clip the cache lets go while it still sounds is
+// freed when its last playout is destroyed, which is on the main thread, never in the callback.
+struct krel_decoded_clip {
+  krel_decoded_clip(uint8_t* malloced_data, uint32_t size_in_bytes, int channel_count)
+      : data(malloced_data), size(size_in_bytes), channels(channel_count) {}
+  krel_decoded_clip(const krel_decoded_clip&) = delete;
+  krel_decoded_clip& operator=(const krel_decoded_clip&) = delete;
+  ~krel_decoded_clip();
+
+  uint8_t* const data;
+  const uint32_t size;  // bytes
+  const int channels;
+};
+
 class krel_audio_object {
  public:
   virtual ~krel_audio_object() = default;
@@ -28,14 +44,15 @@ class krel_audio_object {
   krel_audio_object* next = nullptr;  // link in whichever mixer list holds the object
 };
 
-// A clip in memory, 16-bit signed little-endian. The bytes are borrowed from the soundpack,
-// which keeps them for the life of the process.
+// A clip in memory, 16-bit signed little-endian: either a decoded clip the playout shares, or
+// bytes borrowed from a caller that keeps them until the playout has been destroyed.
 class krel_audio_playout_memory : public krel_audio_object {
  public:
   ~krel_audio_playout_memory() override;
 
  protected:
   krel_audio_playout_memory(const uint8_t* data, uint32_t size, krel_playout_counter* counter);
+  krel_audio_playout_memory(std::shared_ptr<const krel_decoded_clip> clip, krel_playout_counter* counter);
   int16_t sample_at(uint32_t offset) const {
     return static_cast<int16_t>(static_cast<uint16_t>(data_[offset] | (data_[offset + 1] << 8)));
   }
@@ -44,6 +61,7 @@ class krel_audio_playout_memory : public krel_audio_object {
   const uint8_t* data_;
   uint32_t size_;
   krel_playout_counter* counter_;
+  std::shared_ptr<const krel_decoded_clip> clip_;  // keeps data_ alive; null for borrowed bytes
 };
 
 // A playout starts when it is handed to add_playout (mixer.h), which owns it from then on:
@@ -53,12 +71,14 @@ class krel_audio_playout_memory : public krel_audio_object {
 class krel_audio_playout_mono_memory : public krel_audio_playout_memory {
  public:
   krel_audio_playout_mono_memory(const uint8_t* data, uint32_t size, krel_playout_counter* counter);
+  krel_audio_playout_mono_memory(std::shared_ptr<const krel_decoded_clip> clip, krel_playout_counter* counter);
   bool get_sample(int16_t& left, int16_t& right) override;
 };
 
 class krel_audio_playout_stereo_memory : public krel_audio_playout_memory {
  public:
   krel_audio_playout_stereo_memory(const uint8_t* data, uint32_t size, krel_playout_counter* counter);
+  krel_audio_playout_stereo_memory(std::shared_ptr<const krel_decoded_clip> clip, krel_playout_counter* counter);
   bool get_sample(int16_t& left, int16_t& right) override;
 };
 

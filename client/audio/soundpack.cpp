@@ -34,7 +34,7 @@ struct log_text {
 
 }  // namespace
 
-krel_sound_entry::~krel_sound_entry() { std::free(data); }
+krel_sound_entry::~krel_sound_entry() = default;
 
 krel_soundpack& krel_soundpack_instance() {
   static krel_soundpack* soundpack = new krel_soundpack;  // lives until the process ends
@@ -47,6 +47,8 @@ void krel_soundpack::parse_audio_tag(const char* text) {
   while (text[length] && !is_word_separator(text[length]) && length < krel_string_buffer::default_capacity) ++length;
   krel_string_buffer name;
   name.append(text, static_cast<size_t>(length));
+  // Ended playouts give back their counts first, so their clips may leave the cache.
+  collect_finished_playouts();
   krel_sound_entry* entry = get_sound_data(name.text());
   if (!entry) {
     if (debug_level >= 1) {
@@ -55,20 +57,19 @@ void krel_soundpack::parse_audio_tag(const char* text) {
     }
     return;
   }
-  collect_finished_playouts();
   if (entry->counter.value() >= max_simultaneous_playouts) {
     if (debug_level >= 3) {
       log_printf("krel_soundpack::parse_audio_tag() - too many simultaneous playouts of '%s'\n", entry->key);
     }
     return;
   }
-  if (entry->channels == 1) {
-    add_playout(new krel_audio_playout_mono_memory(entry->data, entry->size, &entry->counter));
-  } else if (entry->channels == 2) {
-    add_playout(new krel_audio_playout_stereo_memory(entry->data, entry->size, &entry->counter));
+  if (entry->channels() == 1) {
+    add_playout(new krel_audio_playout_mono_memory(entry->clip, &entry->counter));
+  } else if (entry->channels() == 2) {
+    add_playout(new krel_audio_playout_stereo_memory(entry->clip, &entry->counter));
   } else if (debug_level >= 1) {
     log_printf("krel_soundpack::parse_audio_tag() - data for '%s' has %d channel format?\n", entry->key,
-               entry->channels);
+               entry->channels());
   }
 }
 
@@ -101,7 +102,10 @@ krel_sound_entry* krel_soundpack::get_sound_data(const char* name) {
       entry = created.get();
       entries_.push_back(std::move(created));
     }
+    entry->last_used = ++use_clock_;
   }
+  // Before a load too: the clip about to be decoded then fits beside what is left.
+  trim_cache(entry);
   if (entry->state == krel_sound_state::not_loaded) {
     const char* slash = std::strchr(name, '/');
     krel_string_buffer custom;
@@ -175,12 +179,46 @@ int krel_soundpack::load_from_file(krel_sound_entry* entry, const char* path) {
     return 1;
   }
   krel_apply_fades(result.data, result.size, result.channels, result.rate);
-  std::free(entry->data);
-  entry->data = result.data;
-  entry->size = static_cast<uint32_t>(result.size);
-  entry->channels = result.channels;
+  store_clip(entry, std::make_shared<const krel_decoded_clip>(result.data, static_cast<uint32_t>(result.size),
+                                                              result.channels));
   entry->state = krel_sound_state::loaded;
+  trim_cache(entry);
   return 1;
+}
+
+void krel_soundpack::store_clip(krel_sound_entry* entry, std::shared_ptr<const krel_decoded_clip> clip) {
+  krel_mutex_lock lock(mutex_);
+  if (entry->clip) cached_bytes_ -= entry->clip->size;
+  entry->clip = std::move(clip);
+  if (entry->clip) cached_bytes_ += entry->clip->size;
+}
+
+void krel_soundpack::trim_cache(const krel_sound_entry* keep) {
+  krel_mutex_lock lock(mutex_);
+  while (cached_bytes_ > cache_limit_) {
+    krel_sound_entry* oldest = nullptr;
+    for (const auto& candidate : entries_) {
+      if (!candidate->clip || candidate.get() == keep) continue;
+      // A sounding clip would survive in its playouts anyway; dropping it would only mean a
+      // second copy when it is played again.
+      if (candidate->counter.value() > 0) continue;
+      if (!oldest || candidate->last_used < oldest->last_used) oldest = candidate.get();
+    }
+    if (!oldest) return;
+    if (debug_level >= 3) {
+      log_printf("krel_soundpack::trim_cache() - dropping decoded sound '%s' (%u bytes) to stay within %zu bytes.\n",
+                 oldest->key, oldest->clip->size, cache_limit_);
+    }
+    cached_bytes_ -= oldest->clip->size;
+    oldest->clip.reset();
+    // Looked up afresh when next played, the custom folder first, as on its first request.
+    oldest->state = krel_sound_state::not_loaded;
+  }
+}
+
+size_t krel_soundpack::cached_bytes() {
+  krel_mutex_lock lock(mutex_);
+  return cached_bytes_;
 }
 
 krel_sound_entry* krel_soundpack::find_entry(const char* key) {

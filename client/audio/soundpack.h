@@ -1,7 +1,8 @@
 // The soundpack: sound names from the game server become decoded clips. A name is looked up first
-// in the user's custom folder, then in the soundpack folder of the configuration directory; each
-// file is decoded once and kept for the life of the process, and at most three playouts of one
-// sound sound at the same time.
+// in the user's custom folder, then in the soundpack folder of the configuration directory; at
+// most three playouts of one sound sound at the same time. Decoded clips are cached within a byte
+// budget: when a new one would pass it, the least recently played clips that are not sounding
+// are dropped, and a dropped sound is decoded again when it is next played.
 #pragma once
 
 #include <cstdint>
@@ -26,12 +27,16 @@ struct krel_sound_entry {
   krel_sound_entry& operator=(const krel_sound_entry&) = delete;
   ~krel_sound_entry();
 
-  uint8_t* data = nullptr;  // 16-bit signed little-endian samples, interleaved when stereo
-  uint32_t size = 0;        // bytes
-  int channels = 0;
+  // The decoded clip while it is cached; null before loading, once unusable and once dropped.
+  const uint8_t* data() const { return clip ? clip->data : nullptr; }
+  uint32_t size() const { return clip ? clip->size : 0; }
+  int channels() const { return clip ? clip->channels : 0; }
+
+  std::shared_ptr<const krel_decoded_clip> clip;
   char key[key_size] = {};  // "soundpack/" + name + ".ogg"
   krel_sound_state state = krel_sound_state::not_loaded;
   krel_playout_counter counter;
+  uint64_t last_used = 0;  // the soundpack's use clock when last requested
 };
 
 class krel_soundpack {
@@ -42,6 +47,10 @@ class krel_soundpack {
   // Every name the server plays keeps an entry (over a kilobyte, searched on each request); a
   // server naming endless sounds that do not exist stops adding them here.
   static constexpr size_t max_entries = 1024;
+  // About forty of the longest clips, or hundreds of ordinary ones.
+  static constexpr size_t default_cache_bytes = 64 * 1024 * 1024;
+
+  explicit krel_soundpack(size_t cache_bytes = default_cache_bytes) : cache_limit_(cache_bytes) {}
 
   // Plays the sound named by the first word of text (the rest is ignored).
   void parse_audio_tag(const char* text);
@@ -54,13 +63,23 @@ class krel_soundpack {
   // For tests: the entry with this key, or null; the number of entries.
   krel_sound_entry* find_entry(const char* key);
   int entry_count();
+  // Decoded bytes held by the cache, sounding clips included; the budget.
+  size_t cached_bytes();
+  size_t cache_limit() const { return cache_limit_; }
 
  private:
   krel_sound_entry* find_locked(const char* key);
+  void store_clip(krel_sound_entry* entry, std::shared_ptr<const krel_decoded_clip> clip);
+  // Drops the least recently used clips that are not sounding (never keep) until the cache is
+  // within its budget or only sounding clips are left.
+  void trim_cache(const krel_sound_entry* keep);
 
   krel_mutex mutex_;
   std::vector<std::unique_ptr<krel_sound_entry>> entries_;  // newest last; searched newest first
   bool limit_reported_ = false;
+  const size_t cache_limit_;
+  size_t cached_bytes_ = 0;
+  uint64_t use_clock_ = 0;
 };
 
 // The one soundpack, created on first use.

@@ -143,7 +143,7 @@ TEST_F(AlsaOutputTest, AFourthSimultaneousRequestIsDroppedAndTheWallBumpIsHeard)
   EXPECT_EQ(entry->counter.value(), 3);
   EXPECT_NE(log.text().find("too many simultaneous playouts of 'soundpack/rain.ogg'"), std::string::npos);
   int16_t clip_peak = 0;
-  for (int16_t v : audio_test::as_samples(entry->data, entry->size)) clip_peak = std::max<int16_t>(clip_peak, v);
+  for (int16_t v : audio_test::as_samples(entry->data(), entry->size())) clip_peak = std::max<int16_t>(clip_peak, v);
   ASSERT_TRUE(wait_for([] { return active_playout_count() == 0; }));
   client_audio_wall_bump();
   auto captured = finish();
@@ -213,11 +213,11 @@ TEST_F(AlsaOutputTest, DemoPackSoundsReachTheDevice) {
     std::string first_word(name, std::strcspn(name, " "));
     krel_sound_entry* entry = pack.get_sound_data(first_word.c_str());
     ASSERT_NE(entry, nullptr) << name;
-    auto samples = audio_test::as_samples(entry->data, entry->size);
+    auto samples = audio_test::as_samples(entry->data(), entry->size());
     std::vector<int16_t> heard;
     for (int16_t v : samples) {
       heard.push_back(v);
-      if (entry->channels == 1) heard.push_back(v);
+      if (entry->channels() == 1) heard.push_back(v);
     }
     expected.push_back(heard);
     ASSERT_TRUE(wait_for([] { return active_playout_count() == 0; })) << name;

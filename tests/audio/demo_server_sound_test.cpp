@@ -50,9 +50,9 @@ class DemoServerSoundTest : public audio_test::config_dir_test {
       krel_sound_entry* entry = krel_soundpack_instance().get_sound_data(name.c_str());
       ASSERT_NE(entry, nullptr) << name << " is not in the demo pack";
       std::vector<int16_t> heard;
-      for (int16_t v : audio_test::as_samples(entry->data, entry->size)) {
+      for (int16_t v : audio_test::as_samples(entry->data(), entry->size())) {
         heard.push_back(v);
-        if (entry->channels == 1) heard.push_back(v);
+        if (entry->channels() == 1) heard.push_back(v);
       }
       expected_.push_back({name, heard});
       wait_until_quiet();

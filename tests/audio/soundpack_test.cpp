@@ -40,8 +40,8 @@ TEST_F(SoundpackTest, FirstWordNamesTheFileAndTheClipPlays) {
   krel_sound_entry* entry = pack_.find_entry("soundpack/thunder.ogg");
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->state, krel_sound_state::loaded);
-  EXPECT_EQ(entry->channels, 2);
-  EXPECT_EQ(entry->size, 8820u * 4);
+  EXPECT_EQ(entry->channels(), 2);
+  EXPECT_EQ(entry->size(), 8820u * 4);
   EXPECT_EQ(entry->counter.value(), 1);
   EXPECT_NE(log.text().find("krel_soundpack::get_sound_data() - loaded sound 'soundpack/thunder.ogg'."),
             std::string::npos)
@@ -56,7 +56,7 @@ TEST_F(SoundpackTest, CustomFolderOverridesByBaseName) {
   krel_sound_entry* entry = pack_.get_sound_data("weather/thunder");
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->state, krel_sound_state::loaded_custom);
-  EXPECT_EQ(entry->channels, 1);
+  EXPECT_EQ(entry->channels(), 1);
   EXPECT_NE(log.text().find("got custom sound 'weather/thunder'."), std::string::npos) << log.text();
 }
 
@@ -66,7 +66,7 @@ TEST_F(SoundpackTest, UnusableCustomFileFallsBackToTheSoundpack) {
   krel_sound_entry* entry = pack_.get_sound_data("weather/rain");
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->state, krel_sound_state::loaded);
-  EXPECT_EQ(entry->channels, 2);
+  EXPECT_EQ(entry->channels(), 2);
 }
 
 TEST_F(SoundpackTest, MissingFileIsTriedAgainUntilItArrives) {
