@@ -69,6 +69,36 @@ TEST(ChannelTabs, AnEmptyChannelNameStillReachesAll) {
   EXPECT_EQ(d.all, "(all)");
 }
 
+// A server may name a channel "(all)": its text reaches the combined tab once, it adds no second
+// tab of that name, and it marks the tab like any other message; names that only look like it
+// keep tabs of their own.
+TEST(ChannelTabs, AChannelNamedAllIsShownOnceInTheCombinedTab) {
+  channel_window_model m;
+  m.update_visibility(true);
+  auto first = m.deliver("(all)");
+  EXPECT_TRUE(first.created);
+  EXPECT_EQ(first.channel, "");
+  EXPECT_EQ(first.all, "(all)");
+  EXPECT_EQ(names(m), (std::vector<std::string>{"(all)"}));
+
+  m.deliver("gossip");
+  m.select("gossip");
+  auto d = m.deliver("(all)");
+  EXPECT_FALSE(d.created);
+  EXPECT_EQ(d.channel, "");
+  EXPECT_EQ(d.all, "(all)");
+  EXPECT_EQ(state_of(m, "(all)"), 1);
+  EXPECT_EQ(state_of(m, "gossip"), 0);
+  EXPECT_EQ(names(m), (std::vector<std::string>{"(all)", "gossip"}));
+
+  for (const char* lookalike : {"(ALL)", "(all) ", "(all", "all"}) {
+    auto other = m.deliver(lookalike);
+    EXPECT_EQ(other.channel, lookalike);
+    EXPECT_EQ(other.all, "(all)");
+  }
+  EXPECT_EQ(names(m), (std::vector<std::string>{"(ALL)", "(all", "(all)", "(all) ", "all", "gossip"}));
+}
+
 TEST(ChannelTabs, LongNamesAreCutAndStillFindTheirTab) {
   channel_window_model m;
   std::string long_name(60, 'x');

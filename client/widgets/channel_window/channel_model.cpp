@@ -59,6 +59,9 @@ channel_window_model::delivery channel_window_model::deliver(const char* channel
     d.created = true;
   }
   std::string name = stored_name(channel);
+  // A server channel that calls itself "(all)" is the combined tab already: its text goes there
+  // once, like a message without a channel, not once as its channel and again as "(all)".
+  if (name == all_name) name.clear();
   if (!name.empty() && !find(name) && entries_.size() >= max_channels) {
     if (!limit_reported_ && debug_level > 0) {
       log_printf("Warning in channel_window_model::deliver() - %d channels already, text for new channels goes "

@@ -32,7 +32,8 @@ class channel_window_model {
 
   // A message for channel: creates "(all)" and the channel's entry as needed, marks the tabs that
   // receive it while not current. Returns the names whose displays get the text ("" for none):
-  // the channel's, then "(all)". created is set when an entry was added (layout needed).
+  // the channel's, then "(all)"; a channel named "(all)" has none of its own, so its text is shown
+  // once. created is set when an entry was added (layout needed).
   struct delivery {
     std::string channel;
     std::string all;
