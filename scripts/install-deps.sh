@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils xclip libx11-dev
   python3 iproute2 lighttpd
+  fonts-dejavu-core fonts-noto-mono fonts-liberation2
 )
 
 missing=()

@@ -1,10 +1,26 @@
 #!/usr/bin/env python3
 """Counts the colours of the status widgets in a PPM screenshot and prints them as name=count.
 
-Exact colours are the ones the widgets draw their bars in; the sky and the ping are recognised by
-the form of their colours, since their shade changes with the time and the text's edges."""
-import collections
+Usage: screen_check.py SHOT.ppm [WIDGET=X,Y,WIDTH,HEIGHT ...] [RRGGBB ...]
+
+Each count is taken inside the screen rectangle of the widget that draws it (status_display: the
+bars; status_bar: the sky and the ping; group_display: the theme's frame colour given as RRGGBB),
+so text elsewhere on the screen never adds to it, whatever the font. Bars are filled rectangles:
+only pixels in horizontal runs of one colour at least MIN_RUN long count, which leaves out the
+edges of the bars' own labels that an antialiased font may happen to draw in a bar's colour. The
+sky and the ping are recognised by the form of their colours, since their shade changes with the
+time and the text's edges. A widget without a rectangle counts 0."""
 import sys
+
+MIN_RUN = 4
+
+BARS = {
+    'health': (128, 0, 0),
+    'mana': (0, 64, 160),
+    'movement': (160, 160, 0),
+    'enemy': (128, 64, 32),
+    'experience': (92, 92, 92),
+}
 
 
 def read_ppm(path):
@@ -15,38 +31,56 @@ def read_ppm(path):
     return int(parts[1]), int(parts[2]), parts[4]
 
 
-def status_bar_box(width, height, pixels):
-    """The status bar: a white top and bottom line 21 rows apart, and between them the frame's
-    inner left column in grey 128. Returns (x, y, right edge) or None."""
-    def px(x, y):
-        i = (y * width + x) * 3
-        return pixels[i], pixels[i + 1], pixels[i + 2]
+class Shot:
+    def __init__(self, path):
+        self.width, self.height, self.pixels = read_ppm(path)
+
+    def px(self, x, y):
+        i = (y * self.width + x) * 3
+        return self.pixels[i], self.pixels[i + 1], self.pixels[i + 2]
+
+    def rows(self, rect):
+        """Each row of rect clipped to the screen, as a list of colours."""
+        x0, y0, w, h = rect
+        x1, y1 = min(self.width, x0 + w), min(self.height, y0 + h)
+        x0, y0 = max(0, x0), max(0, y0)
+        for y in range(y0, y1):
+            yield [self.px(x, y) for x in range(x0, x1)]
+
+
+def run_counts(shot, rect, colours):
+    """Pixels of each colour that lie in horizontal runs of at least MIN_RUN."""
+    counts = {c: 0 for c in colours}
+    if rect is None:
+        return counts
+    for row in shot.rows(rect):
+        x = 0
+        while x < len(row):
+            end = x
+            while end < len(row) and row[end] == row[x]:
+                end += 1
+            if row[x] in counts and end - x >= MIN_RUN:
+                counts[row[x]] += end - x
+            x = end
+    return counts
+
+
+def status_bar_frame(shot, rect):
+    """The status bar's frame inside its rectangle: a white top and bottom line 21 rows apart and
+    between them the frame's inner left column in grey 128. Returns (x, y, right edge) or None."""
+    if rect is None:
+        return None
     white, grey = (255, 255, 255), (128, 128, 128)
-    for y in range(height - 21):
-        row = pixels[y * width * 3:(y + 1) * width * 3]
-        start = row.find(b'\xff\xff\xff\xff\xff\xff')
-        while start >= 0:
-            if start % 3 == 0:
-                x = start // 3
-                if x + 1 < width and all(px(x + 1, y + k) == grey for k in (1, 10, 19)) and \
-                        px(x, y + 20) == white and px(x + 1, y + 20) == white:
-                    right = x
-                    while right + 1 < width and px(right + 1, y) == white:
-                        right += 1
-                    return x, y, right
-            start = row.find(b'\xff\xff\xff\xff\xff\xff', start + 1)
+    x0, y0, w, h = rect
+    for y in range(max(0, y0), min(shot.height - 21, y0 + h)):
+        for x in range(max(0, x0), min(shot.width - 1, x0 + w)):
+            if shot.px(x, y) == white and all(shot.px(x + 1, y + k) == grey for k in (1, 10, 19)) and \
+                    shot.px(x, y + 20) == white and shot.px(x + 1, y + 20) == white:
+                right = x
+                while right + 1 < shot.width and shot.px(right + 1, y) == white:
+                    right += 1
+                return x, y, right
     return None
-
-
-EXACT = {
-    'health': (128, 0, 0),
-    'mana': (0, 64, 160),
-    'movement': (160, 160, 0),
-    'enemy': (128, 64, 32),
-    'experience': (92, 92, 92),
-    'frame_grey': (128, 128, 128),
-    'group_health': (160, 0, 0),
-}
 
 
 def is_sky(c):
@@ -61,25 +95,37 @@ def is_ping_green(c):
 
 
 def main():
-    width, height, pixels = read_ppm(sys.argv[1])
-    colours = collections.Counter(zip(pixels[0::3], pixels[1::3], pixels[2::3]))
-    counts = {name: colours.get(c, 0) for name, c in EXACT.items()}
-    counts['sky'] = sum(n for c, n in colours.items() if is_sky(c))
-    # The ping is green text in the status bar's right part; elsewhere green is game text.
-    box = status_bar_box(width, height, pixels)
-    counts['status_bar'] = 1 if box else 0
+    shot = Shot(sys.argv[1])
+    rects, extras = {}, []
+    for arg in sys.argv[2:]:
+        if '=' in arg:
+            name, value = arg.split('=', 1)
+            rects[name] = tuple(int(v) for v in value.split(','))
+        else:
+            extras.append(arg)
+
+    bars = run_counts(shot, rects.get('status_display'), BARS.values())
+    counts = {name: bars[c] for name, c in BARS.items()}
+
+    bar_rect = rects.get('status_bar')
+    counts['sky'] = sum(is_sky(c) for row in shot.rows(bar_rect) for c in row) if bar_rect else 0
+    frame = status_bar_frame(shot, bar_rect)
+    counts['status_bar'] = 1 if frame else 0
     ping = 0
-    if box:
-        x0, y0, right = box
+    if frame:
+        # The ping is green text in the status bar's right part.
+        x0, y0, right = frame
         for y in range(y0 + 1, y0 + 20):
             for x in range(max(x0, right - 200), right):
-                i = (y * width + x) * 3
-                ping += is_ping_green((pixels[i], pixels[i + 1], pixels[i + 2]))
+                ping += is_ping_green(shot.px(x, y))
     counts['ping'] = ping
-    for extra in sys.argv[2:]:
-        # RRGGBB: a colour of the caller's choosing (the theme's frame colour).
+
+    group_rect = rects.get('group_display')
+    for extra in extras:
+        # RRGGBB: the theme's frame colour, counted in the group display's rectangle.
         value = int(extra, 16)
-        counts[extra] = colours.get(((value >> 16) & 255, (value >> 8) & 255, value & 255), 0)
+        colour = ((value >> 16) & 255, (value >> 8) & 255, value & 255)
+        counts[extra] = sum(c == colour for row in shot.rows(group_rect) for c in row) if group_rect else 0
     print(' '.join(f'{k}={v}' for k, v in counts.items()))
 
 
