@@ -106,6 +106,25 @@ TEST_F(Registry, BootSelectsTheConfigurationThatWasCurrentLast) {
   EXPECT_EQ(windows.calls, (std::vector<std::string>{"fonts Serif 14"}));
 }
 
+// The server's character switch applies a file written by an older client with a map size far
+// past the largest zoom: the windows are given the largest zoom.
+TEST_F(Registry, ASwitchToACharacterWithAnOversizedMapAppliesTheLargestZoom) {
+  character_config stored;
+  stored.load_defaults(nullptr, nullptr);
+  stored.name = "Oskar";
+  stored.automap_size = 400;
+  ASSERT_EQ(save_config_xml(stored), 1);
+  struct applied_size : recording_observer {
+    int size = -1;
+    void apply_all_settings(const character_config& c) override { size = c.get(character_config_key::automap_size); }
+  } windows;
+  auto& registry = TConfig::instance();
+  registry.set_observer(&windows);
+  registry.switch_character_config("Oskar");
+  EXPECT_EQ(windows.size, 89);
+  EXPECT_EQ(registry.get_automap_size(), 89);
+}
+
 TEST_F(Registry, SettersStoreAndAskTheWindowsForWhatTheKeyNeeds) {
   struct setter_case {
     character_config_key key;
