@@ -29,6 +29,7 @@ struct engine_config {
   int line_burst = 40;              // commands accepted at once before the rate applies
   std::string version = "1.0";
   bool durable_saves = true;        // flush the accounts file to disk on every save
+  std::string probe_command;        // tests: non-empty adds the "Probe" hint button and popup
 };
 
 class game_engine {

@@ -165,6 +165,9 @@ class game_session : private line_input_sink {
   line_input input_;
   session_phase phase_ = session_phase::ask_name;
   std::string pending_text_;
+  // Set while a line from the client is being answered: the first text of the answer starts on a
+  // line of its own, because the client's echo of the line ends without a line break.
+  bool reply_starts_line_ = false;
 
   // Login state. The candidate account holds only the hash of a password being chosen.
   std::string name_;

@@ -133,10 +133,12 @@ void game_session::handle_line(std::string_view raw) {
     flush();
     return;
   }
+  reply_starts_line_ = true;
   if (phase_ == session_phase::playing)
     command(trim(cleaned));
   else
     login_line(cleaned);
+  reply_starts_line_ = false;
   flush();
 }
 

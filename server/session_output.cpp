@@ -52,6 +52,10 @@ std::string escape_tilde(std::string_view text) {
 
 void game_session::say(std::string_view text) {
   if (phase_ == session_phase::closed) return;
+  if (reply_starts_line_ && !text.empty()) {
+    reply_starts_line_ = false;
+    if (text.front() != '\n') say("\n");
+  }
   for (char c : text) {
     if (style_ == output_style::rpc) {
       // A lone ';' would start an in-band tag in the client's parser.
@@ -161,6 +165,7 @@ void game_session::send_buttons() {
   wanted[0] = "Look\nlook";
   wanted[1] = "Score\nscore";
   wanted[2] = "Who\nwho";
+  if (!engine_.config().probe_command.empty()) wanted[3] = "Probe\n" + engine_.config().probe_command;
   if (fighting_ >= 0) {
     wanted[4] = "Flee\nflee";
   } else {
@@ -216,6 +221,8 @@ void game_session::send_popups() {
   out_.popup_create("Score", "Character Score", 44, 14, "score", "");
   out_.popup_create("Who", "Who Is Playing", 40, 10, "who", "noscroll");
   out_.popup_create("Journal", "Adventurer's Journal", 60, 12, "", "nowrap menuonly");
+  if (!engine_.config().probe_command.empty())
+    out_.popup_create("Probe", "Probe", 30, 6, engine_.config().probe_command, "");
 }
 
 void game_session::show_in_popup(const std::string& window, const std::string& text) {

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <sstream>
 
 #include "recording_output.h"
@@ -489,4 +490,52 @@ TEST_F(SessionTest, ClockWrapsAndPrintsTwelveHourTime) {
     EXPECT_EQ(engine->printed_time(), expected);
   }
   EXPECT_EQ(engine->time_of_day(), 0);
+}
+
+namespace {
+
+// The text a player sees of what was sent: in-band tags and their data removed, ";;" undone.
+std::string visible_text(const std::string& sent) {
+  static const std::regex tags(R"(;s([A-Za-z0-9]+);[\s\S]*?;e\1;|;t[A-Za-z0-9]+;)");
+  std::string plain = std::regex_replace(sent, tags, "");
+  std::string out;
+  for (size_t i = 0; i < plain.size(); ++i) {
+    out += plain[i];
+    if (plain[i] == ';' && i + 1 < plain.size() && plain[i + 1] == ';') ++i;
+  }
+  return out;
+}
+
+}  // namespace
+
+// The client's echo of a line ends in its separator without a line break: every answer to a line
+// starts on a line of its own (once: an answer that starts with a line break gets no second).
+TEST_F(SessionTest, EveryReplyStartsOnItsOwnLine) {
+  for (output_style style : {output_style::rpc, output_style::text}) {
+    const std::string line_break = style == output_style::rpc ? "\n" : "\r\n";
+    recording_output out;
+    auto s = engine->open_session(out, style);
+    out.clear();
+    send(*s, style == output_style::rpc ? "Dora" : "Edna");
+    SCOPED_TRACE(out.all_text);
+    EXPECT_EQ(visible_text(out.all_text).rfind(line_break + "\x1b[33mDid I get that right", 0), 0u);
+    send(*s, "y");
+    send(*s, "dorapass");
+    send(*s, "dorapass");
+    ASSERT_TRUE(s->playing());
+    for (const char* line : {"say hello", "time", "weather", "flee", "xyzzy", "look", "score", "", "north",
+                             "version -server", "quit -check"}) {
+      out.clear();
+      send(*s, line);
+      const std::string reply = visible_text(out.all_text);
+      SCOPED_TRACE(std::string("'") + line + "' -> '" + reply + "'");
+      EXPECT_EQ(reply.rfind(line_break, 0), 0u);
+      EXPECT_NE(reply.rfind(line_break + line_break, 0), 0u);
+    }
+    // Lines the client sends by itself are answered without text, so they add no empty lines.
+    out.clear();
+    send(*s, "tvkstatus 1111111111111111110  1  1  1");
+    send(*s, "tvkwindow open Score");
+    EXPECT_EQ(out.all_text, "");
+  }
 }
