@@ -70,6 +70,20 @@ void control_commands::process_command_line(const char* text, int echo) {
   run_disconnected_word(text, argument);
 }
 
+void control_commands::process_server_defined_line(const char* text, int echo) {
+  if (!text) text = "";
+  if (text[0] == '/' && text[1] == '/') {
+    if (debug_level > 0) log_printf("Warning in process_server_defined_line(), refused client command '%s'.\n", text);
+    return;
+  }
+  if (!connection_.is_connected()) {
+    if (debug_level > 0) log_printf("Warning in process_server_defined_line(), not connected, refused '%s'.\n", text);
+    return;
+  }
+  if (echo == 1 && !shell_.input_is_hidden()) echo_line(text);
+  connection_.send(text);
+}
+
 void control_commands::echo_line(const char* text) {
   bool separate = shell_.cmd_separator() && *text;
   output_.reset_colors();

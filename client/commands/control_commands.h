@@ -1,6 +1,13 @@
-// process_command_line: the single entry for every command line, typed or generated. It echoes
-// typed lines, runs the client's own "//" commands, sends the rest to the server while connected
-// and, while disconnected, understands the connect and quit words.
+// process_command_line: the single entry for every command line the player typed or the client
+// generated. It echoes typed lines, runs the client's own "//" commands, sends the rest to the
+// server while connected and, while disconnected, understands the connect and quit words.
+//
+// process_server_defined_line: the entry for a line whose text the server chose (a hint button's
+// command, a popup's open command and the lines that name a popup). Such a line is only ever game
+// input: it is sent to the server as text while connected and refused otherwise. A line that
+// starts with "//" is refused even while connected, because the server has no use for the
+// client's own command words and a player who clicks a button must never have them run (or sent)
+// in their name. Refused lines are neither echoed nor run, and the debug log names them.
 #pragma once
 
 #include "client/commands/command_interfaces.h"
@@ -16,6 +23,7 @@ class control_commands {
 
   // echo is 1 for lines the user typed (or a button sent for the user), 0 for generated ones.
   void process_command_line(const char* text, int echo);
+  void process_server_defined_line(const char* text, int echo);
 
   // The blocks that menus and other commands show as well.
   void show_help_screen();

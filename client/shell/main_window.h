@@ -54,6 +54,7 @@ class krel_mw : public wxFrame,
   wxFrame& frame() override { return *this; }
   dispatch_router& router() override { return router_; }
   void process_command_line(const char* text, int echo) override;
+  void process_server_defined_line(const char* text, int echo) override;
   void transfer_focus_main(wxWindow* clicked) override;
   void request_layout() override { layout_pending_ = true; }
   void layout_now() override;
@@ -133,8 +134,8 @@ class krel_mw : public wxFrame,
   void OnPaint(wxPaintEvent& event);
   void OnEraseBackground(wxEraseEvent& event);
   void OnMouse(wxMouseEvent& event);
-
   void open_main_web_page();
+
   dispatch_router router_{*this};
   main_window_parts parts_;
   std::unique_ptr<control_commands> commands_;

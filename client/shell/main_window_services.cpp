@@ -25,6 +25,14 @@ void krel_mw::process_command_line(const char* text, int echo) {
   }
 }
 
+void krel_mw::process_server_defined_line(const char* text, int echo) {
+  if (commands_) {
+    commands_->process_server_defined_line(text, echo);
+  } else if (debug_level > 1) {
+    log_printf("Error in process_server_defined_line(), no command entry yet?\n");
+  }
+}
+
 void krel_mw::send_to_server(const char* text) {
   main_window_connection* connection = parts_.connection->connection();
   if (connection && connection->is_connected()) connection->send(text);

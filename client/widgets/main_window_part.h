@@ -26,6 +26,9 @@ class main_window_services {
   virtual dispatch_router& router() = 0;
   // The single entry of every command line (echo 1: shown in the scrollback like a typed line).
   virtual void process_command_line(const char* text, int echo) = 0;
+  // A line whose text came from the server (a hint button, a popup): sent to the server as game
+  // input while connected, never run as one of the client's own commands.
+  virtual void process_server_defined_line(const char* text, int echo) = 0;
   // After a click on one of the client's buttons: the keyboard goes back to the command line.
   virtual void transfer_focus_main(wxWindow* clicked) = 0;
   // A layout at the next tick, or at once.

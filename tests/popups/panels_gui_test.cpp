@@ -44,13 +44,19 @@ bool wait_for(Condition condition, int milliseconds = 5000) {
   return condition();
 }
 
+// Which entry a line took: the command entry, or the server-defined one that never runs "//".
+enum class entry { command, server_defined };
+
 struct sent_line {
   std::string text;
   int echo;
+  entry through = entry::command;
   bool operator==(const sent_line&) const = default;
 };
 
-void PrintTo(const sent_line& s, std::ostream* os) { *os << "'" << s.text << "' echo " << s.echo; }
+void PrintTo(const sent_line& s, std::ostream* os) {
+  *os << "'" << s.text << "' echo " << s.echo << (s.through == entry::server_defined ? " (server-defined)" : "");
+}
 
 class recording_services : public main_window_services {
  public:
@@ -58,6 +64,9 @@ class recording_services : public main_window_services {
   wxFrame& frame() override { return frame_; }
   [[noreturn]] dispatch_router& router() override { std::abort(); }  // the widgets here never ask
   void process_command_line(const char* text, int echo) override { sent.push_back({text, echo}); }
+  void process_server_defined_line(const char* text, int echo) override {
+    sent.push_back({text, echo, entry::server_defined});
+  }
   void transfer_focus_main(wxWindow*) override { ++focus_returns; }
   void request_layout() override {}
   void layout_now() override {}
@@ -127,7 +136,7 @@ TEST_F(panels, hint_buttons_show_the_server_labels_and_a_click_sends_the_command
 
   click_on(hints.button(4));
   ASSERT_TRUE(wait_for([&] { return !services->sent.empty(); }));
-  EXPECT_EQ(services->sent, (std::vector<sent_line>{{"kill rat", 1}}));
+  EXPECT_EQ(services->sent, (std::vector<sent_line>{{"kill rat", 1, entry::server_defined}}));
   EXPECT_EQ(services->focus_returns, 1);
 
   hints.show_disconnected_hints();
@@ -136,7 +145,7 @@ TEST_F(panels, hint_buttons_show_the_server_labels_and_a_click_sends_the_command
   EXPECT_TRUE(hints.button(11)->IsShown());
   EXPECT_FALSE(hints.button(4)->IsShown());
   hints.button(11)->mouse_down(true);
-  EXPECT_EQ(services->sent.back(), (sent_line{"quit", 1}));
+  EXPECT_EQ(services->sent.back(), (sent_line{"quit", 1})) << "the client's own disconnected hint";
   hints.set_shown(false);
   EXPECT_FALSE(hints.button(0)->IsShown());
   for (int i = 0; i < hint_buttons_model::count; ++i) hints.button(i)->Destroy();
@@ -222,7 +231,8 @@ TEST_F(panels, a_popup_opens_from_its_button_shows_diverted_text_and_reopens_whe
   click_on(score);
   krel_popup_window* window = score->window();
   ASSERT_TRUE(wait_for([&] { return window->IsShown(); }));
-  EXPECT_EQ(services->sent, (std::vector<sent_line>{{"tvkwindow open Score", 0}, {"score", 0}}));
+  EXPECT_EQ(services->sent, (std::vector<sent_line>{{"tvkwindow open Score", 0, entry::server_defined},
+                                                   {"score", 0, entry::server_defined}}));
   EXPECT_TRUE(manager->menu_entries()[0].open);
 
   // The server diverts its answer into the window.
@@ -242,7 +252,7 @@ TEST_F(panels, a_popup_opens_from_its_button_shows_diverted_text_and_reopens_whe
   services->sent.clear();
   score->toggle_state();
   EXPECT_FALSE(window->IsShown());
-  EXPECT_EQ(services->sent, (std::vector<sent_line>{{"tvkwindow close Score", 0}}));
+  EXPECT_EQ(services->sent, (std::vector<sent_line>{{"tvkwindow close Score", 0, entry::server_defined}}));
 
   // Disconnect: positions are stored; the next session's definition puts the window back.
   manager->destroy_all();
@@ -264,7 +274,7 @@ TEST_F(panels, a_popup_opens_from_its_button_shows_diverted_text_and_reopens_whe
   score->window()->Close();
   pump();
   EXPECT_FALSE(score->window()->IsShown());
-  EXPECT_EQ(services->sent, (std::vector<sent_line>{{"tvkwindow close Score", 0}}));
+  EXPECT_EQ(services->sent, (std::vector<sent_line>{{"tvkwindow close Score", 0, entry::server_defined}}));
   EXPECT_EQ(score->state(), krel_image_button::state_normal);
 
   // Control-digit order: the button list first, then the menu-only popups.
@@ -272,8 +282,8 @@ TEST_F(panels, a_popup_opens_from_its_button_shows_diverted_text_and_reopens_whe
   services->sent.clear();
   manager->toggle_window(2);
   ASSERT_EQ(services->sent.size(), 2u);
-  EXPECT_EQ(services->sent.front(), (sent_line{"tvkwindow open Journal", 0}));
-  EXPECT_EQ(services->sent.back(), (sent_line{"", 0})) << "an empty open command is passed on";
+  EXPECT_EQ(services->sent.front(), (sent_line{"tvkwindow open Journal", 0, entry::server_defined}));
+  EXPECT_EQ(services->sent.back(), (sent_line{"", 0, entry::server_defined})) << "an empty open command is passed on";
   manager->toggle_window(7);  // no such popup
   EXPECT_EQ(services->sent.size(), 2u);
   manager->destroy_all();

@@ -289,6 +289,7 @@ struct host_services : main_window_services {
   wxFrame& frame() override { return *host_frame; }
   dispatch_router& router() override { std::abort(); }
   void process_command_line(const char*, int) override {}
+  void process_server_defined_line(const char*, int) override {}
   void transfer_focus_main(wxWindow*) override {}
   void request_layout() override { ++layouts_requested; }
   void layout_now() override {}

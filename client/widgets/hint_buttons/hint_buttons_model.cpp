@@ -45,6 +45,7 @@ hint_buttons_model::setup_result hint_buttons_model::setup_button(const char* ta
   b.command = limited(command.empty() ? b.label : command, "command", parsed.number);
   b.enabled = true;
   b.lit = true;
+  b.server_defined = true;
   return setup_result::defined;
 }
 

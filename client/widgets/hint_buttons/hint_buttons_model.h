@@ -11,6 +11,9 @@ struct hint_button_entry {
   std::string tooltip;
   bool enabled = false;
   bool lit = false;
+  // Set by the server's tags; the two disconnected hints are the client's own. A click on a
+  // server's button goes out as game input only (main_window_services::process_server_defined_line).
+  bool server_defined = false;
 };
 
 class hint_buttons_model {

@@ -18,6 +18,7 @@ void krel_hint_buttons::apply_entry(int index) {
   // setup_command_button clears the tooltip, so the tooltip and lit state follow it.
   b->setup_command_button(e.label.c_str(), e.command.c_str(), e.enabled);
   b->set_lit(e.lit);
+  b->set_server_defined(e.server_defined);
   b->set_tooltip(wxString::FromUTF8(e.tooltip.c_str()));
 }
 

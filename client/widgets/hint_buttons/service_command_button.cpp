@@ -7,7 +7,13 @@ krel_service_command_button::krel_service_command_button(wxWindow* parent, main_
   set_target(this);
 }
 
-void krel_service_command_button::run_button_command(const char* command) { window_.process_command_line(command, 1); }
+void krel_service_command_button::run_button_command(const char* command) {
+  if (server_defined_) {
+    window_.process_server_defined_line(command, 1);
+  } else {
+    window_.process_command_line(command, 1);
+  }
+}
 
 void krel_service_command_button::button_clicked(wxWindow* button) { after_panel_button_click(window_, button); }
 

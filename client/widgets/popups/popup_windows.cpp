@@ -15,8 +15,9 @@ namespace {
 constexpr long popup_style = wxCAPTION | wxCLOSE_BOX | wxMINIMIZE_BOX | wxRESIZE_BORDER | wxSYSTEM_MENU |
                              wxFRAME_TOOL_WINDOW | wxFRAME_FLOAT_ON_PARENT;
 
+// Every line a popup sends carries the server's text (its name, its open command).
 void send_quietly(main_window_services& window, const std::string& line) {
-  window.process_command_line(line.c_str(), 0);
+  window.process_server_defined_line(line.c_str(), 0);
 }
 
 }  // namespace
