@@ -18,12 +18,13 @@ failed=0
 check() {  # check NAME COMMAND...: runs the command, counts and reports the outcome
   local name=$1
   shift
-  if "$@"; then
+  if "$@" > "$work/check.out" 2>&1; then
     passed=$((passed + 1))
     echo "ok   $name"
   else
     failed=$((failed + 1))
     echo "FAIL $name"
+    sed 's/^/     /' "$work/check.out"
   fi
 }
 finish() {
@@ -91,7 +92,13 @@ no_secrets() {
 }
 check "no key, certificate or passphrase is shipped" no_secrets
 depends=$(dpkg-deb -f "$deb" Depends)
-check "library dependencies are computed ($depends)" grep -q 'libwx_gtk3u_core' <<<"$depends"
+deps_ok() {  # the toolkit, TLS and sound libraries from dpkg-shlibdeps, the openssl program by hand
+  local dep
+  for dep in libwxgtk3 libssl3 libportaudio2 libvorbisfile3 openssl; do
+    grep -q "\b$dep" <<<"$depends" || { echo "no $dep in: $depends"; return 1; }
+  done
+}
+check "library dependencies are computed from the binaries" deps_ok
 
 # 3. Install it.
 dpkg-query -W -f='${Package}\n' | sort > "$packages_before"
