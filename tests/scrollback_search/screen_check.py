@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Reads PPM screenshots of the client for the scrollback GUI test.
 
-count SHOT RRGGBB: how many pixels have exactly that colour.
+count SHOT RRGGBB [X Y WIDTH HEIGHT]: how many pixels have exactly that colour, inside the
+rectangle when one is given (the scrollback's, so nothing else on the screen counts).
 split SHOT_A SHOT_B RRGGBB: finds the divider (the rows with most pixels of the colour) in A and
 prints "divider=Y left=X0 right=X1 above=N below=M": how many pixels of the scrollback changed
 from A to B in the rows above the divider and in the rows below it."""
@@ -20,10 +21,16 @@ def colour_bytes(hex_colour):
     return bytes.fromhex(hex_colour)
 
 
-def count(path, hex_colour):
+def count(path, hex_colour, rect=None):
     width, height, pixels = read_ppm(path)
     target = colour_bytes(hex_colour)
-    return sum(1 for i in range(0, width * height * 3, 3) if pixels[i:i + 3] == target)
+    x0, y0, w, h = rect if rect else (0, 0, width, height)
+    x1, y1, x0, y0 = min(width, x0 + w), min(height, y0 + h), max(0, x0), max(0, y0)
+    n = 0
+    for y in range(y0, y1):
+        row = pixels[(y * width + x0) * 3:(y * width + x1) * 3]
+        n += sum(1 for i in range(0, len(row), 3) if row[i:i + 3] == target)
+    return n
 
 
 def divider(width, height, pixels, target):
@@ -58,6 +65,6 @@ def split(path_a, path_b, hex_colour):
 
 if __name__ == '__main__':
     if sys.argv[1] == 'count':
-        print(count(sys.argv[2], sys.argv[3]))
+        print(count(sys.argv[2], sys.argv[3], tuple(int(v) for v in sys.argv[4:8]) if len(sys.argv) >= 8 else None))
     elif sys.argv[1] == 'split':
         print(split(sys.argv[2], sys.argv[3], sys.argv[4]))

@@ -58,9 +58,13 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   xdotool type --delay 40 "day 37:"
   wait_for_line "$log" "find\(\) - .day 37:.: 1 matches, current 0 at line [0-9]+, view [0-9]+ of [0-9]+, held" 10 ||
     failed "typing in the find bar did not find the one line far back"
-  # The found line is painted on the current match ground, e68c00.
+  # The found line is painted on the current match ground, e68c00, inside the scrollback (its
+  # screen rectangle as the window last placed it).
+  read -r sw sh sx sy <<< "$(grep "main_output_part::apply_layout(), at" "$log" | tail -n 1 |
+    sed -E "s/.*\) ([0-9]+) x ([0-9]+) \(screen (-?[0-9]+), (-?[0-9]+)\).*/\1 \2 \3 \4/")"
+  [ -n "$sy" ] || failed "the scrollback was never placed"
   end=$((SECONDS + 10))
-  until "$grab" "$work/shot.ppm" && [ "$("$check" count "$work/shot.ppm" e68c00)" -gt 150 ]; do
+  until "$grab" "$work/shot.ppm" && [ "$("$check" count "$work/shot.ppm" e68c00 "$sx" "$sy" "$sw" "$sh")" -gt 150 ]; do
     [ $SECONDS -ge $end ] && failed "the match is not highlighted on the screen"
     sleep 0.3
   done
@@ -98,18 +102,22 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     failed "holding the view did not split it"
   # Each round of the fight: the live pane shows it, the held text stays. Two screens in a row,
   # with fight text arriving between them, must differ below the divider and nowhere above it.
+  # A screen with nothing new below the divider stays the one to compare with: on a loaded
+  # machine the text of a round can reach the log well before the screen.
   "$grab" "$work/held1.ppm" || failed "no screenshot"
-  end=$((SECONDS + 30))
+  end=$((SECONDS + 60))
   result=""
   while :; do
     outputs=$(grep -c "main output" "$log")
-    wait_for_count "$log" "main output" $((outputs + 1)) 10 || failed "the fight text stopped: $result"
     "$grab" "$work/held2.ppm" || failed "no screenshot"
     result=$("$check" split "$work/held1.ppm" "$work/held2.ppm" 6060b0)
     echo "$result" >> "$work/split.txt"
     case "$result" in *" above=0 below="[1-9]*) break ;; esac
     [ $SECONDS -ge $end ] && failed "the live pane never changed under a still held view: $result"
-    mv "$work/held2.ppm" "$work/held1.ppm"
+    case "$result" in
+      *" above=0 below=0") wait_for_count "$log" "main output" $((outputs + 1)) 2 ;;
+      *) mv "$work/held2.ppm" "$work/held1.ppm" ;;
+    esac
   done
   echo ok > "$work/passed.txt"
   type_line "flee"
