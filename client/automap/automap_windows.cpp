@@ -62,8 +62,22 @@ krel_automap_display::~krel_automap_display() {
   if (animation_timer_) timer_free(animation_timer_);
 }
 
+// Each step of a slide or a wall bump's jolt reaches the screen before the next one is taken: on
+// a busy machine two ticks can run between paints, and the two-step jolt would never be seen. A
+// view that is not on the screen, or a paint that has not come within a quarter of a second, does
+// not hold the animation up.
 void krel_automap_display::on_animation_tick(void* self, krel_timer*) {
   auto* display = static_cast<krel_automap_display*>(self);
+  automap_state& map = display->map();
+  if (map.animation_running() && map.dirty() && display->renderer_->IsShownOnScreen()) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!display->step_unpainted_since_) display->step_unpainted_since_ = now;
+    if (now - *display->step_unpainted_since_ < std::chrono::milliseconds(250)) {
+      display->renderer_->Refresh(false);
+      return;
+    }
+  }
+  display->step_unpainted_since_.reset();
   if (display->map().animation_step()) display->renderer_->Refresh(false);
 }
 

@@ -6,7 +6,9 @@
 
 #include <wx/frame.h>
 
+#include <chrono>
 #include <functional>
+#include <optional>
 
 #include "client/automap/automap_display_state.h"
 #include "client/automap/automap_state.h"
@@ -64,6 +66,8 @@ class krel_automap_display : public krel_embedded_window {
   krel_automap_renderer* renderer_;
   automap_display_state header_;
   krel_timer* animation_timer_ = nullptr;
+  // Since when the animation has waited for its last step to reach the screen.
+  std::optional<std::chrono::steady_clock::time_point> step_unpainted_since_;
 };
 
 class krel_automap_frame : public wxFrame {
