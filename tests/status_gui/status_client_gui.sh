@@ -64,7 +64,8 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     done
   }
 
-  wait_log "authenticated as" || failed "client never authenticated"
+  # Starting the demo server and the client may take most of a minute beside other GUI tests.
+  wait_for_line "$work/demo/server.log" "authenticated as" 90 || failed "client never authenticated"
   find_main_window && focus_main_window || failed "the main window never took the keyboard"
   # Level 3 logs the inputs of the layout pass, level 2 where the scrollback went on the screen.
   type_line "//debuglevel 3"

@@ -2,11 +2,12 @@
 # inside the Xvfb session so every test finds, focuses and types into the window the same way.
 # Every wait has a deadline; none is a fixed pause.
 
-# Waits up to $2 seconds (default 30) for the visible main window (its title begins with
-# "Brindlemark") and puts its id in $window; returns 1 when it never appears.
+# Waits up to $2 seconds (default 90: with the GUI tests side by side on two cores, starting the
+# demo server and the client can take most of a minute) for the visible main window (its title
+# begins with "Brindlemark") and puts its id in $window; returns 1 when it never appears.
 find_main_window() {
   window=""
-  local deadline=$((SECONDS + ${2:-30}))
+  local deadline=$((SECONDS + ${2:-90}))
   while [ $SECONDS -lt $deadline ]; do
     window=$(xdotool search --onlyvisible --name "^Brindlemark" 2>/dev/null | head -n 1)
     [ -n "$window" ] && return 0
