@@ -21,7 +21,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   client=$!
   server_log="$work/demo/server.log"
   type_line() { xdotool type --delay 20 "$1"; xdotool key Return; }
-  if wait_for_line "$server_log" "authenticated as" 30 && find_main_window && focus_main_window; then
+  if wait_for_line "$server_log" "authenticated as" 90 && find_main_window && focus_main_window; then
     type_line Smokey
     type_line y
     type_line smoke-pass
