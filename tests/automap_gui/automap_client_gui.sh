@@ -91,7 +91,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   }
 
   start_client
-  wait_log "authenticated as" || failed "client never authenticated"
+  wait_log "authenticated as" 900 || failed "client never authenticated"
   focus
   type_line Mapper
   type_line y

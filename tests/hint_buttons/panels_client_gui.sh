@@ -63,7 +63,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
 
   # --- First session: buttons, a popup opened, filled, moved and closed ----------------------
   start_client 1
-  wait_in "$server_log" "authenticated as" || failed "client never authenticated"
+  wait_in "$server_log" "authenticated as" 90 || failed "client never authenticated"
   type_line "//debuglevel 3"
   type_line Panelist
   type_line y

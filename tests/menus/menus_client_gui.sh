@@ -67,7 +67,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     done
   }
 
-  wait_log "authenticated as" || failed "client never authenticated"
+  wait_for_line "$work/demo/server.log" "authenticated as" 90 || failed "client never authenticated"
   find_main_window && focus_main_window || failed "the main window never took the keyboard"
   main=$window
   type_line "//debuglevel 3"

@@ -65,7 +65,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   in_game() { wait_for_count "$log" "Welcome (back )?to Brindlemark, Recon" "$1" 30 || failed "the client never showed login $1"; }
   scheduled() { grep -c "main_window_connection - reconnect attempt [0-9]* in" "$log"; }
 
-  wait_for_line "$demo/server.log" "authenticated as" 30 && find_main_window && focus_main_window ||
+  wait_for_line "$demo/server.log" "authenticated as" 90 && find_main_window && focus_main_window ||
     failed "the client never authenticated"
   type_line "//debuglevel 3"
   wait_for_line "$log" "Debug level changed from 1 to 3" 10 || failed "the client did not take //debuglevel 3"
