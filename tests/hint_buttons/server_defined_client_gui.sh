@@ -56,19 +56,25 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   wait_in "$server_log" "Prober. is playing" || failed "the character never entered the game"
   wait_in "$log" "krel_hint_buttons::layout\(\), at .*screen" || failed "the hint buttons were never placed"
   wait_in "$log" "krel_popup_manager::layout\(\), at .*screen" || failed "the popup row was never placed"
-  sleep 1
 
   # Button 4 follows Look, Score and Who without a gap: the server put "Probe" there.
-  panel_at krel_hint_buttons || failed "no hint column traced"
-  click $(( px + 48 )) $(( py + 16 + 3 * 33 + 13 ))
-  wait_in "$log" "clicked\(\), display .Probe." 10 || failed "the click did not reach the Probe button"
+  # A click that comes before the button is on the screen reaches the frame: click again.
+  for _ in 1 2 3; do
+    panel_at krel_hint_buttons || failed "no hint column traced"
+    click $(( px + 48 )) $(( py + 16 + 3 * 33 + 13 ))
+    wait_in "$log" "clicked\(\), display .Probe." 5 && break
+  done
+  grep -q "clicked(), display .Probe." "$log" || failed "the click did not reach the Probe button"
   wait_in "$log" "refused client command .//debugfilename" 10 || failed "the button line was not refused in the log"
   unchanged || failed "the hint button ran //debugfilename: the file changed"
 
   # The newest popup, Probe, leads the button row.
-  panel_at krel_popup_manager || failed "no popup row traced"
-  side=$(( ph - 7 ))
-  click $(( px + 4 + side / 2 )) $(( py + 4 + side / 2 ))
+  for _ in 1 2 3; do
+    panel_at krel_popup_manager || failed "no popup row traced"
+    side=$(( ph - 7 ))
+    click $(( px + 4 + side / 2 )) $(( py + 4 + side / 2 ))
+    wait_in "$log" "krel_popup_button::toggle_state\(\), position" 5 && break
+  done
   probe=""
   for _ in $(seq 1 100); do
     probe=$(xdotool search --onlyvisible --name "^Probe\$" 2>/dev/null | head -n 1)
