@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libwxgtk3.2-dev libssl-dev openssl protobuf-compiler libprotobuf-dev zlib1g-dev
   libvorbis-dev portaudio19-dev libasound2-plugins
+  liblua5.4-dev libpcre2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils xclip libx11-dev
   python3 iproute2 lighttpd
