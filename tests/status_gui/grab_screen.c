@@ -1,12 +1,15 @@
-/* Writes the X display's root window as a binary PPM file: what a screenshot tool would save.
-   Usage: grab_screen OUT.ppm */
+/* Writes the X display's root window, or the part X Y WIDTH HEIGHT of it (clipped to the screen),
+   as a binary PPM file: what a screenshot tool would save. A part is much quicker to take and to
+   read on a busy machine.
+   Usage: grab_screen OUT.ppm [X Y WIDTH HEIGHT] */
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <stdio.h>
+#include <stdlib.h>
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    fprintf(stderr, "usage: grab_screen OUT.ppm\n");
+  if (argc != 2 && argc != 6) {
+    fprintf(stderr, "usage: grab_screen OUT.ppm [X Y WIDTH HEIGHT]\n");
     return 2;
   }
   Display* display = XOpenDisplay(NULL);
@@ -17,8 +20,20 @@ int main(int argc, char** argv) {
   Window root = DefaultRootWindow(display);
   XWindowAttributes attributes;
   XGetWindowAttributes(display, root, &attributes);
-  XImage* image = XGetImage(display, root, 0, 0, (unsigned)attributes.width, (unsigned)attributes.height, AllPlanes,
-                            ZPixmap);
+  int x0 = 0, y0 = 0, width = attributes.width, height = attributes.height;
+  if (argc == 6) {
+    int x = atoi(argv[2]), y = atoi(argv[3]), w = atoi(argv[4]), h = atoi(argv[5]);
+    x0 = x < 0 ? 0 : x;
+    y0 = y < 0 ? 0 : y;
+    width = (x + w > attributes.width ? attributes.width : x + w) - x0;
+    height = (y + h > attributes.height ? attributes.height : y + h) - y0;
+    if (width <= 0 || height <= 0) {
+      fprintf(stderr, "grab_screen: the part lies outside the screen\n");
+      XCloseDisplay(display);
+      return 1;
+    }
+  }
+  XImage* image = XGetImage(display, root, x0, y0, (unsigned)width, (unsigned)height, AllPlanes, ZPixmap);
   if (!image) {
     fprintf(stderr, "grab_screen: no image\n");
     XCloseDisplay(display);
@@ -31,9 +46,9 @@ int main(int argc, char** argv) {
     XCloseDisplay(display);
     return 1;
   }
-  fprintf(out, "P6\n%d %d\n255\n", attributes.width, attributes.height);
-  for (int y = 0; y < attributes.height; ++y)
-    for (int x = 0; x < attributes.width; ++x) {
+  fprintf(out, "P6\n%d %d\n255\n", width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
       unsigned long p = XGetPixel(image, x, y);
       fputc((int)((p >> 16) & 255), out);
       fputc((int)((p >> 8) & 255), out);

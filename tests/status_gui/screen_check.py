@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Counts the colours of the status widgets in a PPM screenshot and prints them as name=count.
 
-Usage: screen_check.py SHOT.ppm [WIDGET=X,Y,WIDTH,HEIGHT ...] [RRGGBB ...]
+Usage: screen_check.py SHOT.ppm [origin=X,Y] [WIDGET=X,Y,WIDTH,HEIGHT ...] [RRGGBB ...]
+
+origin: where the shot's top left corner lies on the screen, when it holds only part of it.
 
 Each count is taken inside the screen rectangle of the widget that draws it (status_display: the
 bars; status_bar: the sky and the ping; group_display: the theme's frame colour given as RRGGBB),
@@ -32,18 +34,23 @@ def read_ppm(path):
 
 
 class Shot:
-    def __init__(self, path):
+    def __init__(self, path, origin=(0, 0)):
         self.width, self.height, self.pixels = read_ppm(path)
+        self.ox, self.oy = origin
 
     def px(self, x, y):
-        i = (y * self.width + x) * 3
+        i = ((y - self.oy) * self.width + (x - self.ox)) * 3
         return self.pixels[i], self.pixels[i + 1], self.pixels[i + 2]
 
-    def rows(self, rect):
-        """Each row of rect clipped to the screen, as a list of colours."""
+    def clip(self, rect):
+        """rect (screen coordinates) clipped to the shot, as x0, y0, x1, y1."""
         x0, y0, w, h = rect
-        x1, y1 = min(self.width, x0 + w), min(self.height, y0 + h)
-        x0, y0 = max(0, x0), max(0, y0)
+        return (max(self.ox, x0), max(self.oy, y0),
+                min(self.ox + self.width, x0 + w), min(self.oy + self.height, y0 + h))
+
+    def rows(self, rect):
+        """Each row of rect clipped to the shot, as a list of colours."""
+        x0, y0, x1, y1 = self.clip(rect)
         for y in range(y0, y1):
             yield [self.px(x, y) for x in range(x0, x1)]
 
@@ -71,13 +78,13 @@ def status_bar_frame(shot, rect):
     if rect is None:
         return None
     white, grey = (255, 255, 255), (128, 128, 128)
-    x0, y0, w, h = rect
-    for y in range(max(0, y0), min(shot.height - 21, y0 + h)):
-        for x in range(max(0, x0), min(shot.width - 1, x0 + w)):
+    x0, y0, x1, y1 = shot.clip(rect)
+    for y in range(y0, min(y1, shot.oy + shot.height - 20)):
+        for x in range(x0, min(x1, shot.ox + shot.width - 1)):
             if shot.px(x, y) == white and all(shot.px(x + 1, y + k) == grey for k in (1, 10, 19)) and \
                     shot.px(x, y + 20) == white and shot.px(x + 1, y + 20) == white:
                 right = x
-                while right + 1 < shot.width and shot.px(right + 1, y) == white:
+                while right + 1 < shot.ox + shot.width and shot.px(right + 1, y) == white:
                     right += 1
                 return x, y, right
     return None
@@ -95,15 +102,17 @@ def is_ping_green(c):
 
 
 def main():
-    shot = Shot(sys.argv[1])
-    rects, extras = {}, []
+    rects, extras, origin = {}, [], (0, 0)
     for arg in sys.argv[2:]:
-        if '=' in arg:
+        if arg.startswith('origin='):
+            origin = tuple(int(v) for v in arg[len('origin='):].split(','))
+        elif '=' in arg:
             name, value = arg.split('=', 1)
             rects[name] = tuple(int(v) for v in value.split(','))
         else:
             extras.append(arg)
 
+    shot = Shot(sys.argv[1], origin)
     bars = run_counts(shot, rects.get('status_display'), BARS.values())
     counts = {name: bars[c] for name, c in BARS.items()}
 

@@ -51,8 +51,20 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     fi
     cat "$work"/rect.* 2>/dev/null
   }
-  # The blue theme frames the group display in 3030c0.
-  counts() { "$grab" "$work/shot.ppm" && "$check" "$work/shot.ppm" $(regions) 3030c0 > "$work/counts.txt"; }
+  # Only the part of the screen around the three widgets is taken: on a busy machine a whole
+  # screen takes long enough to miss a short change. The blue theme frames the group display in
+  # 3030c0.
+  counts() {
+    local rects box
+    rects=$(regions)
+    [ -n "$rects" ] || { echo "no widget placed yet" > "$work/counts.txt"; return 1; }
+    box=$(printf "%s\n" "$rects" | sed "s/.*=//" | awk -F, "NR == 1 { l = \$1; t = \$2; r = \$1 + \$3; b = \$2 + \$4 }
+      { if (\$1 < l) l = \$1; if (\$2 < t) t = \$2; if (\$1 + \$3 > r) r = \$1 + \$3; if (\$2 + \$4 > b) b = \$2 + \$4 }
+      END { l = l < 2 ? 0 : l - 2; t = t < 2 ? 0 : t - 2; print l, t, r - l + 2, b - t + 2 }")
+    set -- $box
+    "$grab" "$work/shot.ppm" "$@" &&
+      "$check" "$work/shot.ppm" "origin=$1,$2" $rects 3030c0 > "$work/counts.txt"
+  }
   value() { tr " " "\n" < "$work/counts.txt" | sed -n "s/^$1=//p"; }
   # wait_screen NAME TEST NUMBER SECONDS: until the count of NAME passes the shell test.
   wait_screen() {
