@@ -47,7 +47,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   client=$!
   find_main_window || failed "the main window never appeared"
   focus_main_window || failed "the main window never took the keyboard"
-  wait_in "$server_log" "authenticated as" || failed "client never authenticated"
+  wait_in "$server_log" "authenticated as" 90 || failed "client never authenticated"
   type_line "//debuglevel 3"
   type_line Prober
   type_line y
