@@ -5,8 +5,10 @@
 #include <sys/socket.h>
 
 #include <atomic>
-#include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "core/log.h"
 #include "core/threads.h"
@@ -14,17 +16,30 @@
 
 namespace {
 
+// One cached name. The cache and every lookup that runs for the entry share it, so forgetting the
+// cache (or the process ending) while a lookup thread still reads the name frees nothing under it;
+// the lookup's answer then lands in an entry nobody finds any more.
 struct dns_cache_entry {
-  char name[128];
-  bool has_address;
-  bool failed;
-  bool in_progress;
-  sockaddr_in address;
-  dns_cache_entry* next;
+  explicit dns_cache_entry(std::string text) : name(std::move(text)) {}
+  const std::string name;
+  bool has_address = false;
+  bool failed = false;
+  bool in_progress = false;
+  sockaddr_in address{};
+};
+using entry_ptr = std::shared_ptr<dns_cache_entry>;
+
+struct name_cache {
+  krel_mutex mutex;
+  std::vector<entry_ptr> entries;
 };
 
-krel_mutex cache_mutex;
-dns_cache_entry* cache_head = nullptr;
+name_cache& cache() {
+  // Never destroyed: a detached lookup may still finish while static destructors run.
+  static auto* instance = new name_cache;
+  return *instance;
+}
+
 std::atomic<int> lookups_running{0};
 std::atomic<krel_host_resolver> resolver{nullptr};
 
@@ -40,18 +55,19 @@ int system_resolver(const char* name, sockaddr_in* address) {
   return 1;
 }
 
-dns_cache_entry* find_locked(const char* name) {
-  for (dns_cache_entry* entry = cache_head; entry; entry = entry->next) {
-    if (std::strcmp(entry->name, name) == 0) return entry;
+entry_ptr find_locked(const char* name) {
+  for (const entry_ptr& entry : cache().entries) {
+    if (entry->name == name) return entry;
   }
   return nullptr;
 }
 
-void run_lookup(dns_cache_entry* entry) {
-  // The name never changes once the entry is in the list, so it is read without the lock.
+void run_lookup(const entry_ptr& entry) {
+  // The name never changes and the entry lives as long as this reference, so no lock is needed
+  // while the resolver reads it.
   sockaddr_in address{};
-  int found = resolve_host(entry->name, &address);
-  krel_mutex_lock lock(cache_mutex);
+  int found = resolve_host(entry->name.c_str(), &address);
+  krel_mutex_lock lock(cache().mutex);
   entry->in_progress = false;
   if (found) {
     entry->has_address = true;
@@ -63,7 +79,10 @@ void run_lookup(dns_cache_entry* entry) {
 }
 
 void lookup_thread(void* argument) {
-  run_lookup(static_cast<dns_cache_entry*>(argument));
+  // The thread owns its reference to the entry.
+  std::unique_ptr<entry_ptr> entry(static_cast<entry_ptr*>(argument));
+  run_lookup(*entry);
+  entry.reset();
   --lookups_running;
 }
 
@@ -116,8 +135,8 @@ int dns_cache_lookup(const char* name, sockaddr_in* address) {
     resolve_host(name, address);
     return 0;
   }
-  krel_mutex_lock lock(cache_mutex);
-  dns_cache_entry* entry = find_locked(name);
+  krel_mutex_lock lock(cache().mutex);
+  entry_ptr entry = find_locked(name);
   if (!entry) return 3;
   if (entry->in_progress || entry->failed) {
     if (entry->has_address) {
@@ -133,34 +152,31 @@ int dns_cache_lookup(const char* name, sockaddr_in* address) {
 
 void dns_start_lookup(const char* name, int wait) {
   if (!name || !*name || is_dotted_ipv4(name)) return;
-  auto* fresh = new dns_cache_entry{};
-  std::snprintf(fresh->name, sizeof fresh->name, "%s", name);
-  dns_cache_entry* to_look_up = nullptr;
+  entry_ptr to_look_up;
   {
-    krel_mutex_lock lock(cache_mutex);
-    dns_cache_entry* existing = find_locked(fresh->name);
-    if (existing) {
-      if (!existing->in_progress) {
-        existing->in_progress = true;
-        to_look_up = existing;
-      }
-    } else {
-      fresh->in_progress = true;
-      fresh->next = cache_head;
-      cache_head = fresh;
-      to_look_up = fresh;
+    krel_mutex_lock lock(cache().mutex);
+    entry_ptr existing = find_locked(name);
+    if (!existing) {
+      to_look_up = std::make_shared<dns_cache_entry>(name);
+      to_look_up->in_progress = true;
+      cache().entries.push_back(to_look_up);
+    } else if (!existing->in_progress) {
+      existing->in_progress = true;
+      to_look_up = existing;
     }
   }
-  if (to_look_up != fresh) delete fresh;
   if (!to_look_up) return;
+  ++lookups_running;
   if (wait) {
     run_lookup(to_look_up);
+    --lookups_running;
     return;
   }
-  ++lookups_running;
-  if (!launch_thread("dns lookup", lookup_thread, to_look_up)) {
-    --lookups_running;
+  auto* thread_reference = new entry_ptr(to_look_up);
+  if (!launch_thread("dns lookup", lookup_thread, thread_reference)) {
+    delete thread_reference;
     run_lookup(to_look_up);
+    --lookups_running;
   }
 }
 
@@ -175,10 +191,7 @@ int dns_lookup(const char* name, sockaddr_in* address) {
 }
 
 void dns_cache_clear() {
-  krel_mutex_lock lock(cache_mutex);
-  while (cache_head) {
-    dns_cache_entry* entry = cache_head;
-    cache_head = entry->next;
-    delete entry;
-  }
+  krel_mutex_lock lock(cache().mutex);
+  // A lookup still running keeps its own reference to its entry.
+  cache().entries.clear();
 }

@@ -23,7 +23,8 @@ int dns_lookup(const char* name, sockaddr_in* address);
 // or 0, and may be called on any thread.
 using krel_host_resolver = int (*)(const char* name, sockaddr_in* address);
 void set_host_resolver(krel_host_resolver resolver);
-// Number of background lookup threads not yet finished.
+// Number of lookups not yet finished, on background threads or in a caller that waits for one.
 int dns_lookups_running();
-// Forgets every entry; only when no lookup is running (tests).
+// Forgets every entry (tests). Safe while lookups run: a lookup started before keeps what it
+// reads, and its answer is not added back.
 void dns_cache_clear();

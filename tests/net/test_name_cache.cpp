@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "net/name_cache.h"
 
@@ -21,6 +24,7 @@ struct fake_resolver {
   static inline std::condition_variable released_signal;
   static inline bool hold = false;
   static inline std::thread::id last_thread;
+  static inline std::vector<std::string> names_read;  // as read after the hold ended
 
   static int resolve(const char* name, sockaddr_in* address) {
     {
@@ -28,6 +32,10 @@ struct fake_resolver {
       ++calls;
       last_thread = std::this_thread::get_id();
       released_signal.wait(lock, [] { return !hold; });
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      names_read.push_back(name);
     }
     if (failing || std::string(name).rfind("good", 0) != 0) return 0;
     address->sin_addr.s_addr = htonl((192u << 24) | (0u << 16) | (2u << 8) | static_cast<unsigned>(generation.load()));
@@ -57,6 +65,7 @@ class NameCache : public ::testing::Test {
     fake_resolver::calls = 0;
     fake_resolver::generation = 1;
     fake_resolver::failing = false;
+    fake_resolver::names_read.clear();
   }
   void TearDown() override {
     fake_resolver::set_hold(false);
@@ -141,4 +150,29 @@ TEST_F(NameCache, UnknownNameFailsAndALookupElsewhereAnswersInProgress) {
   fake_resolver::set_hold(false);
   first.join();
   EXPECT_EQ(dns_lookup("good.slow", &address), 0);
+}
+
+TEST_F(NameCache, ForgettingTheCacheWhileLookupsRunLeavesThemTheirNames) {
+  fake_resolver::set_hold(true);
+  dns_start_lookup("good.held", 0);
+  // A caller that waits for its own lookup counts as a running lookup too.
+  std::thread waiting([] { dns_start_lookup("good.waited", 1); });
+  for (int i = 0; i < 3000 && fake_resolver::calls < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(fake_resolver::calls, 2);
+  EXPECT_EQ(dns_lookups_running(), 2);
+
+  dns_cache_clear();
+  // Released, the resolvers read the names they were given.
+  fake_resolver::set_hold(false);
+  waiting.join();
+  wait_for_lookups();
+  EXPECT_EQ(dns_lookups_running(), 0);
+  std::sort(fake_resolver::names_read.begin(), fake_resolver::names_read.end());
+  EXPECT_EQ(fake_resolver::names_read, (std::vector<std::string>{"good.held", "good.waited"}));
+  sockaddr_in address{};
+  EXPECT_EQ(dns_cache_lookup("good.held", &address), 3) << "an answer for a forgotten entry is not added back";
+  EXPECT_EQ(dns_cache_lookup("good.waited", &address), 3);
+  // The cache works as before afterwards.
+  EXPECT_EQ(dns_lookup("good.held", &address), 0);
+  EXPECT_EQ(text_of(address), "192.0.2.1");
 }
