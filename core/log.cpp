@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 
 #include "core/clock.h"
 #include "core/string_buffer.h"
@@ -16,6 +17,9 @@ int debug_level = 1;
 namespace {
 
 struct krel_logfile_manager {
+  // Opening, switching and closing; recursive because a notice raised while switching writes to
+  // the log, which may auto-open it.
+  std::recursive_mutex mutex;
   bool redirect_warnings = true;
   krel_signal_safe_logfile log;
   krel_string_buffer current_name;
@@ -23,65 +27,94 @@ struct krel_logfile_manager {
 };
 
 krel_logfile_manager& manager() {
-  // Constructed on first use, so logging works from any static constructor.
-  static krel_logfile_manager instance;
-  return instance;
+  // Constructed on first use, so logging works from any static constructor; never destroyed, so a
+  // detached worker that logs while the process exits never meets a destroyed log.
+  static auto* instance = new krel_logfile_manager;
+  return *instance;
 }
 
-int stdout_descriptor = STDOUT_FILENO;
-bool notify_reentry = false;
-bool open_null_reported = false;
-krel_deferred_notice_poster deferred_poster = nullptr;
+using manager_lock = std::lock_guard<std::recursive_mutex>;
+
+std::atomic<int> stdout_descriptor{STDOUT_FILENO};
+// Per thread: a notice printed on one thread is no re-entry on another.
+thread_local bool notify_reentry = false;
+thread_local bool open_null_reported = false;
+std::atomic<krel_deferred_notice_poster> deferred_poster{nullptr};
+
+// How deeply writes of one file nest on this thread; a thread rarely nests more than two files.
+struct write_nesting {
+  const krel_signal_safe_logfile* file = nullptr;
+  int depth = 0;
+};
+thread_local write_nesting nestings[4];
+thread_local int nesting_overflow = 0;
+
+int& nesting_of(const krel_signal_safe_logfile* file) {
+  for (auto& n : nestings) {
+    if (n.depth > 0 && n.file == file) return n.depth;
+  }
+  for (auto& n : nestings) {
+    if (n.depth == 0) {
+      n.file = file;
+      return n.depth;
+    }
+  }
+  return nesting_overflow;
+}
 
 int auto_open() {
   auto& m = manager();
-  if (!m.auto_open_name.empty() && m.log.open(m.auto_open_name.text())) {
-    m.current_name = m.auto_open_name;
-  }
-  if (!m.log.is_open()) {
-    if (!m.log.open_stdout()) return 0;
-  }
-  if (m.redirect_warnings) {
+  manager_lock lock(m.mutex);
+  // Another thread may have opened it while this one waited.
+  if (m.log.is_open()) return 1;
+  if (!m.auto_open_name.empty()) {
     krel_string_buffer line;
-    if (m.log.is_stdout() && !m.auto_open_name.empty()) {
+    if (m.redirect_warnings) line.append("(warning - auto open of logfile '").append(m.auto_open_name.text()).append("')\n");
+    if (m.log.open(m.auto_open_name.text(), m.redirect_warnings ? line.text() : nullptr)) {
+      m.current_name = m.auto_open_name;
+      return 1;
+    }
+  }
+  krel_string_buffer line;
+  if (m.redirect_warnings) {
+    if (!m.auto_open_name.empty()) {
       line.append("(warning - failed auto open of logfile '").append(m.auto_open_name.text())
           .append("', falling back to stdout)\n");
-    } else if (m.log.is_stdout()) {
-      line.append("(warning - auto open of stdout for logging)\n");
     } else {
-      line.append("(warning - auto open of logfile '").append(m.auto_open_name.text()).append("')\n");
+      line.append("(warning - auto open of stdout for logging)\n");
     }
-    m.log.write(line.text());
   }
-  return 1;
+  return m.log.open_stdout(m.redirect_warnings ? line.text() : nullptr);
 }
 
 int switch_logfile(const char* name) {
   auto& m = manager();
+  manager_lock lock(m.mutex);
   bool was_open = m.log.is_open();
   bool was_stdout = m.log.is_stdout();
   krel_string_buffer old_name(m.current_name.text());
-  if (was_open) {
-    if (m.redirect_warnings) {
-      krel_string_buffer line;
-      line.append("(warning - opening new logfile '").append(name).append("', automatically closing this one)\n");
-      m.log.write(line.text());
-    }
-    m.log.close();
-    m.current_name.reset();
-  }
-  int ok = name ? m.log.open(name) : m.log.open_stdout();
-  if (!ok) return 0;
-  if (m.redirect_warnings && was_open) {
+  if (was_open && m.redirect_warnings) {
     krel_string_buffer line;
-    if (was_stdout) {
-      line.append("(warning - output redirected from previously opened stdout)\n");
-    } else {
-      line.append("(warning - output redirected from previous logfile '").append(old_name.text()).append("')\n");
-    }
+    line.append("(warning - opening new logfile '").append(name).append("', automatically closing this one)\n");
     m.log.write(line.text());
   }
+  // The redirect warning heads the new file, before any other thread's text can reach it.
+  krel_string_buffer first;
+  if (m.redirect_warnings && was_open) {
+    if (was_stdout) {
+      first.append("(warning - output redirected from previously opened stdout)\n");
+    } else {
+      first.append("(warning - output redirected from previous logfile '").append(old_name.text()).append("')\n");
+    }
+  }
+  const char* first_text = first.empty() ? nullptr : first.text();
+  int ok = name ? m.log.open(name, first_text) : m.log.open_stdout(first_text);
   m.current_name.reset();
+  if (!ok) {
+    // A failed open still ends the old file, as it always has.
+    m.log.close();
+    return 0;
+  }
   if (name) m.current_name.append(name);
   return 1;
 }
@@ -105,9 +138,15 @@ void print_notice(const char* text, int categories, int subsystem) {
   notice_level_gate(prefix.text(), text, categories);
 }
 
+bool write_all(int handle, const char* text) {
+  if (!text) return true;
+  size_t length = std::strlen(text);
+  return ::write(handle, text, length) == static_cast<ssize_t>(length);
+}
+
 }  // namespace
 
-int krel_signal_safe_logfile::open(const char* name) {
+int krel_signal_safe_logfile::open(const char* name, const char* first_text) {
   if (!name) {
     if (!open_null_reported) {
       open_null_reported = true;
@@ -116,55 +155,99 @@ int krel_signal_safe_logfile::open(const char* name) {
     }
     return 0;
   }
-  close();
   // Every open starts an empty log: writing over an older file without truncating it would leave
   // the older log's tail after a shorter new one, one misleading file of two runs.
-  handle_ = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  return handle_ >= 0 ? 1 : 0;
-}
-
-int krel_signal_safe_logfile::open_stdout() {
-  close();
-  if (stdout_descriptor < 0) return 0;
-  handle_ = stdout_descriptor;
-  is_stdout_ = true;
+  int handle = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (handle < 0) {
+    close();
+    return 0;
+  }
+  write_all(handle, first_text);
+  install(handle, false);
   return 1;
 }
 
-void krel_signal_safe_logfile::close() {
-  if (handle_ >= 0 && !is_stdout_) ::close(handle_);
-  handle_ = -1;
-  is_stdout_ = false;
-}
-
-int krel_signal_safe_logfile::write(const char* text) {
-  if (handle_ < 0) return 0;
-  ++depth_;
-  if (depth_ == recursion_limit) {
-    library_code_notify("Error in krel_signal_safe_logfile::write(), recursion limiter triggered.", 2, 109);
-  }
-  if (depth_ > recursion_limit) {
-    --depth_;
+int krel_signal_safe_logfile::open_stdout(const char* first_text) {
+  int handle = stdout_descriptor.load();
+  if (handle < 0) {
+    close();
     return 0;
   }
-  if (!text) text = "(null)";
-  size_t length = std::strlen(text);
-  long written = os_write(text, length);
-  if (written == static_cast<long>(length)) {
-    write_failure_reported_ = false;
-    --depth_;
-    return 1;
+  write_all(handle, first_text);
+  install(handle, true);
+  return 1;
+}
+
+void krel_signal_safe_logfile::close() { install(-1, false); }
+
+void krel_signal_safe_logfile::install(int handle, bool is_stdout) {
+  std::lock_guard<std::mutex> lock(switch_mutex_);
+  slot& old = slots_[current_.load()];
+  slot& next = slots_[1 - current_.load()];
+  next.handle.store(handle);
+  next.is_stdout.store(is_stdout);
+  current_.store(static_cast<int>(&next - slots_));
+  int old_handle = old.handle.load();
+  if (old_handle >= 0 && !old.is_stdout.load()) old.retired.push_back(old_handle);
+  if (old.retired.empty()) return;
+  // A writer pins a slot and then checks that it is still current before it reads the handle,
+  // so once the old slot's count is seen at zero after the switch, nobody writes through any
+  // handle it held. Writes are single system calls; a writer nested on this very thread, or one
+  // stuck far longer, leaves the handle to the next time this slot is left.
+  bool nested_here = depth() > 0;
+  for (int waited = 0; !nested_here && old.writers.load() != 0 && waited < 1000; ++waited) usleep(1000);
+  if (old.writers.load() != 0) return;
+  for (int retired : old.retired) ::close(retired);
+  old.retired.clear();
+}
+
+int krel_signal_safe_logfile::depth() const {
+  for (const auto& n : nestings) {
+    if (n.depth > 0 && n.file == this) return n.depth;
   }
-  if (!write_failure_reported_) {
-    write_failure_reported_ = true;
-    library_code_notify("Error in krel_signal_safe_logfile::write(), write failed.", 2, 109);
-  }
-  --depth_;
   return 0;
 }
 
-long krel_signal_safe_logfile::os_write(const char* text, unsigned long length) {
-  return static_cast<long>(::write(handle_, text, length));
+int krel_signal_safe_logfile::write(const char* text) {
+  if (!is_open()) return 0;
+  int& depth = nesting_of(this);
+  ++depth;
+  struct unnest {
+    int& depth;
+    ~unnest() { --depth; }
+  } leave{depth};
+  if (depth == recursion_limit) {
+    library_code_notify("Error in krel_signal_safe_logfile::write(), recursion limiter triggered.", 2, 109);
+  }
+  if (depth > recursion_limit) return 0;
+  if (!text) text = "(null)";
+  size_t length = std::strlen(text);
+  slot* pinned = nullptr;
+  while (true) {
+    int index = current_.load();
+    slots_[index].writers.fetch_add(1);
+    if (current_.load() == index) {
+      pinned = &slots_[index];
+      break;
+    }
+    slots_[index].writers.fetch_sub(1);
+  }
+  int handle = pinned->handle.load();
+  long written = handle >= 0 ? os_write(handle, text, length) : -1;
+  pinned->writers.fetch_sub(1);
+  if (handle < 0) return 0;
+  if (written == static_cast<long>(length)) {
+    write_failure_reported_.store(false);
+    return 1;
+  }
+  if (!write_failure_reported_.exchange(true)) {
+    library_code_notify("Error in krel_signal_safe_logfile::write(), write failed.", 2, 109);
+  }
+  return 0;
+}
+
+long krel_signal_safe_logfile::os_write(int handle, const char* text, unsigned long length) {
+  return static_cast<long>(::write(handle, text, length));
 }
 
 int log_write(const char* text) {
@@ -185,10 +268,10 @@ int log_printf(const char* format, ...) {
 int log_line(const char* text) {
   char stamp[64];
   format_timestamp(stamp);
-  log_write(stamp);
-  log_write(": ");
-  log_write(text ? text : "(null)");
-  return log_write("\n");
+  // One write, so a line from another thread never lands inside this one.
+  krel_string_buffer line(stamp);
+  line.append(": ").append(text ? text : "(null)").append("\n");
+  return log_write(line.text());
 }
 
 int open_logfile(const char* name) {
@@ -198,8 +281,9 @@ int open_logfile(const char* name) {
 }
 
 int close_logfile() {
-  log_line("Closing logfile.");
   auto& m = manager();
+  manager_lock lock(m.mutex);
+  log_line("Closing logfile.");
   if (!m.log.is_open()) return 0;
   m.log.close();
   m.current_name.reset();
@@ -210,6 +294,7 @@ int logfile_is_open() { return manager().log.is_open() ? 1 : 0; }
 
 const char* logfile_name() {
   auto& m = manager();
+  manager_lock lock(m.mutex);
   return m.current_name.empty() ? nullptr : m.current_name.text();
 }
 
@@ -272,8 +357,8 @@ void library_code_notify(const char* text, int categories, int subsystem) {
       log_line("library_code_notify - Error in bulk allocator, system is probably going down.");
     }
     notify_reentry = false;
-    if (deferred_poster) {
-      deferred_poster(text, categories, subsystem);
+    if (krel_deferred_notice_poster poster = deferred_poster.load()) {
+      poster(text, categories, subsystem);
     } else {
       print_deferred_notice(text, categories, subsystem);
     }
@@ -298,12 +383,14 @@ void set_deferred_notice_poster(krel_deferred_notice_poster poster) { deferred_p
 
 void log_set_stdout_descriptor(int fd) {
   auto& m = manager();
+  manager_lock lock(m.mutex);
   if (m.log.is_stdout()) m.log.close();
   stdout_descriptor = fd;
 }
 
 void log_set_auto_open_name(const char* name) {
   auto& m = manager();
+  manager_lock lock(m.mutex);
   m.auto_open_name.reset();
   if (name) m.auto_open_name.append(name);
 }

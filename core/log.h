@@ -1,8 +1,13 @@
 // The debug log: level-gated messages, timestamped lines and library notices, all written
-// through one signal-safe writer (one write call per piece of text, no buffering, no locks).
+// through one signal-safe writer (one write call per piece of text, no buffering, no lock taken
+// to write). Any thread may write; opening, switching and closing the file are serialised, and a
+// switch never leaves another thread's text going to a closed or reused descriptor.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <vector>
 
 extern int debug_level;
 
@@ -64,29 +69,46 @@ enum krel_notice_subsystem {
   krel_subsystem_rsalib = 900,
 };
 
-// The lowest layer: an OS file handle, written with one write() per text.
+// The lowest layer: an OS file handle, written with one write() per text. Writers on any thread
+// take no lock: each pins the slot that holds the handle it writes through, and a switch to
+// another file puts the new handle in the other slot and closes the old one only once no writer
+// holds it, so a text never goes to a closed descriptor or to whatever file reused its number.
 class krel_signal_safe_logfile {
  public:
   virtual ~krel_signal_safe_logfile() = default;
   static constexpr int recursion_limit = 25;
 
-  int open(const char* name);
-  int open_stdout();
+  // first_text, when given, is written to the new file before any other writer can reach it.
+  int open(const char* name, const char* first_text = nullptr);
+  int open_stdout(const char* first_text = nullptr);
   int write(const char* text);
   void close();
-  bool is_open() const { return handle_ >= 0; }
-  bool is_stdout() const { return is_stdout_; }
-  int depth() const { return depth_; }
+  bool is_open() const { return slots_[current_.load()].handle.load() >= 0; }
+  bool is_stdout() const { return slots_[current_.load()].is_stdout.load(); }
+  // Writes of this file nested on the calling thread.
+  int depth() const;
 
  protected:
   // The one operating-system write per text; a seam for tests that nest writes.
-  virtual long os_write(const char* text, unsigned long length);
+  virtual long os_write(int handle, const char* text, unsigned long length);
 
  private:
-  int handle_ = -1;
-  int depth_ = 0;
-  bool write_failure_reported_ = false;
-  bool is_stdout_ = false;
+  struct slot {
+    std::atomic<int> handle{-1};
+    std::atomic<bool> is_stdout{false};
+    std::atomic<int> writers{0};
+    // Handles this slot held that a writer still used when they were replaced; closed the next
+    // time the slot is left with no writer (guarded by switch_mutex_).
+    std::vector<int> retired;
+  };
+  // Puts handle in the other slot, makes that one current and closes the old handle once no
+  // writer holds it.
+  void install(int handle, bool is_stdout);
+
+  slot slots_[2];
+  std::atomic<int> current_{0};
+  std::atomic<bool> write_failure_reported_{false};
+  std::mutex switch_mutex_;
 };
 
 // The bulk allocator's notices are printed later from the main loop, because it may run where

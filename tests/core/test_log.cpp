@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "core/log.h"
@@ -131,10 +134,10 @@ class nesting_logfile : public krel_signal_safe_logfile {
   std::vector<int> performed_depths;
 
  protected:
-  long os_write(const char* text, unsigned long length) override {
+  long os_write(int handle, const char* text, unsigned long length) override {
     performed_depths.push_back(depth());
     if (depth() < 30) write("nested");
-    return krel_signal_safe_logfile::os_write(text, length);
+    return krel_signal_safe_logfile::os_write(handle, text, length);
   }
 };
 
@@ -153,6 +156,66 @@ TEST(Log, RecursionLimiterPerformsTwentyFifthAndDropsTwentySixth) {
                             "limiter triggered."),
             std::string::npos);
   file.close();
+}
+
+// Worker threads log lines and notices while the log moves from file to file (as //debugfilename
+// does on the GUI thread). Every line lands whole in exactly one file: none goes to a closed
+// descriptor or falls back to standard output, and one thread's notice is no re-entry on another.
+TEST(Log, SwitchingFilesWhileOtherThreadsWriteLosesNoLine) {
+  temp_dir dir;
+  int saved_level = debug_level;
+  debug_level = 1;
+  log_set_stdout_descriptor(-1);
+  std::vector<std::string> paths{dir.file("log0.txt")};
+  ASSERT_EQ(open_logfile(paths.back().c_str()), 1);
+  constexpr int writers = 3;
+  std::atomic<int> started{0};
+  std::atomic<bool> stop{false};
+  std::vector<int> written(writers, 0);
+  std::vector<std::thread> threads;
+  for (int w = 0; w < writers; ++w) {
+    threads.emplace_back([w, &started, &stop, &written] {
+      ++started;
+      int i = 0;
+      for (; !stop || i < 200; ++i) {
+        if (i % 10 == 0) {
+          std::string notice = "writer " + std::to_string(w) + " notice " + std::to_string(i);
+          library_code_notify(notice.c_str(), krel_notice_pwarn, krel_subsystem_threads);
+        } else {
+          log_printf("writer %d line %d\n", w, i);
+        }
+      }
+      written[w] = i;
+    });
+  }
+  while (started < writers) std::this_thread::yield();
+  while (paths.size() < 300) {
+    paths.push_back(dir.file("log" + std::to_string(paths.size()) + ".txt"));
+    ASSERT_EQ(open_logfile(paths.back().c_str()), 1);
+  }
+  stop = true;
+  for (auto& thread : threads) thread.join();
+  close_logfile();
+  log_set_stdout_descriptor(STDOUT_FILENO);
+  debug_level = saved_level;
+
+  std::map<std::string, int> seen;
+  const std::regex known("writer [0-9]+ line [0-9]+|krel_threads\\.pwarn writer [0-9]+ notice [0-9]+|"
+                         "[0-9]{14}: (Opening|Closing) logfile\\.|\\(warning - [^\n]*\\)");
+  for (const auto& path : paths) {
+    std::istringstream text(read_file(path));
+    for (std::string line; std::getline(text, line);) {
+      EXPECT_TRUE(std::regex_match(line, known)) << "in " << path << ": " << line;
+      if (line.rfind("writer", 0) == 0 || line.rfind("krel_threads", 0) == 0) ++seen[line];
+    }
+  }
+  for (int w = 0; w < writers; ++w) {
+    for (int i = 0; i < written[w]; ++i) {
+      std::string line = i % 10 == 0 ? "krel_threads.pwarn writer " + std::to_string(w) + " notice " + std::to_string(i)
+                                     : "writer " + std::to_string(w) + " line " + std::to_string(i);
+      ASSERT_EQ(seen[line], 1) << line << " of " << written[w];
+    }
+  }
 }
 
 }  // namespace
