@@ -5,6 +5,9 @@ Usage: screen_check.py SHOT.ppm [origin=X,Y] [WIDGET=X,Y,WIDTH,HEIGHT ...] [RRGG
 
 origin: where the shot's top left corner lies on the screen, when it holds only part of it.
 
+screen_check.py lowest BAR origin=X,Y status_display=X,Y,WIDTH,HEIGHT SHOT.ppm...: the smallest
+count of that bar over a series of shots (a dip too short to be caught between two checks).
+
 Each count is taken inside the screen rectangle of the widget that draws it (status_display: the
 bars; status_bar: the sky and the ping; group_display: the theme's frame colour given as RRGGBB),
 so text elsewhere on the screen never adds to it, whatever the font. Bars are filled rectangles:
@@ -101,7 +104,17 @@ def is_ping_green(c):
     return r == 0 and b == 0 and g > 120
 
 
+def lowest(bar, origin_arg, rect_arg, paths):
+    origin = tuple(int(v) for v in origin_arg.split('=', 1)[1].split(','))
+    rect = tuple(int(v) for v in rect_arg.split('=', 1)[1].split(','))
+    colour = BARS[bar]
+    return min(run_counts(Shot(path, origin), rect, [colour])[colour] for path in paths)
+
+
 def main():
+    if sys.argv[1] == 'lowest':
+        print(lowest(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5:]))
+        return
     rects, extras, origin = {}, [], (0, 0)
     for arg in sys.argv[2:]:
         if arg.startswith('origin='):

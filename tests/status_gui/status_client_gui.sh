@@ -31,7 +31,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   log="$APPDATA/Brindlemark/tavik_log.txt"
   "$source_dir/scripts/demo-start.sh" > "$work/client.txt" 2>&1 &
   client=$!
-  failed() { echo "$*" > "$work/failure.txt"; kill $client 2>/dev/null; wait $client 2>/dev/null; exit 0; }
+  failed() { echo "$*" > "$work/failure.txt"; touch "$work/fight_over"; kill $client 2>/dev/null; wait $client 2>/dev/null; exit 0; }
   wait_log() { wait_for_line "$work/demo/server.log" "$1" 30; }
   type_line() { xdotool type --delay 20 "$1"; xdotool key Return; }
   # The screen rectangles of the status display, the status bar and the group display, as
@@ -102,10 +102,28 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   type_line down
   wait_screen health gt 200 5 || failed "health bar gone"
   full_health=$(value health)
+  # The player heals within a second or two of the fight, so the status display is taken over
+  # and over in the background for the whole fight, and the dip looked for in all of it.
+  vitals=$(regions | sed -n "s/^status_display=//p")
+  [ -n "$vitals" ] || failed "the status display was never placed"
+  ( i=0
+    while [ ! -f "$work/fight_over" ] && [ $i -lt 400 ]; do
+      "$grab" "$work/fight_$i.ppm" ${vitals//,/ }
+      i=$((i + 1))
+      sleep 0.05
+    done ) &
+  grabber=$!
   type_line "kill rat"
   wait_screen enemy gt 100 10 || failed "no enemy bar in the fight"
-  wait_screen health lt "$full_health" 20 || failed "the fight took no health off the bar"
-  wait_screen enemy lt 20 20 || failed "the enemy bar did not empty when the fight ended"
+  wait_screen enemy lt 20 30 || failed "the enemy bar did not empty when the fight ended"
+  touch "$work/fight_over"
+  wait $grabber
+  lowest=$("$check" lowest health "origin=${vitals%%,*},$(cut -d, -f2 <<< "$vitals")" "status_display=$vitals" "$work"/fight_*.ppm)
+  # The rat bites a companion now and then instead; only a bite on the player takes health.
+  bites=$(grep -c "hits you (" "$log")
+  [ "$bites" -eq 0 ] || [ "$lowest" -lt "$full_health" ] ||
+    failed "the fight took no health off the bar ($lowest of $full_health pixels at the lowest, $bites bites)"
+  echo "fight: $bites bites on the player, health bar $full_health pixels, $lowest at the lowest" > "$work/fight.txt"
 
   # Control P switches the health bars off and on again.
   xdotool key ctrl+p
@@ -139,4 +157,5 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
 
 [ -f "$work/failure.txt" ] && fail "$(cat "$work/failure.txt"); client output: $(cat "$work/client.txt")"
 [ -f "$work/passed.txt" ] || fail "the session ended early; client output: $(cat "$work/client.txt")"
+cat "$work/fight.txt"
 echo "status widgets in the client: ok"
