@@ -134,7 +134,10 @@ void mzu_file_manifest::verify_manifest(const std::string& folder) {
 }
 
 int mzu_file_manifest::save_file(const char* path) const {
-  FILE* file = path ? krel_fopen(path, "wb") : nullptr;
+  // Written beside the old list and renamed over it once on the disk: a crash or a full disk
+  // mid-save leaves the previous list whole rather than a truncated one that forgets files.
+  krel_atomic_file_writer writer(path);
+  FILE* file = path ? writer.open() : nullptr;
   if (!file) {
     krel_string_buffer text("Error in mzu_file_manifest::save_file() - unable to save file '");
     text.append(path ? path : "(null)").append("'.");
@@ -156,8 +159,11 @@ int mzu_file_manifest::save_file(const char* path) const {
     }
     if (std::fprintf(file, "%s %10d %s\n", record.hash.c_str(), record.size, record.name.c_str()) < 0) ok = false;
   }
-  if (std::fflush(file) != 0) ok = false;
-  if (krel_fclose(file) != 0) ok = false;
+  if (ok) {
+    ok = writer.commit() == 1;
+  } else {
+    writer.abandon();
+  }
   if (!ok) {
     krel_string_buffer text("Error in mzu_file_manifest::save_file() - unable to save file '");
     text.append(path).append("'.");

@@ -1,6 +1,10 @@
 // Configuration, the thread and the locked run of the soundpack updater.
 #include "client/updater/soundpack_updater.h"
 
+#include <dirent.h>
+
+#include <chrono>
+
 #include "client/config/config_directory.h"
 #include "core/clock.h"
 #include "core/files.h"
@@ -76,31 +80,51 @@ int krel_soundpack_updater::start() {
   return 1;
 }
 
-void krel_soundpack_updater::thread_main(void* argument) {
-  auto* updater = static_cast<krel_soundpack_updater*>(argument);
-  updater->thread_body();
-  delete updater;
+void krel_updater_stop_signal::request_stop() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  stop_ = true;
+  changed_.notify_all();
 }
 
-bool krel_soundpack_updater::sleep_unless_stopped(int64_t milliseconds) {
-  int64_t end = now_ms() + milliseconds;
-  while (!stop_requested_) {
-    int64_t left = end - now_ms();
-    if (left <= 0) return true;
-    sleep_ms(left < 200 ? left : 200);
-  }
-  return false;
+bool krel_updater_stop_signal::stop_requested() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return stop_;
+}
+
+bool krel_updater_stop_signal::sleep_unless_stopped(int64_t milliseconds) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait_for(lock, std::chrono::milliseconds(milliseconds > 0 ? milliseconds : 0), [this] { return stop_; });
+  return !stop_;
+}
+
+void krel_updater_stop_signal::mark_finished() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  finished_ = true;
+  changed_.notify_all();
+}
+
+bool krel_updater_stop_signal::wait_finished(int wait_ms) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, std::chrono::milliseconds(wait_ms > 0 ? wait_ms : 0), [this] { return finished_; });
+}
+
+void krel_soundpack_updater::thread_main(void* argument) {
+  auto* updater = static_cast<krel_soundpack_updater*>(argument);
+  std::shared_ptr<krel_updater_stop_signal> signal = updater->stop_signal_;
+  updater->thread_body();
+  delete updater;
+  signal->mark_finished();
 }
 
 void krel_soundpack_updater::thread_body() {
-  if (!sleep_unless_stopped(first_delay_ms_)) {
+  if (!stop_signal_->sleep_unless_stopped(first_delay_ms_)) {
     if (debug_level >= 3) log_printf("Soundpack updater destruct requested.\n");
     return;
   }
   while (true) {
     int sleep_seconds_next = retry_interval_s_;
     if (locked_update() == run_outcome::success) sleep_seconds_next = success_interval_s_;
-    if (stop_requested_ || !sleep_unless_stopped(int64_t{sleep_seconds_next} * 1000)) {
+    if (!stop_signal_->sleep_unless_stopped(int64_t{sleep_seconds_next} * 1000)) {
       if (debug_level >= 3) log_printf("Soundpack updater destruct requested.\n");
       return;
     }
@@ -117,6 +141,7 @@ krel_soundpack_updater::run_outcome krel_soundpack_updater::locked_update() {
     if (debug_level >= 2) log_printf("Soundpack update already in progress, doing nothing.\n");
     return run_outcome::locked_out;
   }
+  remove_leftovers();
   run_outcome outcome = run_outcome::failed;
   if (filesystem_updater()) {
     if (debug_level >= 3) log_printf("Soundpack update success, sleeping %d seconds.\n", success_interval_s_);
@@ -128,6 +153,48 @@ krel_soundpack_updater::run_outcome krel_soundpack_updater::locked_update() {
   return outcome;
 }
 
+void krel_soundpack_updater::remove_leftovers() {
+  // Only under the folder's lock: another client's run may be writing these right now otherwise.
+  if (krel_remove(path_of(temp_file_name).c_str()) && debug_level >= 3) {
+    log_printf("Removed a partial download left by an earlier run.\n");
+  }
+  // The manifest is saved through "update_manifest.lst.<process>.tmp"; one that is still there
+  // belongs to a run that never finished its save.
+  DIR* folder = opendir(destination_.c_str());
+  if (!folder) return;
+  std::string prefix = std::string(manifest_file_name) + ".";
+  while (dirent* entry = readdir(folder)) {
+    std::string name = entry->d_name;
+    if (name.size() > prefix.size() + 4 && name.compare(0, prefix.size(), prefix) == 0 &&
+        name.compare(name.size() - 4, 4, ".tmp") == 0 &&
+        name.find_first_not_of("0123456789", prefix.size()) == name.size() - 4) {
+      krel_remove(path_of(name.c_str()).c_str());
+    }
+  }
+  closedir(folder);
+}
+
+namespace {
+
+// The boot updater's stop signal, for the exit.
+std::mutex boot_updater_mutex;
+std::shared_ptr<krel_updater_stop_signal> boot_updater_signal;
+
+}  // namespace
+
+int stop_soundpack_updater(int wait_ms) {
+  std::shared_ptr<krel_updater_stop_signal> signal;
+  {
+    std::lock_guard<std::mutex> lock(boot_updater_mutex);
+    signal = boot_updater_signal;
+  }
+  if (!signal) return 1;
+  signal->request_stop();
+  if (signal->wait_finished(wait_ms)) return 1;
+  if (debug_level >= 1) log_printf("Soundpack updater still busy at exit, leaving it.\n");
+  return 0;
+}
+
 int start_soundpack_updater(const char* web_host, int web_port) {
   const char* config_directory = krel_client_config_directory();
   std::string folder = config_directory ? std::string(config_directory) + "/soundpack" : std::string("soundpack");
@@ -135,9 +202,16 @@ int start_soundpack_updater(const char* web_host, int web_port) {
   if (!updater->set_local_soundpack_path(folder.c_str()) ||
       !updater->set_remote_host_parameters(web_host, krel_soundpack_updater::remote_root,
                                            krel_soundpack_updater::remote_list_name) ||
-      !updater->set_remote_port(web_port) || !updater->start()) {
+      !updater->set_remote_port(web_port)) {
     delete updater;
     return 0;
   }
+  std::shared_ptr<krel_updater_stop_signal> signal = updater->stop_signal();
+  if (!updater->start()) {
+    delete updater;
+    return 0;
+  }
+  std::lock_guard<std::mutex> lock(boot_updater_mutex);
+  boot_updater_signal = signal;
   return 1;
 }

@@ -6,7 +6,10 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,25 @@
 #include "client/updater/manifest_fetch.h"
 
 class krel_http_downloader;
+
+// What the updater thread and whoever stops it share; it outlives the updater, which the thread
+// frees when it ends.
+class krel_updater_stop_signal {
+ public:
+  void request_stop();
+  bool stop_requested();
+  // Sleeps up to milliseconds; false at once when a stop is (or was) requested.
+  bool sleep_unless_stopped(int64_t milliseconds);
+  void mark_finished();
+  // Waits at most wait_ms for the thread to end; true when it has.
+  bool wait_finished(int wait_ms);
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool stop_ = false;
+  bool finished_ = false;
+};
 
 class krel_soundpack_updater {
  public:
@@ -54,9 +76,11 @@ class krel_soundpack_updater {
   // Starts the thread, which from then on owns this object and frees it when it ends. 1 when the
   // thread runs; on 0 the caller still owns the object.
   int start();
-  // The thread ends after its current run or sleep (the client never asks).
-  void request_stop() { stop_requested_ = true; }
+  // The thread ends at its next step: its sleeps wake at once, a run stops before the next file.
+  void request_stop() { stop_signal_->request_stop(); }
   bool running() const { return running_; }
+  // For stopping the thread after start(), when this object may already be gone.
+  std::shared_ptr<krel_updater_stop_signal> stop_signal() const { return stop_signal_; }
 
   // One run as the thread makes it: folder check, lock, update, unlock.
   run_outcome locked_update();
@@ -74,8 +98,8 @@ class krel_soundpack_updater {
  private:
   static void thread_main(void* argument);
   void thread_body();
-  // Sleeps in short steps so a stop request is seen; false when stop was requested.
-  bool sleep_unless_stopped(int64_t milliseconds);
+  // Removes what a run killed half-way left behind: a partial download and unsaved manifests.
+  void remove_leftovers();
   int download_selected(const std::vector<krel_manifest_record>& selected);
   bool update_one(krel_http_downloader& downloader, const std::string& folder_real, const krel_manifest_record& record);
   void progress(int64_t received);
@@ -83,7 +107,7 @@ class krel_soundpack_updater {
   std::string path_of(const char* name) const { return destination_ + name; }
 
   std::atomic<bool> running_{false};
-  std::atomic<bool> stop_requested_{false};
+  std::shared_ptr<krel_updater_stop_signal> stop_signal_ = std::make_shared<krel_updater_stop_signal>();
   int64_t last_progress_time_ = 0;
   int first_delay_ms_ = 5000;
   int retry_interval_s_ = 600;
@@ -112,3 +136,6 @@ class krel_soundpack_updater {
 // working directory when none was set up), fetching from http://web_host:web_port/soundpack/.
 // 1 when the thread runs.
 int start_soundpack_updater(const char* web_host, int web_port);
+// At exit: asks the boot updater to stop and waits at most wait_ms for it; a thread still inside a
+// transfer then is left to end with the process. 1 when no updater thread is left running.
+int stop_soundpack_updater(int wait_ms);

@@ -28,7 +28,9 @@ const char* soundpack_name_refusal(const std::string& name) {
   if (parts.empty()) return "names no file";
   if (parts[0] == "tmp") return "inside the updater's tmp folder";
   if (parts.size() == 1 &&
-      (parts[0] == "download.lck" || parts[0] == "update_manifest.lst" || parts[0] == "update_exclude.lst")) {
+      (parts[0] == "download.lck" || parts[0] == "update_manifest.lst" || parts[0] == "update_exclude.lst" ||
+       parts[0].rfind("update_manifest.lst.", 0) == 0)) {
+    // "update_manifest.lst.<n>.tmp" is how the manifest is saved; a leftover one is removed.
     return "one of the updater's own files";
   }
   if (name.back() == '/') return "names a folder";

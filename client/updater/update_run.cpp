@@ -1,4 +1,7 @@
 // One update run: local manifest and exclude list, the remote list, and the files to fetch.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
@@ -130,6 +133,8 @@ int krel_soundpack_updater::download_selected(const std::vector<krel_manifest_re
   downloader.set_user_data(this);
   std::string manifest_path = path_of(manifest_file_name);
   for (const auto& record : selected) {
+    // A stop request (the client exiting) ends the run between files; what is done is saved.
+    if (stop_signal_->stop_requested()) break;
     if (!update_one(downloader, folder_real, record)) continue;
     manifest_.put(record);
     ++success_count_;
@@ -185,9 +190,12 @@ bool krel_soundpack_updater::update_one(krel_http_downloader& downloader, const 
     krel_remove(temp.c_str());
     return false;
   }
-  if (!krel_remove(destination.c_str()) && errno != ENOENT) {
-    message("Unable to update file '%s' - cannot remove old version.", name.c_str());
-    return false;
+  // On the disk before it replaces the old file, and renamed over it: the sound is never missing,
+  // and a crash leaves either the old file or the whole new one.
+  int synced = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+  if (synced >= 0) {
+    ::fsync(synced);
+    ::close(synced);
   }
   if (std::rename(temp.c_str(), destination.c_str()) != 0) {
     message("Unable to update file '%s' - cannot write new version.", name.c_str());

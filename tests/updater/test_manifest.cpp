@@ -5,14 +5,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "client/updater/manifest.h"
 #include "client/updater/manifest_fetch.h"
 #include "client/updater/update_names.h"
+#include "core/files.h"
 #include "tests/http/http_peers.h"
 #include "tests/support/log_capture.h"
 
@@ -136,6 +140,39 @@ TEST(ManifestFile, SaveLoadOrderShortHashesAndVerification) {
   EXPECT_EQ(loaded.size(), 0u);
 }
 
+// The fclose of the save's stream fails, as on a full disk: the list saved before stays whole.
+int failing_fclose(FILE* file) {
+  std::fclose(file);
+  errno = ENOSPC;
+  return EOF;
+}
+
+TEST(ManifestFile, AFailedSaveLeavesThePreviousListWholeAndNoTemporaryFile) {
+  temp_dir dir;
+  std::string path = dir.file("update_manifest.lst");
+  mzu_file_manifest manifest;
+  manifest.put({"aaaaaaaaaaaaaaaaaaaaaaaa", 3, "one.ogg"});
+  ASSERT_EQ(manifest.save_file(path.c_str()), 1);
+  std::string before = read_file(path);
+  manifest.put({"bbbbbbbbbbbbbbbbbbbbbbbb", 4, "two.ogg"});
+  {
+    log_capture log;
+    krel_set_file_hooks(nullptr, &failing_fclose);
+    EXPECT_EQ(manifest.save_file(path.c_str()), 0);
+    krel_set_file_hooks(nullptr, nullptr);
+    EXPECT_TRUE(contains(log.text(), "Error in mzu_file_manifest::save_file() - unable to save file '")) << log.text();
+  }
+  EXPECT_EQ(read_file(path), before);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) left.push_back(entry.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"update_manifest.lst"});
+  // The next save goes through.
+  ASSERT_EQ(manifest.save_file(path.c_str()), 1);
+  mzu_file_manifest loaded;
+  ASSERT_EQ(loaded.load_file(path.c_str()), 1);
+  EXPECT_EQ(loaded.size(), 2u);
+}
+
 TEST(ManifestFile, ExcludeListLines) {
   temp_dir dir;
   write_file(dir.file("update_exclude.lst"), "# mine\n  #not.ogg\n  keep me.ogg\n\n\tother.ogg\r\nCase.ogg");
@@ -173,6 +210,7 @@ TEST(UpdateNames, UnsafeNamesAreRefused) {
       {"./download.lck", false},
       {"update_manifest.lst", false},
       {"update_exclude.lst", false},
+      {"update_manifest.lst.123.tmp", false},
       {"tmp/update.tmp", false},
       {".//tmp/x.ogg", false},
       {"tmp", false},

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -362,4 +363,74 @@ TEST_F(UpdaterRuns, ConfigurationIsFrozenWhileRunningAndTheThreadStopsOnRequest)
   EXPECT_TRUE(contains(text, "Error in krel_soundpack_updater::start(), this updater is already running.\n"));
   EXPECT_TRUE(contains(text, "cannot change config while updater is running.\n"));
   EXPECT_EQ(read_file(pack_file("one.ogg")), pattern_bytes(100, 1));
+}
+
+TEST_F(UpdaterRuns, WhatAKilledRunLeftBehindIsRemovedAndFilesAreReplacedByRename) {
+  site.add("one.ogg", pattern_bytes(100, 1));
+  site.publish();
+  ASSERT_TRUE(peer.start_hostile(site_dir.path()));
+  // A run killed mid-download and mid-save: a partial download, an unsaved list.
+  std::filesystem::create_directories(pack_file("tmp"));
+  write_file(pack_file("tmp/update.tmp"), "half a download");
+  write_file(pack_file("update_manifest.lst.4242.tmp"), "half a list");
+  write_file(pack_file("one.ogg"), "old sound");
+  struct stat old_file {};
+  ASSERT_EQ(stat(pack_file("one.ogg").c_str(), &old_file), 0);
+  {
+    krel_soundpack_updater updater;
+    configure(updater, peer.port);
+    EXPECT_EQ(updater.locked_update(), krel_soundpack_updater::run_outcome::success);
+  }
+  EXPECT_EQ(read_file(pack_file("one.ogg")), pattern_bytes(100, 1));
+  struct stat new_file {};
+  ASSERT_EQ(stat(pack_file("one.ogg").c_str(), &new_file), 0);
+  EXPECT_NE(new_file.st_ino, old_file.st_ino) << "a new file renamed into place, not the old one rewritten";
+  EXPECT_FALSE(file_exists(pack_file("update_manifest.lst.4242.tmp")));
+  // Only the updater's own files besides the sound: the download was renamed into place and the
+  // manifest's save left no temporary file.
+  EXPECT_EQ(files_under(pack()), (std::vector<std::string>{"download.lck", "one.ogg", "update_manifest.lst"}));
+
+  // A leftover partial download is gone after the next run too, when nothing needed fetching.
+  write_file(pack_file("tmp/update.tmp"), "half a download");
+  krel_soundpack_updater again;
+  configure(again, peer.port);
+  EXPECT_EQ(again.locked_update(), krel_soundpack_updater::run_outcome::success);
+  EXPECT_NE(read_file(pack_file("tmp/update.tmp")), "half a download");
+}
+
+TEST_F(UpdaterRuns, AStopWakesTheThreadFromItsSleepAndTheExitWaitsForIt) {
+  auto* updater = new krel_soundpack_updater();
+  configure(*updater, 9);  // never reached: the first run is an hour away
+  updater->set_intervals(3600 * 1000, 600, 21600);
+  std::shared_ptr<krel_updater_stop_signal> signal = updater->stop_signal();
+  ASSERT_EQ(updater->start(), 1);  // the thread owns the updater from here
+  EXPECT_FALSE(signal->wait_finished(100));
+  auto start = std::chrono::steady_clock::now();
+  signal->request_stop();
+  ASSERT_TRUE(signal->wait_finished(5000));
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+
+  // The boot entry's exit: nothing started, nothing to wait for.
+  EXPECT_EQ(stop_soundpack_updater(0), 1);
+}
+
+TEST_F(UpdaterRuns, AStopDuringARunEndsItBetweenFilesAndKeepsWhatWasDone) {
+  for (int i = 0; i < 4; ++i) site.add("f" + std::to_string(i) + ".ogg", pattern_bytes(100, i), "slow");
+  site.publish();
+  ASSERT_TRUE(peer.start_hostile(site_dir.path()));
+  log_capture log;
+  debug_level = 3;
+  auto* updater = new krel_soundpack_updater();
+  configure(*updater, peer.port);
+  updater->set_intervals(0, 600, 21600);
+  std::shared_ptr<krel_updater_stop_signal> signal = updater->stop_signal();
+  ASSERT_EQ(updater->start(), 1);
+  // Each file takes 3 seconds to come; stop while the first is on its way.
+  ASSERT_TRUE(wait_for([&] { return contains(log.text(), "4 files to update."); }, 10000)) << log.text();
+  signal->request_stop();
+  ASSERT_TRUE(signal->wait_finished(8000)) << "the thread ends after the file in transfer";
+  std::vector<std::string> files = files_under(pack());
+  EXPECT_LT(std::count_if(files.begin(), files.end(), [](const std::string& f) { return f.rfind(".ogg") != std::string::npos; }), 4)
+      << "the run stopped before the last files";
+  EXPECT_TRUE(contains(log.text(), "Soundpack updater destruct requested.")) << log.text();
 }
