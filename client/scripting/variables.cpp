@@ -87,7 +87,7 @@ class variables_parser {
       if (t_[i_] == '[') {
         ++i_;
         skip_space();
-        if (!value(entry.first, depth, true)) return false;
+        if (!value(entry.key, depth, true)) return false;
         skip_space();
         if (i_ >= t_.size() || t_[i_] != ']') return fail("']' expected");
         ++i_;
@@ -97,17 +97,17 @@ class variables_parser {
       } else if (name_start(t_[i_]) && !word_ahead("true") && !word_ahead("false")) {
         const size_t start = i_;
         while (i_ < t_.size() && name_char(t_[i_])) ++i_;
-        entry.first.type = var_value::kind::string;
-        entry.first.string = std::string(t_.substr(start, i_ - start));
+        entry.key.type = var_value::kind::string;
+        entry.key.string = std::string(t_.substr(start, i_ - start));
         skip_space();
         if (i_ >= t_.size() || t_[i_] != '=') return fail("'=' expected");
         ++i_;
       } else {
-        entry.first.type = var_value::kind::integer;
-        entry.first.integer = position++;
+        entry.key.type = var_value::kind::integer;
+        entry.key.integer = position++;
       }
       skip_space();
-      if (!value(entry.second, depth, false)) return false;
+      if (!value(entry.value, depth, false)) return false;
       skip_space();
       if (i_ < t_.size() && (t_[i_] == ',' || t_[i_] == ';')) {
         ++i_;
@@ -305,20 +305,20 @@ bool key_less(const var_value& a, const var_value& b) {
 }
 
 void write_table(const var_value& table, int indent, std::string& out) {
-  std::vector<const std::pair<var_value, var_value>*> order;
+  std::vector<const var_entry*> order;
   order.reserve(table.entries.size());
   for (const auto& entry : table.entries) order.push_back(&entry);
-  std::stable_sort(order.begin(), order.end(), [](auto* a, auto* b) { return key_less(a->first, b->first); });
+  std::stable_sort(order.begin(), order.end(), [](auto* a, auto* b) { return key_less(a->key, b->key); });
   out += "{\n";
   for (const auto* entry : order) {
     out.append(static_cast<size_t>(indent + 2), ' ');
     out.push_back('[');
-    write_scalar(entry->first, out);
+    write_scalar(entry->key, out);
     out += "] = ";
-    if (entry->second.type == var_value::kind::table) {
-      write_table(entry->second, indent + 2, out);
+    if (entry->value.type == var_value::kind::table) {
+      write_table(entry->value, indent + 2, out);
     } else {
-      write_scalar(entry->second, out);
+      write_scalar(entry->value, out);
     }
     out += ",\n";
   }
@@ -375,7 +375,7 @@ bool to_var(lua_State* L, int index, var_value& out, int depth, std::vector<cons
       lua_pop(L, 2);
       return false;
     }
-    if (!to_var(L, -2, entry.first, depth + 1, path, error) || !to_var(L, -1, entry.second, depth + 1, path, error)) {
+    if (!to_var(L, -2, entry.key, depth + 1, path, error) || !to_var(L, -1, entry.value, depth + 1, path, error)) {
       lua_pop(L, 2);
       return false;
     }

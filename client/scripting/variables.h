@@ -6,10 +6,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 struct lua_State;
+
+struct var_entry;
 
 struct var_value {
   enum class kind { boolean, integer, number, string, table };
@@ -18,7 +19,12 @@ struct var_value {
   int64_t integer = 0;
   double number = 0;
   std::string string;
-  std::vector<std::pair<var_value, var_value>> entries;  // key, value (tables)
+  std::vector<var_entry> entries;  // tables
+};
+
+struct var_entry {
+  var_value key;
+  var_value value;
 };
 
 inline constexpr size_t variables_file_limit = 16u * 1024u * 1024u;
