@@ -11,7 +11,8 @@ function(brindlemark_add_library name)
 endfunction()
 
 # brindlemark_add_test(name SOURCES ... LIBS ... [LABELS ...])
-# One GoogleTest executable; each test case becomes its own CTest test.
+# One GoogleTest executable; each test case becomes its own CTest test. Label a test "threads"
+# when it runs more than one thread: the ThreadSanitizer pass builds and runs exactly those.
 function(brindlemark_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -20,6 +21,9 @@ function(brindlemark_add_test name)
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS "${ARG_LABELS};unit" TIMEOUT 120)
+  if("threads" IN_LIST ARG_LABELS)
+    set_property(GLOBAL APPEND PROPERTY BRINDLEMARK_THREADED_TESTS ${name})
+  endif()
 endfunction()
 
 # brindlemark_add_benchmark(name SOURCES ... LIBS ...)

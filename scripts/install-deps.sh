@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev libtsan2
   libwxgtk3.2-dev libssl-dev openssl protobuf-compiler libprotobuf-dev zlib1g-dev
   libvorbis-dev portaudio19-dev libasound2-plugins
   liblua5.4-dev libpcre2-dev

@@ -7,4 +7,5 @@ brindlemark_add_test(core_foundation_tests
     ${CMAKE_CURRENT_LIST_DIR}/test_files_locks_and_saves.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_install_paths.cpp
   LIBS krel_core test_support
+  LABELS threads
 )

@@ -9,4 +9,5 @@ brindlemark_add_test(core_runtime_tests
     ${CMAKE_CURRENT_LIST_DIR}/test_sealed_blob.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_transliterate_text.cpp
   LIBS krel_core
+  LABELS threads
 )

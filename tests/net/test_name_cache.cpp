@@ -41,6 +41,10 @@ struct fake_resolver {
     address->sin_addr.s_addr = htonl((192u << 24) | (0u << 16) | (2u << 8) | static_cast<unsigned>(generation.load()));
     return 1;
   }
+  static std::thread::id last_thread_seen() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return last_thread;
+  }
   static void set_hold(bool value) {
     std::lock_guard<std::mutex> lock(mutex);
     hold = value;
@@ -98,7 +102,7 @@ TEST_F(NameCache, FirstLookupBlocksLaterOnesUseTheCacheWithOneRefresh) {
   EXPECT_EQ(dns_lookup("good.example", &address), 0);
   EXPECT_EQ(text_of(address), "192.0.2.1");
   EXPECT_EQ(fake_resolver::calls, 1);
-  EXPECT_EQ(fake_resolver::last_thread, std::this_thread::get_id());
+  EXPECT_EQ(fake_resolver::last_thread_seen(), std::this_thread::get_id());
 
   // The second lookup answers from the cache while a held refresh runs on another thread.
   fake_resolver::generation = 2;
@@ -107,7 +111,7 @@ TEST_F(NameCache, FirstLookupBlocksLaterOnesUseTheCacheWithOneRefresh) {
   EXPECT_EQ(text_of(address), "192.0.2.1");
   for (int i = 0; i < 3000 && fake_resolver::calls < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(fake_resolver::calls, 2);
-  EXPECT_NE(fake_resolver::last_thread, std::this_thread::get_id());
+  EXPECT_NE(fake_resolver::last_thread_seen(), std::this_thread::get_id());
   // A third while that refresh runs: still the cached address, and no further lookup.
   EXPECT_EQ(dns_lookup("good.example", &address), 0);
   EXPECT_EQ(text_of(address), "192.0.2.1");
