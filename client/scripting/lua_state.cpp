@@ -129,7 +129,11 @@ void lua_state::watchdog(lua_State* L, lua_Debug*) {
   lua_state* self = owner_of(L);
   if (self == nullptr || self->depth_ == 0) return;
   if (!self->stopping_) {
-    if (std::chrono::steady_clock::now() < self->deadline_) return;
+    if (std::chrono::steady_clock::now() < self->deadline_) {
+      // A coroutine still set to every instruction by an earlier stop goes back to the interval.
+      if (lua_gethookcount(L) != check_interval) lua_sethook(L, &lua_state::watchdog, LUA_MASKCOUNT, check_interval);
+      return;
+    }
     self->stopping_ = true;
   }
   // From now on every instruction raises, in this thread and the main one, until the outermost
@@ -163,13 +167,14 @@ int lua_state::message_handler(lua_State* L) {
   return 1;
 }
 
-bool lua_state::protected_run(lua_CFunction function, void* context, std::string* error) {
+bool lua_state::protected_run(lua_CFunction function, void* context, std::string* error,
+                              std::chrono::milliseconds time_limit) {
   if (L_ == nullptr) {
     if (error != nullptr) *error = "scripting is not available";
     return false;
   }
   if (depth_ == 0) {
-    deadline_ = std::chrono::steady_clock::now() + limits_.callback_time;
+    deadline_ = std::chrono::steady_clock::now() + (time_limit.count() > 0 ? time_limit : limits_.callback_time);
     stopping_ = false;
   }
   if (!lua_checkstack(L_, 4)) {

@@ -13,6 +13,7 @@ using lua_CFunction = int (*)(lua_State*);
 struct lua_limits {
   size_t memory_bytes = 64u * 1024u * 1024u;
   std::chrono::milliseconds callback_time{100};
+  std::chrono::milliseconds file_time{1000};  // a script file's top level
 };
 
 class lua_state {
@@ -29,8 +30,10 @@ class lua_state {
   // the time limit (the outermost call starts the clock; nested calls share it). On failure the
   // message is "FILE:LINE: MESSAGE" (the position of the innermost Lua function when the error
   // itself carried none). Code inside function must not hold C++ objects with destructors
-  // across a Lua call or a Lua error: Lua unwinds with longjmp.
-  bool protected_run(lua_CFunction function, void* context, std::string* error);
+  // across a Lua call or a Lua error: Lua unwinds with longjmp. A time_limit above zero replaces
+  // the callback limit for this call (a script file's top level gets longer than a callback).
+  bool protected_run(lua_CFunction function, void* context, std::string* error,
+                     std::chrono::milliseconds time_limit = std::chrono::milliseconds(0));
 
   // Compiles text (never binary) and leaves the chunk on the stack; false leaves nothing and
   // sets error. chunk_name follows Lua's convention ("@init.lua", "=lua").

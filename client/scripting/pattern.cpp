@@ -54,6 +54,16 @@ std::unique_ptr<compiled_pattern> compiled_pattern::compile(std::string_view pat
   std::unique_ptr<compiled_pattern> result(new compiled_pattern);
   result->source_ = std::string(pattern);
   result->code_ = code;
+  uint32_t name_count = 0, entry_size = 0;
+  PCRE2_SPTR table = nullptr;
+  pcre2_pattern_info(code, PCRE2_INFO_NAMECOUNT, &name_count);
+  pcre2_pattern_info(code, PCRE2_INFO_NAMEENTRYSIZE, &entry_size);
+  pcre2_pattern_info(code, PCRE2_INFO_NAMETABLE, &table);
+  for (uint32_t i = 0; i < name_count && table != nullptr; ++i) {
+    const PCRE2_SPTR entry = table + static_cast<size_t>(i) * entry_size;
+    const size_t group = (static_cast<size_t>(entry[0]) << 8) | entry[1];
+    result->names_.emplace_back(reinterpret_cast<const char*>(entry + 2), group);
+  }
   result->data_ = pcre2_match_data_create_from_pattern(code, nullptr);
   if (result->data_ == nullptr) {
     if (error != nullptr) *error = "out of memory";

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct pcre2_real_code_8;
@@ -31,10 +32,13 @@ class compiled_pattern {
   // groups receives the match and each capture group ([0] is the whole match).
   match_result match(std::string_view subject, std::vector<match_span>& groups) const;
   const std::string& source() const { return source_; }
+  // Named groups, (?<name>...), with their group numbers.
+  const std::vector<std::pair<std::string, size_t>>& names() const { return names_; }
 
  private:
   compiled_pattern() = default;
   std::string source_;
+  std::vector<std::pair<std::string, size_t>> names_;
   pcre2_real_code_8* code_ = nullptr;
   pcre2_real_match_data_8* data_ = nullptr;
 };

@@ -88,6 +88,7 @@ int run_line_chunk(lua_State* L) {
 struct script_engine::call_arguments {
   std::string_view subject;                   // with groups: the m table is made from it
   const std::vector<match_span>* groups = nullptr;
+  const compiled_pattern* pattern = nullptr;  // for the names of its groups
   std::string_view strings[2];
   int string_count = 0;
   const vitals_values* vitals = nullptr;
@@ -161,7 +162,7 @@ void script_engine::run_file(const std::string& path, const std::string& shown_n
   const std::string chunk_name = "@" + shown_name;
   chunk_context context{&text, chunk_name.c_str()};
   std::string error;
-  const bool ok = lua_->protected_run(run_chunk, &context, &error);
+  const bool ok = lua_->protected_run(run_chunk, &context, &error, limits_.file_time);
   loaded_files_.push_back(ok ? shown_name : shown_name + " (error)");
   if (!ok) report(error);
 }
@@ -299,6 +300,12 @@ bool script_engine::call_function(const script_item& item, const call_arguments&
             }
             lua_rawseti(L, -2, static_cast<lua_Integer>(i));
           }
+          if (a.pattern != nullptr) {
+            for (const auto& [name, group] : a.pattern->names()) {
+              lua_rawgeti(L, -1, static_cast<lua_Integer>(group));
+              lua_setfield(L, -2, name.c_str());
+            }
+          }
           ++count;
         }
         for (int i = 0; i < a.string_count; ++i) {
@@ -369,6 +376,7 @@ void script_engine::expand_step(std::string_view line, int depth, std::vector<st
     call_arguments arguments;
     arguments.subject = line;
     arguments.groups = &groups;
+    arguments.pattern = alias->pattern.get();
     std::string returned;
     const int saved = expansion_depth_;
     expansion_depth_ = depth + 1;
@@ -439,6 +447,7 @@ line_result script_engine::process_line(std::string_view line, bool is_prompt) {
       call_arguments arguments;
       arguments.subject = line;
       arguments.groups = &hit.groups;
+      arguments.pattern = trigger.pattern.get();
       arguments.strings[0] = line;
       arguments.string_count = 1;
       call_function(trigger, arguments, nullptr);

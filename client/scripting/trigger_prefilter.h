@@ -2,6 +2,13 @@
 // any line it matches; one Aho-Corasick automaton over all those literals marks the triggers that
 // can match, and only those run their regular expression. A pattern whose literals cannot be
 // told (no literal, case-insensitive options, back references, ...) is a candidate on every line.
+//
+// Measured with bench_scripting (300 triggers, a million generated game lines, one core of a
+// loaded two-core machine): every trigger's PCRE2 JIT match on every line 76 thousand lines/s;
+// this prefilter 4.6 million lines/s; RE2::Set over the same patterns 6.4 million lines/s. The
+// prefilter was kept: both clear a million lines/s several times over, and it keeps one regular
+// expression dialect (PCRE2, whose look-arounds and back references RE2 refuses) with no second
+// library and no DFA memory budget that can run out and miss a match.
 #pragma once
 
 #include <cstddef>

@@ -49,6 +49,17 @@ TEST_F(script_files_test, SyntaxErrorStopsThatFileOnly) {
   EXPECT_NE(status.find("init.lua:2:"), std::string::npos) << status;
 }
 
+TEST_F(script_files_test, RunawayFileIsStoppedAndTheNextFileStillRuns) {
+  write("init.lua", "alias('^a$', 'b')\nwhile true do end\n");
+  write("bo.lua", "alias('^c$', 'd')\n");
+  engine.load_startup(dir.path());
+  engine.load_character(dir.path(), "Bo");
+  ASSERT_EQ(host.errors.size(), 1u);
+  EXPECT_EQ(host.errors[0], "Script error: init.lua:2: script stopped: it ran longer than its time limit");
+  EXPECT_EQ(engine.expand_typed_line("a"), (strings{"b"}));
+  EXPECT_EQ(engine.expand_typed_line("c"), (strings{"d"}));
+}
+
 TEST_F(script_files_test, ReloadDropsEverythingKeepsVarAndRunsTheFilesAgain) {
   write("init.lua", "starts = (starts or 0) + 1\nvar.loads = (var.loads or 0) + 1\nalias('^a$', 'b')\n");
   write("bo.lua", "trigger('x', 'y')\non('login', function() end)\n");

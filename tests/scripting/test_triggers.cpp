@@ -18,6 +18,12 @@ TEST_F(trigger_test, FunctionGetsCapturesAndLineTextActionRunsAsTypedCommands) {
   EXPECT_TRUE(host.echoed.empty());
 }
 
+TEST_F(trigger_test, NamedGroupsAreFieldsOfTheMatch) {
+  lua(R"(trigger("^(?<who>\\w+) tells you '(?<what>.*)'$", function(m) echo(m.who .. ":" .. m.what .. ":" .. m[2]) end))");
+  engine.process_line("Bryn tells you 'hi there'", false);
+  EXPECT_EQ(host.echoed, (strings{"Bryn:hi there:hi there"}));
+}
+
 TEST_F(trigger_test, OptionsCombineIntoTheLineResult) {
   lua(R"(trigger("orc", "", {plain = true, color = "red"}))");
   lua(R"(trigger("(\\d+) gold", "", {color = "#ffd700", speak = false, sound = "coins"}))");
