@@ -9,6 +9,7 @@
 #include "client/config/launch_options.h"
 #include "client/shell/boot_steps.h"
 #include "client/shell/main_window.h"
+#include "client/updater/soundpack_updater.h"
 #include "core/log.h"
 #include "core/string_buffer.h"
 #include "core/text_utils.h"
@@ -66,6 +67,9 @@ bool krel_gui_app::OnInit() {
 }
 
 int krel_gui_app::OnExit() {
+  // The updater stops between files and wakes from its sleeps at once; one stuck in a transfer is
+  // not worth holding the exit for, and the rename into place keeps its files whole either way.
+  stop_soundpack_updater(3000);
   if (debug_level > 1) log_printf("--------------------------- PROGRAM EXIT --------------------------\n");
   return 0;
 }
