@@ -88,8 +88,6 @@ void sleep_ms(int64_t milliseconds) {
   }
 }
 
-void sleep_seconds(int64_t seconds) { sleep_ms(seconds * 1000); }
-
 void format_ctime(int64_t seconds, krel_string_buffer& buffer) {
   time_t value = static_cast<time_t>(seconds);
   char text[64];

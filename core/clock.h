@@ -23,7 +23,6 @@ void clock_reset_for_test();
 uint32_t clock_tick_ms();
 
 void sleep_ms(int64_t milliseconds);
-void sleep_seconds(int64_t seconds);
 
 // Appends the calendar time text of the standard C form ("Sun Dec 13 00:35:06 2026") without its
 // line end; on a failed conversion appends "ctime_s() failed".

@@ -23,7 +23,6 @@ struct krel_logfile_manager {
   bool redirect_warnings = true;
   krel_signal_safe_logfile log;
   krel_string_buffer current_name;
-  krel_string_buffer auto_open_name;
 };
 
 krel_logfile_manager& manager() {
@@ -67,24 +66,7 @@ int auto_open() {
   manager_lock lock(m.mutex);
   // Another thread may have opened it while this one waited.
   if (m.log.is_open()) return 1;
-  if (!m.auto_open_name.empty()) {
-    krel_string_buffer line;
-    if (m.redirect_warnings) line.append("(warning - auto open of logfile '").append(m.auto_open_name.text()).append("')\n");
-    if (m.log.open(m.auto_open_name.text(), m.redirect_warnings ? line.text() : nullptr)) {
-      m.current_name = m.auto_open_name;
-      return 1;
-    }
-  }
-  krel_string_buffer line;
-  if (m.redirect_warnings) {
-    if (!m.auto_open_name.empty()) {
-      line.append("(warning - failed auto open of logfile '").append(m.auto_open_name.text())
-          .append("', falling back to stdout)\n");
-    } else {
-      line.append("(warning - auto open of stdout for logging)\n");
-    }
-  }
-  return m.log.open_stdout(m.redirect_warnings ? line.text() : nullptr);
+  return m.log.open_stdout(m.redirect_warnings ? "(warning - auto open of stdout for logging)\n" : nullptr);
 }
 
 int switch_logfile(const char* name) {
@@ -386,11 +368,4 @@ void log_set_stdout_descriptor(int fd) {
   manager_lock lock(m.mutex);
   if (m.log.is_stdout()) m.log.close();
   stdout_descriptor = fd;
-}
-
-void log_set_auto_open_name(const char* name) {
-  auto& m = manager();
-  manager_lock lock(m.mutex);
-  m.auto_open_name.reset();
-  if (name) m.auto_open_name.append(name);
 }

@@ -118,6 +118,5 @@ void set_deferred_notice_poster(krel_deferred_notice_poster poster);
 // Prints a notice as the deferred event does (sets the reentry flag while printing).
 void print_deferred_notice(const char* text, int categories, int subsystem);
 
-// Test seams: where "standard output" goes (a descriptor, or -1 for none), and the auto-open name.
+// Test seam: where "standard output" goes (a descriptor, or -1 for none).
 void log_set_stdout_descriptor(int fd);
-void log_set_auto_open_name(const char* name);

@@ -199,9 +199,6 @@ bool krel_http_data_processor_oline::parse_header(const char* line) {
       warn("Warning in krel_http_data_processor_oline::header_line_parse(), got bad 'Expect' line: ", line);
       return false;
     }
-    size_t before_parameters = std::strcspn(value, ";");
-    const char* found = strcasestr(value, "100-continue");
-    if (found && static_cast<size_t>(found - value) < before_parameters) expect_continue_seen_ = true;
     return true;
   }
   if (header_is(line, "Host:")) {

@@ -91,7 +91,6 @@ bool krel_http_data_processor_oline::start_http_GET(const char* host, const char
   awaiting_response_ = true;
   finished_ = false;
   done_reported_ = false;
-  message_completed_ = false;
   output_.write_bytes(request.text(), request.length());
   return true;
 }
@@ -118,10 +117,8 @@ void krel_http_data_processor_oline::reset_message_state() {
   body_bytes_received_ = 0;
   status_code_ = 0;
   reason_.reset();
-  host_.reset();
   transfer_coding_.reset();
-  expect_continue_seen_ = false;
-  message_completed_ = false;
+  host_.reset();
   in_body_ = false;
   line_count_ = 1;
 }
@@ -152,7 +149,6 @@ bool krel_http_data_processor_oline::complete_message() {
   in_headers_ = false;
   line_count_ = 0;
   chunk_state_ = chunk_state::none;
-  message_completed_ = true;
   bool informational = status_code_ >= 100 && status_code_ < 200;
   if (sink_ && !sink_->callback_message_complete(*this)) return fail();
   if (informational) return true;  // the real answer follows on the same connection

@@ -78,17 +78,9 @@ class krel_http_data_processor_oline {
   int http_version() const { return http_version_; }
   int content_type() const { return content_type_; }
   int64_t content_length() const { return content_length_; }
-  int64_t body_bytes_received() const { return body_bytes_received_; }
-  const char* transfer_coding() const { return transfer_coding_.text(); }
-  const char* host() const { return host_.text(); }
   bool chunked() const { return chunked_; }
-  bool close_after_message() const { return close_after_message_; }
   bool failed() const { return failed_; }
   bool finished() const { return finished_; }
-  // The last message received was completed (its body included).
-  bool message_completed() const { return message_completed_; }
-  bool awaiting_response() const { return awaiting_response_; }
-  bool expect_continue_seen() const { return expect_continue_seen_; }
 
  private:
   enum class chunk_state { none = 0, size_line = 1, data = 2, data_end = 3 };
@@ -133,9 +125,8 @@ class krel_http_data_processor_oline {
   int64_t content_length_ = -1;
   int64_t body_bytes_received_ = 0;
   krel_string_buffer transfer_coding_;
+  // The first Host header; a second one that differs is an error.
   krel_string_buffer host_;
-  bool expect_continue_seen_ = false;
-  bool message_completed_ = false;
 
   krel_data_queue output_;
   bool failed_ = false;

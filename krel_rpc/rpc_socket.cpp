@@ -7,18 +7,14 @@
 #include "krel_rpc/rpc_notify.h"
 
 namespace {
-const krk* process_root_key = nullptr;
 // One read buffer for every RPC socket: reads happen one socket at a time on the GUI thread.
 unsigned char read_buffer[krel_server_rpc_socket::read_chunk_size];
 }  // namespace
 
-void krel_rpc_set_root_key(const krk* root_key) { process_root_key = root_key; }
-const krk* krel_rpc_root_key() { return process_root_key; }
-
 krel_server_rpc_socket::krel_server_rpc_socket(int peer_port, const krk* key_set, int role,
                                                krel_rpc_socket_status_callback status_callback, const krk* root_key)
     : krel_server_socket_writeable(peer_port, true),
-      channel(key_set, root_key ? root_key : process_root_key, role),
+      channel(key_set, root_key, role),
       status_callback_(status_callback) {
   channel.set_status_callback(&krel_server_rpc_socket::channel_status_thunk, this);
   interface.set_keepalive_callback(&krel_server_rpc_socket::keepalive_thunk, this);

@@ -15,10 +15,6 @@
 
 class krel_server_rpc_socket;
 
-// The root key that endorses peer keys for every RPC socket made without its own (not owned).
-void krel_rpc_set_root_key(const krk* root_key);
-const krk* krel_rpc_root_key();
-
 // Called once per connection attempt: failure is null on success, peer_name null before the peer
 // was authenticated.
 using krel_rpc_socket_status_callback = void (*)(krel_server_rpc_socket* socket, const char* peer_name,
@@ -31,7 +27,7 @@ class krel_server_rpc_socket : public krel_server_socket_writeable {
   static constexpr int role_server = 2;
 
   // key_set is the socket's own key pair and root_key the key that must endorse the peer's; neither
-  // is owned and both must outlive the socket. A null root_key takes the process-wide one.
+  // is owned and both must outlive the socket. Without a root key the channel fails at once.
   krel_server_rpc_socket(int port, const krk* key_set, int role, krel_rpc_socket_status_callback status_callback,
                          const krk* root_key = nullptr);
   ~krel_server_rpc_socket() override;

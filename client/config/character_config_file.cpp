@@ -92,21 +92,21 @@ bool character_config_path(const char* name, krel_string_buffer& path) {
 }
 
 int load_config_file(const char* name, character_config& config) {
-  if (debug_level > 1) log_printf("FIXME::FIXME_temporary_load_function() - trying load of config '%s'.\n", name ? name : "(null)");
+  if (debug_level > 1) log_printf("load_config_file() - trying load of config '%s'.\n", name ? name : "(null)");
   krel_string_buffer path;
   if (!character_config_path(name, path)) {
-    if (debug_level > 0) log_printf("Error in FIXME::FIXME_temporary_load_function(), refusing config name unfit for a file name.\n");
+    if (debug_level > 0) log_printf("Error in load_config_file(), refusing config name unfit for a file name.\n");
     return 0;
   }
   FILE* file = krel_fopen(path.text(), "rb");
   if (!file) {
-    if (debug_level > 1) log_printf("FIXME::FIXME_temporary_load_function() - no config file for '%s'.\n", path.text());
+    if (debug_level > 1) log_printf("load_config_file() - no config file for '%s'.\n", path.text());
     return 0;
   }
   char line[1001];
   fget_line(file, line, sizeof line);
   if (!krel_xml_reader::check_xml_header_string(line)) {
-    if (debug_level > 0) log_printf("Error in FIXME::FIXME_temporary_load_function(), bad XML header in '%s'.\n", path.text());
+    if (debug_level > 0) log_printf("Error in load_config_file(), bad XML header in '%s'.\n", path.text());
     krel_fclose(file);
     return 0;
   }
@@ -120,18 +120,18 @@ int load_config_file(const char* name, character_config& config) {
     }
     load_config_xml(reader, config);
     if (config.name.empty()) {
-      if (debug_level > 0) log_printf("Error in FIXME::fixme_temporary_extract_function(), missing name for loaded config.  Ignoring.\n");
+      if (debug_level > 0) log_printf("Error in load_config_file(), missing name for loaded config.  Ignoring.\n");
     } else if (config.name == name) {
       found = 1;
     } else if (debug_level > 0) {
-      log_printf("Error in FIXME::fixme_temporary_extract_function(), got bad name '%s' for loaded config '%s'.\n",
+      log_printf("Error in load_config_file(), got bad name '%s' for loaded config '%s'.\n",
                  config.name.c_str(), name);
     }
   }
   krel_fclose(file);
   if (found && debug_level > 2) {
-    log_printf("FIXME::fixme_temporary_extract_function() - Font size %d, '%s'.\n", config.font_size, config.font.c_str());
-    log_printf("FIXME::fixme_temporary_extract_function() - Button font size %d, '%s'.\n", config.button_font_lsize,
+    log_printf("load_config_file() - Font size %d, '%s'.\n", config.font_size, config.font.c_str());
+    log_printf("load_config_file() - Button font size %d, '%s'.\n", config.button_font_lsize,
                config.button_font.c_str());
   }
   return found;

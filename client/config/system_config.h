@@ -36,7 +36,6 @@ class krel_client_system_config {
   int get_system_audio_enable() const { return system_audio_enable_; }
   int get_auto_reconnect() const { return auto_reconnect_; }
   int get_session_log() const { return session_log_; }
-  const char* get_file_name() const { return file_name_.c_str(); }
 
   // Connection settings as stored in the file (empty texts mean "not set").
   const std::string& game_host() const { return game_host_; }

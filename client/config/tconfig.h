@@ -39,7 +39,6 @@ class TConfig {
   character_config& current() { return *current_; }
   const character_config& current() const { return *current_; }
   const character_config& default_config() const { return default_; }
-  const character_config* loaded() const { return loaded_.get(); }
 
   // The generic form of every getter and setter below.
   int get(character_config_key key) const { return current_->get(key); }
@@ -60,13 +59,10 @@ class TConfig {
   int get_keypad_walking() const { return get(character_config_key::keypad_walking); }
   void set_keypad_walking(int value) { set(character_config_key::keypad_walking, value); }
   int get_url_hotlinking() const { return get(character_config_key::url_hotlinking); }
-  void set_url_hotlinking(int value) { set(character_config_key::url_hotlinking, value); }
   int get_compact_mode() const { return get(character_config_key::compact_mode); }
-  void set_compact_mode(int value) { set(character_config_key::compact_mode, value); }
   int get_local_echo() const { return get(character_config_key::local_echo); }
   void set_local_echo(int value) { set(character_config_key::local_echo, value); }
   int get_cmd_separator() const { return get(character_config_key::cmd_separator); }
-  void set_cmd_separator(int value) { set(character_config_key::cmd_separator, value); }
   int get_cmd_pushthrough() const { return get(character_config_key::cmd_pushthrough); }
   void set_cmd_pushthrough(int value) { set(character_config_key::cmd_pushthrough, value); }
   int get_hint_button_enable() const { return get(character_config_key::hint_button_enable); }
@@ -76,7 +72,6 @@ class TConfig {
   int get_fkey_button_display() const { return get(character_config_key::fkey_button_display); }
   void set_fkey_button_display(int value) { set(character_config_key::fkey_button_display, value); }
   int get_button_tooltips() const { return get(character_config_key::button_tooltips); }
-  void set_button_tooltips(int value) { set(character_config_key::button_tooltips, value); }
   int get_status_bar() const { return get(character_config_key::status_bar); }
   void set_status_bar(int value) { set(character_config_key::status_bar, value); }
   int get_sky_bar() const { return get(character_config_key::sky_bar); }
@@ -90,13 +85,9 @@ class TConfig {
   int get_group_status_display() const { return get(character_config_key::group_status_display); }
   void set_group_status_display(int value) { set(character_config_key::group_status_display, value); }
   int get_group_status_inverted_bars() const { return get(character_config_key::group_status_inverted_bars); }
-  void set_group_status_inverted_bars(int value) { set(character_config_key::group_status_inverted_bars, value); }
   int get_popup_display() const { return get(character_config_key::popup_display); }
   void set_popup_display(int value) { set(character_config_key::popup_display, value); }
-  int get_locking_scrollback_enable() const { return get(character_config_key::locking_scrollback_enable); }
-  void set_locking_scrollback_enable(int value) { set(character_config_key::locking_scrollback_enable, value); }
   int get_mw_scrollbar_enable() const { return get(character_config_key::mw_scrollbar_enable); }
-  void set_mw_scrollbar_enable(int value) { set(character_config_key::mw_scrollbar_enable, value); }
   int get_current_layout() const { return get(character_config_key::current_layout); }
   void set_current_layout(int value) { set(character_config_key::current_layout, value); }
   int get_current_theme() const { return get(character_config_key::current_theme); }
@@ -108,7 +99,6 @@ class TConfig {
   int get_theme_bg_setting() const { return get(character_config_key::theme_bg_setting); }
   void set_theme_bg_setting(int value) { set(character_config_key::theme_bg_setting, value); }
   int get_automap_docked() const { return get(character_config_key::automap_docked); }
-  void set_automap_docked(int value) { set(character_config_key::automap_docked, value); }
   int get_automap_display() const { return get(character_config_key::automap_display); }
   void set_automap_display(int value) { set(character_config_key::automap_display, value); }
   int get_automap_size() const { return get(character_config_key::automap_size); }
@@ -117,14 +107,10 @@ class TConfig {
   void set_input_height(int value) { set(character_config_key::input_height, value); }
   int get_channel_window_enable() const { return get(character_config_key::channel_window_enable); }
   void set_channel_window_enable(int value) { set(character_config_key::channel_window_enable, value); }
-  int get_channel_window_height() const { return get(character_config_key::channel_window_height); }
-  void set_channel_window_height(int value) { set(character_config_key::channel_window_height, value); }
   int get_channel_window_dupe() const { return get(character_config_key::channel_window_dupe); }
   void set_channel_window_dupe(int value) { set(character_config_key::channel_window_dupe, value); }
   int get_colorflash_enable() const { return get(character_config_key::colorflash_enable); }
   void set_colorflash_enable(int value) { set(character_config_key::colorflash_enable, value); }
-  int get_split_scrollback_lines() const { return get(character_config_key::split_scrollback_lines); }
-  void set_split_scrollback_lines(int value) { set(character_config_key::split_scrollback_lines, value); }
 
   // Forget everything (tests).
   void reset_for_test();

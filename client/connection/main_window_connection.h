@@ -53,7 +53,6 @@ class main_window_connection : public command_connection, public connection_owne
 
   // The "session_log" switch changed: a log starts at once for a running connection, or stops.
   void session_log_setting_changed();
-  const session_log& current_session_log() const { return log_; }
 
   // A reconnect is waiting or an automatic attempt is under way.
   bool reconnect_pending() const { return reconnect_at_ms_ != 0 || auto_attempt_; }

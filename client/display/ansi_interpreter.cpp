@@ -55,7 +55,6 @@ const unsigned char* skip_ordinary(const unsigned char* p, const unsigned char* 
 }
 
 bool process_line_running = false;  // one guard for every display
-krel_ansi_interpreter* main_display = nullptr;
 
 }  // namespace
 
@@ -385,21 +384,4 @@ void krel_ansi_interpreter::clear_all() {
   pending_.flags = pending_.code = 0;
   apply_flags_and_code(0, '3');
   apply_flags_and_code(0, '7');
-}
-
-void set_main_output(krel_ansi_interpreter* display) { main_display = display; }
-krel_ansi_interpreter* main_output() { return main_display; }
-
-void main_output_block(const char* text, bool bright) {
-  krel_ansi_interpreter* d = main_display;
-  if (!d) {
-    if (debug_level > 2) log_printf("main_output_block() - no main output window for '%s'.\n", text ? text : "(null)");
-    return;
-  }
-  d->control().follow_view();
-  d->reset_colors();
-  d->write_text("\n");
-  if (bright) d->set_ansi_codes(1, 0x33);
-  d->write_text(text ? text : "(null)");
-  d->control().refresh_display();
 }

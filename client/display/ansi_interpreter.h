@@ -102,9 +102,3 @@ class krel_ansi_interpreter {
   size_t history_limit_ = default_history_limit;
 };
 
-// The main output window's interpreter, for the "block" messages of the main window.
-void set_main_output(krel_ansi_interpreter* display);
-krel_ansi_interpreter* main_output();
-// A main-window message: follow_view, reset_colors, a newline, the text in bright yellow (prompts
-// and commands, bright = true) or normal white, refresh_display.
-void main_output_block(const char* text, bool bright = false);

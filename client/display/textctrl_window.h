@@ -48,7 +48,6 @@ class krel_textctrl : public krel_embedded_window, public krel_textctrl_listener
   void resized(int recreated) override;
   void render(krel_bitmap& bitmap) override;
   void text_font_changed() override;
-  void font_resized() override { Refresh(false); }
 
   // krel_textctrl_listener
   void repaint_requested() override { Refresh(false); }

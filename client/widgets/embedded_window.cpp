@@ -124,4 +124,3 @@ bool krel_embedded_window::tooltips_enabled() { return tooltips_on; }
 void broadcast_button_font_changed() { broadcast([](krel_embedded_window* w) { w->button_font_changed(); }); }
 void broadcast_button_theme_changed() { broadcast([](krel_embedded_window* w) { w->button_theme_changed(); }); }
 void broadcast_text_font_changed() { broadcast([](krel_embedded_window* w) { w->text_font_changed(); }); }
-void broadcast_font_resized() { broadcast([](krel_embedded_window* w) { w->font_resized(); }); }

@@ -19,7 +19,6 @@ class krel_embedded_window : public wxWindow {
   virtual void button_font_changed() {}
   virtual void button_theme_changed() {}
   virtual void text_font_changed() {}
-  virtual void font_resized() {}
   virtual void set_size(int width, int height);
   virtual void set_rect(int x, int y, int width, int height);
   virtual void relayout() { resized(1); }
@@ -47,7 +46,6 @@ class krel_embedded_window : public wxWindow {
 void broadcast_button_font_changed();
 void broadcast_button_theme_changed();
 void broadcast_text_font_changed();
-void broadcast_font_resized();
 
 class krel_transparent_window {
  public:

@@ -273,12 +273,20 @@ TEST_F(display_fixture, palette_mode_changes_only_future_text) {
 }
 
 TEST_F(display_fixture, main_window_block_message) {
-  set_main_output(&display);
+  // A client message as the main window writes one: back to the live end, the game's colours
+  // dropped, then the text on a line of its own, prompts in bright yellow.
+  auto block = [this](const char* text, bool bright) {
+    control.follow_view();
+    display.reset_colors();
+    display.write_text("\n");
+    if (bright) display.set_ansi_codes(1, 0x33);
+    display.write_text(text);
+    control.refresh_display();
+  };
   ansi("\x1b[32mgame text");
   control.scroll_up_lines(1);
-  main_output_block("Connecting...", true);
-  main_output_block("plain", false);
-  set_main_output(nullptr);
+  block("Connecting...", true);
+  block("plain", false);
   EXPECT_TRUE(control.is_following());
   EXPECT_EQ(all_text(), "game text|Connecting...|plain|");
   EXPECT_EQ(control.line_pieces(1)[0].colour, krel_rgb::from_hex(0xffff55));

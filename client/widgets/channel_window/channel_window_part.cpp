@@ -24,7 +24,6 @@ class channel_window_part : public main_window_part {
     if (r.shown) channels_->set_rect(r.x, r.y, r.width, r.height);
     channels_->set_shown(r.shown);
   }
-  krel_channel_window* window() { return channels_.get(); }
 
  private:
   // Buttons and displays are children of the frame, which destroys them.
@@ -34,8 +33,3 @@ class channel_window_part : public main_window_part {
 }  // namespace
 
 std::unique_ptr<main_window_part> make_channel_window_part() { return std::make_unique<channel_window_part>(); }
-
-krel_channel_window* channel_window_of(main_window_part& part) {
-  auto* p = dynamic_cast<channel_window_part*>(&part);
-  return p ? p->window() : nullptr;
-}

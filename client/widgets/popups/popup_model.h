@@ -51,7 +51,6 @@ class popup_order {
   // 1-based; -1 when there is no such popup.
   int nth(int n) const;
   const std::vector<int>& button_list() const { return buttons_; }
-  const std::vector<int>& menu_only_list() const { return menu_only_; }
   void clear() {
     buttons_.clear();
     menu_only_.clear();
