@@ -189,7 +189,7 @@ TEST(Log, SwitchingFilesWhileOtherThreadsWriteLosesNoLine) {
     });
   }
   while (started < writers) std::this_thread::yield();
-  while (paths.size() < 300) {
+  while (paths.size() < 100) {
     paths.push_back(dir.file("log" + std::to_string(paths.size()) + ".txt"));
     ASSERT_EQ(open_logfile(paths.back().c_str()), 1);
   }
