@@ -40,7 +40,7 @@ std::unique_ptr<compiled_pattern> compiled_pattern::compile(std::string_view pat
   int error_code = 0;
   PCRE2_SIZE error_offset = 0;
   pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
-                                   PCRE2_UTF | PCRE2_MATCH_INVALID_UTF, &error_code, &error_offset, nullptr);
+                                   0, &error_code, &error_offset, nullptr);
   if (code == nullptr) {
     if (error != nullptr) {
       PCRE2_UCHAR text[256];

@@ -1,6 +1,7 @@
-// One compiled regular expression (PCRE2, 8-bit, UTF-8 with invalid bytes tolerated, JIT when
-// the machine has it). A match that runs into the backtracking or stack limits fails that match
-// and says so; it never takes the client down.
+// One compiled regular expression (PCRE2, 8-bit, JIT when the machine has it). Patterns work on
+// bytes, not UTF-8 characters: the game speaks ASCII, and a server line may hold any bytes, which
+// '.' and [^...] must still match. A match that runs into the backtracking or stack limits fails
+// that match and says so; it never takes the client down.
 #pragma once
 
 #include <cstddef>

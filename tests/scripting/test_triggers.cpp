@@ -108,6 +108,15 @@ TEST_F(trigger_test, CatastrophicPatternFailsThatMatchOnly) {
   EXPECT_EQ(engine.run_line("return hits"), "1");
 }
 
+TEST_F(trigger_test, InvalidUtf8LinesStillMatchWhatIsValid) {
+  lua(R"(trigger("(\\w+) orc", function(m) echo(m[1]) end))");
+  lua(R"(alias("^say (.*)$", "emote says $1"))");
+  engine.process_line("\xff\xfe big orc \xc3", false);
+  EXPECT_EQ(host.echoed, (strings{"big"}));
+  EXPECT_EQ(engine.expand_typed_line("say \xe9t\xe9"), (strings{"emote says \xe9t\xe9"}));
+  EXPECT_TRUE(host.errors.empty());
+}
+
 TEST_F(trigger_test, BadOptionsAreScriptErrors) {
   const char* bad[] = {
       R"(trigger("x", "", {color = "puce"}))",
