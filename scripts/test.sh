@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: unit, integration, GUI (under
-# Xvfb), the fuzz targets for a short while in a clang/libFuzzer build, and the whole suite again
-# in an ASan+UBSan build.
-#   scripts/test.sh                 all three
-#   scripts/test.sh --no-sanitize   skips the ASan+UBSan pass
+# Xvfb), the fuzz targets for a short while in a clang/libFuzzer build, the whole suite again in an
+# ASan+UBSan build (its GUI tests under a second monospace font), the threaded tests under
+# ThreadSanitizer, and the Debian package installed, played and removed.
+#   scripts/test.sh                 all of it
+#   scripts/test.sh --no-sanitize   skips the ASan+UBSan and ThreadSanitizer passes
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,18 +20,35 @@ scripts/install-deps.sh
 jobs=$(nproc)
 # The client under test plays into ALSA's null device (tests of the sound itself bring their own).
 export ALSA_CONFIG_PATH="$PWD/tests/support/alsa_null.conf"
+started=$SECONDS
+pass_time() { echo "== $1 took $(( (SECONDS - started) / 60 )) min $(( (SECONDS - started) % 60 )) s"; started=$SECONDS; }
 
+# Every window of the normal pass draws with DejaVu Sans Mono, whatever the machine prefers.
 cmake -S . -B build -G Ninja
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
+FONTCONFIG_FILE="$PWD/tests/support/fonts-dejavu.conf" ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
+pass_time "normal pass"
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DBRINDLEMARK_FUZZ=ON
 cmake --build build-fuzz -j "$jobs"
 ctest --test-dir build-fuzz --output-on-failure -j "$jobs" --timeout 900
+pass_time "fuzz pass"
 
 if [ "$sanitize" = 1 ]; then
-  cmake -S . -B build-asan -G Ninja -DBRINDLEMARK_SANITIZE=ON -DBRINDLEMARK_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+  # -O1 keeps the sanitizers' reports exact and runs the suite about twice as fast as -O0.
+  # Every window of this pass draws with Noto Sans Mono, so a GUI test that only holds for one
+  # font fails here. The hostile-server soak runs once, in the normal pass.
+  cmake -S . -B build-asan -G Ninja -DBRINDLEMARK_SANITIZE=ON -DBRINDLEMARK_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g -O1"
   cmake --build build-asan -j "$jobs"
-  ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0" \
-    ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900
+  FONTCONFIG_FILE="$PWD/tests/support/fonts-noto.conf" ASAN_OPTIONS=detect_leaks=1 \
+    LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0" \
+    ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900 -E '^gui\.hostile_server_soak$'
+  pass_time "ASan+UBSan pass"
+
+  bash scripts/tsan-pass.sh
+  pass_time "ThreadSanitizer pass"
 fi
+
+bash scripts/package-test.sh
+pass_time "package pass"
