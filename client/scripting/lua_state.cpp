@@ -204,6 +204,17 @@ bool lua_state::protected_run(lua_CFunction function, void* context, std::string
   return status == LUA_OK;
 }
 
+std::string lua_state::where() const {
+  lua_Debug ar;
+  for (int level = 0; L_ != nullptr && lua_getstack(L_, level, &ar) != 0; ++level) {
+    lua_getinfo(L_, "Sl", &ar);
+    if (ar.currentline > 0 && std::strcmp(ar.source, "=sandbox") != 0) {
+      return std::string(ar.short_src) + ":" + std::to_string(ar.currentline);
+    }
+  }
+  return "?";
+}
+
 bool lua_state::load_text(const char* text, size_t size, const char* chunk_name, std::string* error) {
   if (L_ == nullptr) return false;
   const int status = luaL_loadbufferx(L_, text, size, chunk_name, "t");

@@ -39,6 +39,9 @@ class lua_state {
   // sets error. chunk_name follows Lua's convention ("@init.lua", "=lua").
   bool load_text(const char* text, size_t size, const char* chunk_name, std::string* error);
 
+  // "init.lua:12": the innermost script line running now, "?" when none is.
+  std::string where() const;
+
   size_t memory_used() const { return memory_.used; }
   const lua_limits& limits() const { return limits_; }
 

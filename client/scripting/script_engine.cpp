@@ -153,6 +153,7 @@ void script_engine::report_costly(const script_item& item) {
 std::string script_engine::variables_path() const { return config_dir_ + "/scripts/variables.lua"; }
 
 void script_engine::run_file(const std::string& path, const std::string& shown_name) {
+  entry_guard guard(*this);
   std::string text;
   bool missing = false;
   if (!read_script_file(path, text, &missing)) {
@@ -162,12 +163,18 @@ void script_engine::run_file(const std::string& path, const std::string& shown_n
   const std::string chunk_name = "@" + shown_name;
   chunk_context context{&text, chunk_name.c_str()};
   std::string error;
+  loading_ = true;
   const bool ok = lua_->protected_run(run_chunk, &context, &error, limits_.file_time);
+  loading_ = false;
   loaded_files_.push_back(ok ? shown_name : shown_name + " (error)");
   if (!ok) report(error);
 }
 
 void script_engine::load_startup(const std::string& config_dir) {
+  if (entry_depth_ > 0) {
+    report(lua_->where() + ": the scripts cannot be started again from inside a script; use //reload");
+    return;
+  }
   config_dir_ = config_dir;
   loaded_files_.clear();
   var_value variables;
@@ -183,7 +190,28 @@ void script_engine::load_startup(const std::string& config_dir) {
   run_file(config_dir_ + "/scripts/init.lua", "init.lua");
 }
 
+script_engine::entry_guard::~entry_guard() {
+  if (--engine_.entry_depth_ > 0) return;
+  // Each of these runs scripts again, which may ask for more; the counter is back at zero, so
+  // they run at once this time.
+  if (engine_.reload_pending_) {
+    engine_.reload_pending_ = false;
+    engine_.reload();
+  }
+  auto characters = std::move(engine_.pending_characters_);
+  engine_.pending_characters_.clear();
+  for (const auto& [dir, name] : characters) engine_.load_character(dir, name);
+}
+
 void script_engine::load_character(const std::string& config_dir, const std::string& name) {
+  if (loading_) {
+    report(lua_->where() + ": a script file cannot load a character's scripts while it is being run; ignored");
+    return;
+  }
+  if (entry_depth_ > 0) {
+    pending_characters_.emplace_back(config_dir, name);
+    return;
+  }
   if (config_dir_.empty()) config_dir_ = config_dir;
   std::string lower;
   for (unsigned char c : name) lower.push_back(static_cast<char>(std::tolower(c)));
@@ -193,6 +221,14 @@ void script_engine::load_character(const std::string& config_dir, const std::str
 }
 
 void script_engine::reload() {
+  if (loading_) {
+    report(lua_->where() + ": a script file cannot reload the scripts while it is being run; ignored");
+    return;
+  }
+  if (entry_depth_ > 0) {
+    reload_pending_ = true;
+    return;
+  }
   var_value variables;
   std::string error;
   if (!take_variables(variables, &error)) {
@@ -207,6 +243,7 @@ void script_engine::reload() {
 }
 
 std::string script_engine::run_line(std::string_view code) {
+  entry_guard guard(*this);
   const std::string statement(code);
   const std::string expression = "return " + statement;
   std::string result;
@@ -390,6 +427,7 @@ void script_engine::expand_step(std::string_view line, int depth, std::vector<st
 }
 
 std::vector<std::string> script_engine::expand_typed_line(std::string_view line) {
+  entry_guard guard(*this);
   std::vector<std::string> out;
   expand(line, 0, out);
   return out;
@@ -411,6 +449,7 @@ void script_engine::command_from_script(std::string_view text) {
 }
 
 line_result script_engine::process_line(std::string_view line, bool is_prompt) {
+  entry_guard guard(*this);
   if (prompt_pending_ && line == last_prompt_) {
     if (!is_prompt) prompt_pending_ = false;
     return last_prompt_result_;
@@ -468,6 +507,7 @@ line_result script_engine::process_line(std::string_view line, bool is_prompt) {
 }
 
 void script_engine::run_timers(int64_t now_ms) {
+  entry_guard guard(*this);
   const auto due = timers_.take_due(now_ms);
   for (const auto& timer : due) {
     if (timer->removed && timer->repeating) continue;  // removed by an earlier timer's action
@@ -485,6 +525,7 @@ void script_engine::run_timers(int64_t now_ms) {
 }
 
 void script_engine::fire(script_event event, const call_arguments& arguments) {
+  entry_guard guard(*this);
   const auto handlers = handlers_.items();
   for (const auto& handler : handlers) {
     if (handler->event != event || handler->removed || !handler->enabled) continue;

@@ -40,9 +40,12 @@ class script_engine {
 
   // <dir>/scripts/variables.lua, then <dir>/scripts/init.lua (either may be missing).
   void load_startup(const std::string& config_dir);
-  // <dir>/scripts/<name in lower case>.lua, when it exists.
+  // <dir>/scripts/<name in lower case>.lua, when it exists. Like reload, it waits for a running
+  // script to return.
   void load_character(const std::string& config_dir, const std::string& name);
   // Drops every alias, trigger, timer, handler and global, keeps var, and runs the files again.
+  // Asked for from inside a script (a trigger running "//reload" through the host), it waits
+  // until the engine call that ran the script returns.
   void reload();
   // Runs one line of Lua; the text of what it returns (values joined by tabs). An error goes to
   // the host and gives "".
@@ -74,6 +77,18 @@ class script_engine {
 
  private:
   friend struct lua_api;
+  // Counts nested engine calls; the outermost one, on its way out, does a reload or a
+  // character load that a script asked for (the Lua state cannot be replaced under it).
+  class entry_guard {
+   public:
+    explicit entry_guard(script_engine& engine) : engine_(engine) { ++engine_.entry_depth_; }
+    ~entry_guard();
+    entry_guard(const entry_guard&) = delete;
+    entry_guard& operator=(const entry_guard&) = delete;
+
+   private:
+    script_engine& engine_;
+  };
   friend struct lua_api_impl;
 
   void start_state(const var_value& variables);
@@ -111,6 +126,11 @@ class script_engine {
   std::string character_;
   std::vector<std::string> loaded_files_;
   std::deque<std::string> errors_;
+
+  int entry_depth_ = 0;
+  bool reload_pending_ = false;
+  bool loading_ = false;  // a script file's top level is running
+  std::vector<std::pair<std::string, std::string>> pending_characters_;  // dir, name
 
   bool prompt_pending_ = false;
   std::string last_prompt_;

@@ -1,6 +1,7 @@
 // What scripts may do to the session. The client implements it; tests record the calls.
-// The engine calls these from inside script callbacks, so an implementation must not throw and
-// must not call back into the engine that called it (queue the work for after the call instead).
+// The engine calls these from inside script callbacks, so an implementation must not throw. It
+// may call back into the engine: reload and load_character then wait until the engine call that
+// ran the script returns, and other calls nest (Lua's limit on nested C calls ends a runaway).
 #pragma once
 
 #include <string_view>

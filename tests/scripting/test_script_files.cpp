@@ -88,3 +88,57 @@ TEST_F(script_files_test, RunLineShowsValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// A host that, like the client, runs "//reload" and "//character NAME" at once when a script
+// sends them: the engine must not replace its Lua state under the running script.
+struct reentrant_host : recording_host {
+  script_engine* engine = nullptr;
+  std::string dir;
+  void command(std::string_view text) override {
+    recording_host::command(text);
+    if (text == "//reload") engine->reload();
+    if (text.starts_with("//character ")) engine->load_character(dir, std::string(text.substr(12)));
+  }
+};
+
+class reentrant_test : public ::testing::Test {
+ protected:
+  reentrant_test() : engine(host) {
+    host.engine = &engine;
+    host.dir = dir.path();
+    std::filesystem::create_directories(dir.file("scripts"));
+  }
+  void write(const std::string& name, const std::string& text) {
+    std::ofstream(dir.file("scripts/" + name), std::ios::binary) << text;
+  }
+  temp_dir dir;
+  reentrant_host host;
+  script_engine engine;
+};
+
+TEST_F(reentrant_test, ReloadAskedByATriggerWaitsForTheTriggerToReturn) {
+  write("init.lua", "trigger('reload please', function() command('//reload') echo('still running') end)\n");
+  write("cy.lua", "alias('^c$', 'd')\n");
+  engine.load_startup(dir.path());
+  engine.run_line("scratch = 1 trigger('x', 'y')");
+  EXPECT_EQ(engine.trigger_count(), 2u);
+  engine.process_line("reload please", false);
+  EXPECT_EQ(host.echoed, (strings{"still running"}));
+  EXPECT_EQ(engine.trigger_count(), 1u);
+  EXPECT_EQ(engine.run_line("return scratch"), "nil");
+  engine.run_line("command('//character Cy')");
+  EXPECT_EQ(engine.expand_typed_line("c"), (strings{"d"}));
+  EXPECT_TRUE(host.errors.empty()) << host.errors.front();
+}
+
+TEST_F(reentrant_test, ScriptFileAskingForReloadIsRefusedNotLooped) {
+  write("init.lua", "count = (count or 0) + 1\ncommand('//reload')\n");
+  engine.load_startup(dir.path());
+  ASSERT_EQ(host.errors.size(), 1u);
+  EXPECT_EQ(host.errors[0], "Script error: init.lua:2: a script file cannot reload the scripts while it is being run; ignored");
+  EXPECT_EQ(engine.run_line("return count"), "1");
+}
+
+}  // namespace
