@@ -8,10 +8,10 @@
 #include <ctime>
 #include <string>
 
-#include "client/automap/automap_state.h"
-#include "client/automap/map_painter.h"
-#include "client/automap/terrain_table.h"
 #include "client/drawing/glyph_font.h"
+#include "client/widgets/automap/automap_state.h"
+#include "client/widgets/automap/map_painter.h"
+#include "client/widgets/automap/terrain_table.h"
 #include "core/log.h"
 
 namespace {

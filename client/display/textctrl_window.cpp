@@ -7,7 +7,7 @@
 #include "client/display/clipboard.h"
 #include "client/display/display_settings.h"
 #include "client/display/link_detection.h"
-#include "client/widgets/fonts.h"
+#include "client/widget_base/fonts.h"
 #include "core/log.h"
 
 krel_display_settings& display_settings() {

@@ -14,7 +14,7 @@
 #include "client/display/output_display.h"
 #include "client/display/selection_controller.h"
 #include "client/display/textctrl_model.h"
-#include "client/widgets/embedded_window.h"
+#include "client/widget_base/embedded_window.h"
 
 class krel_textctrl : public krel_embedded_window, public krel_textctrl_listener, public krel_selection_host {
  public:

@@ -1,6 +1,6 @@
 #include "client/input/input_window.h"
 
-#include "client/widgets/fonts.h"
+#include "client/widget_base/fonts.h"
 #include "core/timers.h"
 
 namespace {

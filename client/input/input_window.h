@@ -3,7 +3,7 @@
 #pragma once
 
 #include "client/input/command_line_editor.h"
-#include "client/widgets/embedded_window.h"
+#include "client/widget_base/embedded_window.h"
 
 struct krel_timer;
 

@@ -4,7 +4,7 @@
 #include "client/config/tconfig.h"
 #include "client/drawing/krel_bitmap.h"
 #include "client/updater/soundpack_updater.h"
-#include "client/widgets/button_themes.h"
+#include "client/widget_base/button_themes.h"
 #include "core/log.h"
 #include "net/tls_context.h"
 

@@ -10,7 +10,7 @@
 #include "client/display/textctrl_window.h"
 #include "client/input/input_window.h"
 #include "client/layout/main_window_layout.h"
-#include "client/widgets/fonts.h"
+#include "client/widget_base/fonts.h"
 
 void command_line_part::create(main_window_services& window) {
   window_ = &window;

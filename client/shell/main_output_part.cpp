@@ -9,9 +9,9 @@
 #include "client/display/textctrl_window.h"
 #include "client/drawing/wx_fonts.h"
 #include "client/layout/main_window_layout.h"
-#include "client/widgets/button_themes.h"
-#include "client/widgets/embedded_window.h"
-#include "client/widgets/fonts.h"
+#include "client/widget_base/button_themes.h"
+#include "client/widget_base/embedded_window.h"
+#include "client/widget_base/fonts.h"
 #include "core/log.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "client/display/log_export.h"
 #include "client/drawing/wx_fonts.h"
 #include "client/shell/main_window.h"
-#include "client/widgets/fonts.h"
+#include "client/widget_base/fonts.h"
 #include "core/log.h"
 #include "core/string_buffer.h"
 #include "core/transliterate.h"

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "client/automap/automap_state.h"
-#include "client/automap/map_painter.h"
-#include "client/automap/terrain_table.h"
+#include "client/widgets/automap/automap_state.h"
+#include "client/widgets/automap/map_painter.h"
+#include "client/widgets/automap/terrain_table.h"
 #include "core/log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

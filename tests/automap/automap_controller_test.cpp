@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "client/automap/terrain_table.h"
 #include "client/widgets/automap/automap_controller.h"
+#include "client/widgets/automap/terrain_table.h"
 #include "core/timers.h"
 #include "tests/automap/map_text_fixture.h"
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "client/automap/automap_state.h"
-#include "client/automap/terrain_table.h"
 #include "client/config/character_config_keys.h"
+#include "client/widgets/automap/automap_state.h"
+#include "client/widgets/automap/terrain_table.h"
 #include "core/log.h"
 #include "tests/automap/map_text_fixture.h"
 #include "tests/support/log_capture.h"

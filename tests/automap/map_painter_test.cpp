@@ -3,11 +3,11 @@
 #include <memory>
 #include <string>
 
-#include "client/automap/automap_display_state.h"
-#include "client/automap/automap_state.h"
-#include "client/automap/map_painter.h"
-#include "client/automap/terrain_table.h"
 #include "client/drawing/glyph_font.h"
+#include "client/widgets/automap/automap_display_state.h"
+#include "client/widgets/automap/automap_state.h"
+#include "client/widgets/automap/map_painter.h"
+#include "client/widgets/automap/terrain_table.h"
 #include "tests/automap/map_text_fixture.h"
 
 namespace {

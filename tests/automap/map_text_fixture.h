@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "client/automap/automap_grid.h"
+#include "client/widgets/automap/automap_grid.h"
 
 inline char code_char(int value) { return static_cast<char>(64 + value); }
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "client/automap/map_text.h"
+#include "client/widgets/automap/map_text.h"
 #include "core/log.h"
 #include "tests/automap/map_text_fixture.h"
 #include "tests/support/log_capture.h"

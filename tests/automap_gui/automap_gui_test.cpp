@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "client/automap/automap_windows.h"
-#include "client/automap/terrain_table.h"
 #include "client/widgets/automap/automap_controller.h"
+#include "client/widgets/automap/automap_windows.h"
+#include "client/widgets/automap/terrain_table.h"
 #include "core/timers.h"
 
 // Last: the X headers define short macro names.

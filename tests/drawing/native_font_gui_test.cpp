@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "client/drawing/wx_fonts.h"
-#include "client/widgets/fonts.h"
+#include "client/widget_base/fonts.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "client/config/tconfig.h"
 #include "client/display/textctrl_window.h"
-#include "client/widgets/button_themes.h"
+#include "client/widget_base/button_themes.h"
 #include "client/widgets/channel_window/channel_window.h"
 #include "client/widgets/direction_buttons/direction_buttons_window.h"
 #include "client/widgets/fkey_buttons/fkey_buttons_window.h"

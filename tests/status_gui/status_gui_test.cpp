@@ -15,14 +15,14 @@
 #include <vector>
 
 #include "client/config/tconfig.h"
-#include "client/layout/main_window_layout.h"
-#include "client/widgets/group_display/group_display_part.h"
-#include "client/widgets/status_bar/status_bar_part.h"
-#include "client/widgets/status_display/status_display_part.h"
 #include "client/display/textctrl_window.h"
-#include "client/widgets/button_themes.h"
+#include "client/layout/main_window_layout.h"
+#include "client/widget_base/button_themes.h"
+#include "client/widgets/group_display/group_display_part.h"
 #include "client/widgets/group_display/group_display_window.h"
+#include "client/widgets/status_bar/status_bar_part.h"
 #include "client/widgets/status_bar/status_bar_window.h"
+#include "client/widgets/status_display/status_display_part.h"
 #include "client/widgets/status_display/status_display_window.h"
 #include "core/timers.h"
 

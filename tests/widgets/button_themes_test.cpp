@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "client/widgets/button_themes.h"
+#include "client/widget_base/button_themes.h"
 #include "core/log.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "client/display/textctrl_window.h"
-#include "client/widgets/button_themes.h"
-#include "client/widgets/fonts.h"
-#include "client/widgets/image_buttons.h"
+#include "client/widget_base/button_themes.h"
+#include "client/widget_base/fonts.h"
+#include "client/widget_base/image_buttons.h"
 
 // Last: the X headers define short macro names.
 #include <X11/Xlib.h>

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "client/automap/terrain_table.h"
+#include "client/widgets/automap/terrain_table.h"
 
 void automap_controller::queue_socket_data(const char* text, int length) { map_.queue_socket_data(text, length); }
 

@@ -3,9 +3,9 @@
 // No toolkit here: the window classes hold the two states and repaint when they change.
 #pragma once
 
-#include "client/automap/automap_display_state.h"
-#include "client/automap/automap_state.h"
 #include "client/dispatch/dispatch_sinks.h"
+#include "client/widgets/automap/automap_display_state.h"
+#include "client/widgets/automap/automap_state.h"
 
 #include <functional>
 

@@ -4,12 +4,12 @@
 
 #include <algorithm>
 
-#include "client/automap/automap_windows.h"
 #include "client/config/tconfig.h"
 #include "client/dispatch/dispatch_router.h"
 #include "client/display/textctrl_window.h"
 #include "client/layout/main_window_layout.h"
 #include "client/widgets/automap/automap_controller.h"
+#include "client/widgets/automap/automap_windows.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <wx/frame.h>
 
 #include "client/display/textctrl_window.h"
-#include "client/widgets/fonts.h"
+#include "client/widget_base/fonts.h"
 #include "core/log.h"
 
 namespace {

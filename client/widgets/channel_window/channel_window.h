@@ -10,9 +10,9 @@
 
 #include "client/dispatch/dispatch_sinks.h"
 #include "client/display/textctrl_window.h"
+#include "client/widget_base/embedded_window.h"
+#include "client/widget_base/image_buttons.h"
 #include "client/widgets/channel_window/channel_model.h"
-#include "client/widgets/embedded_window.h"
-#include "client/widgets/image_buttons.h"
 #include "client/widgets/main_window_part.h"
 
 class krel_channel_window;

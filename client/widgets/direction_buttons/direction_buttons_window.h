@@ -6,8 +6,8 @@
 #include <array>
 
 #include "client/dispatch/dispatch_sinks.h"
+#include "client/widget_base/embedded_window.h"
 #include "client/widgets/direction_buttons/direction_buttons_model.h"
-#include "client/widgets/embedded_window.h"
 #include "client/widgets/hint_buttons/service_command_button.h"
 
 class krel_direction_buttons : public krel_transparent_window, public direction_buttons_sink {

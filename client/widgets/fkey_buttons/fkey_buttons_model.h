@@ -5,7 +5,7 @@
 #include <string>
 
 #include "client/drawing/glyph_font.h"
-#include "client/widgets/button_themes.h"
+#include "client/widget_base/button_themes.h"
 
 inline constexpr int fkey_button_count = 8;
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "client/drawing/wx_fonts.h"
-#include "client/widgets/fonts.h"
+#include "client/widget_base/fonts.h"
 #include "client/widgets/hint_buttons/service_command_button.h"
 #include "core/log.h"
 

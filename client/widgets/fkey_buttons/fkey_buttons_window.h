@@ -7,9 +7,9 @@
 #include <string>
 
 #include "client/dispatch/dispatch_sinks.h"
-#include "client/widgets/embedded_window.h"
+#include "client/widget_base/embedded_window.h"
+#include "client/widget_base/image_buttons.h"
 #include "client/widgets/fkey_buttons/fkey_buttons_model.h"
-#include "client/widgets/image_buttons.h"
 #include "client/widgets/main_window_part.h"
 
 class krel_fkey_button : public tavik_button {

@@ -1,8 +1,8 @@
 #include "client/widgets/group_display/group_display_window.h"
 
 #include "client/config/tconfig.h"
-#include "client/widgets/button_themes.h"
-#include "client/widgets/fonts.h"
+#include "client/widget_base/button_themes.h"
+#include "client/widget_base/fonts.h"
 
 krel_group_display::krel_group_display(wxWindow* parent) : krel_embedded_window(parent) {
   SetName("main group display");

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "client/dispatch/dispatch_sinks.h"
-#include "client/widgets/embedded_window.h"
+#include "client/widget_base/embedded_window.h"
 #include "client/widgets/group_display/group_model.h"
 
 class krel_group_display : public krel_embedded_window, public group_sink {

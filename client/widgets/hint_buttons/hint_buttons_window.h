@@ -6,7 +6,7 @@
 #include <array>
 
 #include "client/dispatch/dispatch_sinks.h"
-#include "client/widgets/embedded_window.h"
+#include "client/widget_base/embedded_window.h"
 #include "client/widgets/hint_buttons/hint_buttons_model.h"
 #include "client/widgets/hint_buttons/service_command_button.h"
 

@@ -4,7 +4,7 @@
 // gives the keyboard back to the command line and lets the main scrollback follow new text again.
 #pragma once
 
-#include "client/widgets/image_buttons.h"
+#include "client/widget_base/image_buttons.h"
 #include "client/widgets/main_window_part.h"
 
 class krel_service_command_button : public krel_command_button, private command_button_target {

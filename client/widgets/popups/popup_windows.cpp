@@ -7,7 +7,7 @@
 
 #include "client/config/tconfig.h"
 #include "client/display/textctrl_window.h"
-#include "client/widgets/fonts.h"
+#include "client/widget_base/fonts.h"
 #include "core/log.h"
 
 namespace {

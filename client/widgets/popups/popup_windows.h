@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "client/dispatch/dispatch_sinks.h"
-#include "client/widgets/embedded_window.h"
-#include "client/widgets/image_buttons.h"
+#include "client/widget_base/embedded_window.h"
+#include "client/widget_base/image_buttons.h"
 #include "client/widgets/main_window_part.h"
 #include "client/widgets/popups/popup_model.h"
 

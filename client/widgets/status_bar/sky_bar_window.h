@@ -2,7 +2,7 @@
 // it; the picture glides to each new time on the animation timers.
 #pragma once
 
-#include "client/widgets/embedded_window.h"
+#include "client/widget_base/embedded_window.h"
 #include "client/widgets/status_bar/sky_model.h"
 
 struct krel_timer;

@@ -2,7 +2,7 @@
 
 #include "client/config/tconfig.h"
 #include "client/display/textctrl_window.h"
-#include "client/widgets/fonts.h"
+#include "client/widget_base/fonts.h"
 
 krel_status_bar::krel_status_bar(wxWindow* parent)
     : krel_status_display_base(parent, krel_status_bar_model::frame_edges), sky_(new krel_sky_bar(this)) {

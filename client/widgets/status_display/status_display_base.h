@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "client/widgets/embedded_window.h"
+#include "client/widget_base/embedded_window.h"
 #include "client/widgets/status_display/status_frame.h"
 
 class krel_status_display_base : public krel_embedded_window {

@@ -1,7 +1,7 @@
 #include "client/widgets/status_display/status_display_window.h"
 
 #include "client/config/tconfig.h"
-#include "client/widgets/fonts.h"
+#include "client/widget_base/fonts.h"
 
 krel_status_display::krel_status_display(wxWindow* parent) : krel_status_display_base(parent, 0) {
   SetName("main status display");

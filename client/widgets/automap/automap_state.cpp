@@ -1,9 +1,9 @@
-#include "client/automap/automap_state.h"
+#include "client/widgets/automap/automap_state.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "client/automap/map_painter.h"
+#include "client/widgets/automap/map_painter.h"
 #include "core/log.h"
 #include "core/random.h"
 

@@ -9,9 +9,9 @@
 #include <functional>
 #include <string>
 
-#include "client/automap/automap_grid.h"
-#include "client/automap/map_text.h"
 #include "client/drawing/krel_bitmap.h"
+#include "client/widgets/automap/automap_grid.h"
+#include "client/widgets/automap/map_text.h"
 
 namespace automap {
 

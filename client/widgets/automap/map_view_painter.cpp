@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "client/automap/automap_state.h"
-#include "client/automap/map_painter.h"
-#include "client/automap/terrain_table.h"
+#include "client/widgets/automap/automap_state.h"
+#include "client/widgets/automap/map_painter.h"
+#include "client/widgets/automap/terrain_table.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "client/automap/map_painter.h"
+#include "client/widgets/automap/map_painter.h"
 #include "core/string_buffer.h"
 
 struct krel_timer;

@@ -1,6 +1,6 @@
-#include "client/widgets/image_buttons.h"
+#include "client/widget_base/image_buttons.h"
 
-#include "client/widgets/fonts.h"
+#include "client/widget_base/fonts.h"
 #include "core/log.h"
 
 wxDEFINE_EVENT(KREL_BUTTON_CLICKED, wxCommandEvent);

@@ -1,4 +1,4 @@
-#include "client/automap/terrain_table.h"
+#include "client/widgets/automap/terrain_table.h"
 
 #include <algorithm>
 

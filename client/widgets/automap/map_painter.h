@@ -4,8 +4,8 @@
 // Every random sequence is seeded from room seeds, so the same map always gives the same picture.
 #pragma once
 
-#include "client/automap/automap_grid.h"
 #include "client/drawing/krel_bitmap.h"
+#include "client/widgets/automap/automap_grid.h"
 
 class automap_state;
 

@@ -1,4 +1,4 @@
-#include "client/widgets/button_themes.h"
+#include "client/widget_base/button_themes.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "client/automap/map_text.h"
+#include "client/widgets/automap/map_text.h"
 
 #include <cstring>
 

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "client/automap/map_painter.h"
-#include "client/automap/terrain_table.h"
+#include "client/widgets/automap/map_painter.h"
+#include "client/widgets/automap/terrain_table.h"
 
 namespace {
 

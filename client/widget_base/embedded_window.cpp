@@ -1,4 +1,4 @@
-#include "client/widgets/embedded_window.h"
+#include "client/widget_base/embedded_window.h"
 
 #include <wx/bitmap.h>
 #include <wx/dcclient.h>

@@ -1,7 +1,7 @@
-#include "client/widgets/fonts.h"
+#include "client/widget_base/fonts.h"
 
 #include "client/drawing/wx_fonts.h"
-#include "client/widgets/embedded_window.h"
+#include "client/widget_base/embedded_window.h"
 
 namespace {
 

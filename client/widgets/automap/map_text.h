@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "client/automap/automap_grid.h"
+#include "client/widgets/automap/automap_grid.h"
 
 // The slide that brings a new map in, from the movement code (byte 0).
 enum class map_slide { none, north, east, south, west, northeast, southeast, southwest, northwest };

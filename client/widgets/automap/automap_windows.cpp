@@ -1,7 +1,7 @@
-#include "client/automap/automap_windows.h"
+#include "client/widgets/automap/automap_windows.h"
 
-#include "client/widgets/button_themes.h"
-#include "client/widgets/fonts.h"
+#include "client/widget_base/button_themes.h"
+#include "client/widget_base/fonts.h"
 #include "core/log.h"
 #include "core/timers.h"
 

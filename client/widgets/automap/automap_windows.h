@@ -10,9 +10,9 @@
 #include <functional>
 #include <optional>
 
-#include "client/automap/automap_display_state.h"
-#include "client/automap/automap_state.h"
-#include "client/widgets/embedded_window.h"
+#include "client/widget_base/embedded_window.h"
+#include "client/widgets/automap/automap_display_state.h"
+#include "client/widgets/automap/automap_state.h"
 
 struct krel_timer;
 

@@ -1,4 +1,4 @@
-#include "client/automap/automap_display_state.h"
+#include "client/widgets/automap/automap_display_state.h"
 
 #include "core/timers.h"
 

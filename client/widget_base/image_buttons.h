@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "client/widgets/button_themes.h"
-#include "client/widgets/embedded_window.h"
+#include "client/widget_base/button_themes.h"
+#include "client/widget_base/embedded_window.h"
 
 wxDECLARE_EVENT(KREL_BUTTON_CLICKED, wxCommandEvent);
 
