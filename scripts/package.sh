@@ -27,7 +27,7 @@ pkg_dir="${BRINDLEMARK_PKG_DIR:-build-pkg}"
 jobs="${BRINDLEMARK_JOBS:-2}"
 lock=(flock /tmp/bm-build.lock)
 "${lock[@]}" cmake -S . -B "$pkg_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-  -DBRINDLEMARK_TESTS=OFF -DBRINDLEMARK_BENCH=OFF >/dev/null
+  -DBRINDLEMARK_TESTS=OFF -DBRINDLEMARK_BENCH=OFF -DBRINDLEMARK_EMBED_DEV_KEYS=OFF >/dev/null
 "${lock[@]}" cmake --build "$pkg_dir" -j "$jobs"
 rm -f "$pkg_dir"/brindlemark_*.deb
 (cd "$pkg_dir" && "${lock[@]}" cpack -G DEB >/dev/null)

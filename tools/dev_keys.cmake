@@ -3,6 +3,24 @@
 # sealed under a generated passphrase. krel_dev_keys compiles the root public key text and the
 # sealed client key into the client as its default keys. The demo server reads server.key from
 # BRINDLEMARK_DEV_KEY_DIR.
+#
+# A build made for others (the Debian package) leaves them out with BRINDLEMARK_EMBED_DEV_KEYS=OFF:
+# a key made on the builder's machine, with its passphrase, has no business in a shipped binary,
+# and an installed client is always told its keys (the demo server's wrapper prints them).
+option(BRINDLEMARK_EMBED_DEV_KEYS "Compile the build's development key set into the client" ON)
+if(NOT BRINDLEMARK_EMBED_DEV_KEYS)
+  set(dev_keys_cpp ${CMAKE_BINARY_DIR}/krel_rpc/dev_keys_none.cpp)
+  file(WRITE ${dev_keys_cpp}
+    "// This build embeds no development keys; the client takes its keys from its options.\n"
+    "#include \"krel_rpc/dev_keys.h\"\n"
+    "const char krel_dev_root_public_key_text[] = \"\";\n"
+    "const unsigned char krel_dev_client_key_blob[] = {0};\n"
+    "const int krel_dev_client_key_blob_length = 0;\n"
+    "const char krel_dev_client_key_passphrase[] = \"\";\n")
+  brindlemark_add_library(krel_dev_keys SOURCES ${dev_keys_cpp})
+  return()
+endif()
+
 set(BRINDLEMARK_DEV_KEY_DIR ${CMAKE_BINARY_DIR}/krel_rpc/dev_keys CACHE INTERNAL "development key set")
 set(dev_key_files
   ${BRINDLEMARK_DEV_KEY_DIR}/root.pub
