@@ -215,18 +215,6 @@ std::string lua_state::where() const {
   return "?";
 }
 
-bool lua_state::load_text(const char* text, size_t size, const char* chunk_name, std::string* error) {
-  if (L_ == nullptr) return false;
-  const int status = luaL_loadbufferx(L_, text, size, chunk_name, "t");
-  if (status == LUA_OK) return true;
-  if (error != nullptr) {
-    const char* message = lua_tostring(L_, -1);
-    *error = status == LUA_ERRMEM ? "?: not enough memory" : (message != nullptr ? message : "?: cannot load");
-  }
-  lua_pop(L_, 1);
-  return false;
-}
-
 void lua_state::open_sandbox() {
   lua_State* L = L_;
   luaL_requiref(L, LUA_GNAME, luaopen_base, 1);

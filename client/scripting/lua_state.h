@@ -35,10 +35,6 @@ class lua_state {
   bool protected_run(lua_CFunction function, void* context, std::string* error,
                      std::chrono::milliseconds time_limit = std::chrono::milliseconds(0));
 
-  // Compiles text (never binary) and leaves the chunk on the stack; false leaves nothing and
-  // sets error. chunk_name follows Lua's convention ("@init.lua", "=lua").
-  bool load_text(const char* text, size_t size, const char* chunk_name, std::string* error);
-
   // "init.lua:12": the innermost script line running now, "?" when none is.
   std::string where() const;
 

@@ -55,6 +55,26 @@ TEST_F(variables_test, ValuesSurviveSaveAndLoad) {
   for (const char* check : checks) EXPECT_EQ(other.run_line(check), "true") << check;
 }
 
+TEST_F(variables_test, VarIsReadBeforeInitRunsAndSavedInPlace) {
+  write_file(dir.file("scripts/variables.lua"), "-- by hand\nreturn { greeting = 'hello', count = 41 }\n");
+  write_file(dir.file("scripts/init.lua"), "seen = var.greeting\nvar.count = var.count + 1\n");
+  engine.load_startup(dir.path());
+  EXPECT_EQ(lua("return seen"), "hello");
+  ASSERT_TRUE(engine.save_variables());
+  // Written through a temporary file that is renamed into place: nothing else is left behind.
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.file("scripts"))) {
+    ++files;
+    EXPECT_TRUE(entry.path().filename() == "variables.lua" || entry.path().filename() == "init.lua") << entry.path();
+  }
+  EXPECT_EQ(files, 2u);
+  var_value saved;
+  ASSERT_TRUE(load_variables_file(dir.file("scripts/variables.lua"), saved, nullptr));
+  ASSERT_EQ(saved.entries.size(), 2u);
+  EXPECT_EQ(saved.entries[0].key.string, "count");
+  EXPECT_EQ(saved.entries[0].value.integer, 42);
+}
+
 TEST_F(variables_test, CyclesAndFunctionsAreRefusedAndTheOldFileStays) {
   engine.load_startup(dir.path());
   lua("var.ok = 1");
