@@ -262,6 +262,11 @@ std::string script_engine::status_text() const {
   for (size_t i = 0; i < loaded_files_.size(); ++i) text += (i > 0 ? ", " : "") + loaded_files_[i];
   text += "\nAliases: " + std::to_string(aliases_.size()) + ", triggers: " + std::to_string(triggers_.size()) +
           ", timers: " + std::to_string(timers_.size()) + "\n";
+  char memory[96];
+  std::snprintf(memory, sizeof memory, "Script memory: %.1f MB of %.0f MB\n",
+                static_cast<double>(lua_->memory_used()) / 1048576.0,
+                static_cast<double>(limits_.memory_bytes) / 1048576.0);
+  text += memory;
   if (errors_.empty()) {
     text += "No script errors.\n";
   } else {

@@ -47,6 +47,7 @@ TEST_F(script_files_test, SyntaxErrorStopsThatFileOnly) {
   EXPECT_NE(status.find("Script files: init.lua (error), aldric.lua"), std::string::npos) << status;
   EXPECT_NE(status.find("Aliases: 1, triggers: 0, timers: 0"), std::string::npos) << status;
   EXPECT_NE(status.find("init.lua:2:"), std::string::npos) << status;
+  EXPECT_NE(status.find(" MB of 64 MB"), std::string::npos) << status;
 }
 
 TEST_F(script_files_test, RunawayFileIsStoppedAndTheNextFileStillRuns) {
