@@ -227,6 +227,10 @@ class literal_reader {
 };
 
 constexpr uint32_t output_bit = 0x80000000u;
+constexpr size_t longest_literal = 24;
+// Past this many transitions (32 MB) the automaton is not built and every entry is a candidate:
+// thousands of triggers are slow, not a memory hog.
+constexpr size_t largest_table = 8u * 1024u * 1024u;
 
 }  // namespace
 
@@ -255,7 +259,8 @@ void literal_prefilter::add(const std::optional<std::vector<std::string>>& liter
     pending_.emplace_back(std::string(), entry);
     return;
   }
-  for (const auto& literal : *literals) pending_.emplace_back(literal, entry);
+  // The start of a required literal is required too; a short one keeps the automaton small.
+  for (const auto& literal : *literals) pending_.emplace_back(literal.substr(0, longest_literal), entry);
 }
 
 void literal_prefilter::build() {
@@ -267,6 +272,14 @@ void literal_prefilter::build() {
     for (unsigned char b : literal) {
       if (byte_class_[b] == 0) byte_class_[b] = static_cast<uint16_t>(classes_++);
     }
+  }
+  size_t state_bound = 1;
+  for (const auto& pending : pending_) state_bound += pending.first.size();
+  if (state_bound * classes_ > largest_table) {
+    for (size_t entry = 0; entry < entry_count_; ++entry) always_.set(entry);
+    table_.clear();
+    outputs_.clear();
+    return;
   }
   // The trie, with -1 for a missing edge; then failure links breadth first turn it into a
   // complete automaton in place.

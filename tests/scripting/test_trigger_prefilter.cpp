@@ -91,3 +91,31 @@ TEST(trigger_prefilter, SameHitsAsRunningEveryPattern) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(trigger_prefilter, LongAndManyLiteralsStayCorrect) {
+  literal_prefilter filter;
+  std::mt19937 random(11);
+  std::vector<std::string> literals;
+  for (int i = 0; i < 3000; ++i) {
+    std::string literal;
+    for (int j = 0; j < 40; ++j) literal.push_back(static_cast<char>(random() % 256));
+    literals.push_back(literal);
+    filter.add(std::vector<std::string>{literal});
+  }
+  filter.build();  // too large for the automaton: every entry is a candidate
+  candidate_set set;
+  filter.scan("nothing", set);
+  EXPECT_TRUE(set.test(0) && set.test(2999));
+
+  literal_prefilter small;
+  small.add(std::vector<std::string>{std::string(30, 'a') + "TAIL"});
+  small.build();
+  small.scan(std::string(24, 'a'), set);  // a long literal is looked for by its start
+  EXPECT_TRUE(set.test(0));
+  small.scan(std::string(23, 'a'), set);
+  EXPECT_FALSE(set.test(0));
+}
+
+}  // namespace
