@@ -7,6 +7,8 @@ those of folders listed before it, never tests/, server/ or tools/. A folder's
 subfolders belong to it unless they are listed themselves. Usage:
 
     check_layering.py <source root>
+
+Both include forms count: "core/log.h" and <core/log.h> name the same header.
 """
 
 import os
@@ -15,7 +17,7 @@ import sys
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c", ".inc")
 FORBIDDEN_ROOTS = ("tests", "server", "tools")
-INCLUDE_RE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+INCLUDE_RE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
 LIST_RE = re.compile(r"set\(\s*BRINDLEMARK_LIBRARY_DIRS\b(.*?)\)", re.S)
 
 
@@ -38,10 +40,10 @@ def owner(path, dirs):
     return best
 
 
-def resolve(root, including_dir, name):
+def resolve(root, including_dir, name, quoted):
     """Root-relative path of an include: beside the includer first, as the compiler looks."""
     beside = os.path.normpath(os.path.join(including_dir, name))
-    if os.path.isfile(os.path.join(root, beside)):
+    if quoted and os.path.isfile(os.path.join(root, beside)):
         return beside
     # From the source root, or a generated header in the build tree that mirrors it.
     return os.path.normpath(name)
@@ -70,9 +72,15 @@ def check(root):
                     m = INCLUDE_RE.match(line)
                     if not m:
                         continue
-                    target = resolve(root, rel_dir, m.group(1))
+                    quoted = m.group(1) is not None
+                    name = m.group(1) if quoted else m.group(2)
+                    target = resolve(root, rel_dir, name, quoted)
                     first = target.split("/", 1)[0]
-                    where = f"{rel_file}:{number}: #include \"{m.group(1)}\""
+                    # <wx/...>, <memory>: not ours. <client/...> is, and counts like "client/...".
+                    if not quoted and not os.path.isdir(os.path.join(root, first)):
+                        continue
+                    shown = f'"{name}"' if quoted else f"<{name}>"
+                    where = f"{rel_file}:{number}: #include {shown}"
                     if first in FORBIDDEN_ROOTS:
                         problems.append(f"{where}: library '{d}' includes from {first}/")
                         continue

@@ -52,6 +52,9 @@ class layering_cases(unittest.TestCase):
             # "client" owns client/sub but not the listed client/late.
             ("client/sub/y.cpp", '  #  include "client/late/part.h"\n',
              'client/sub/y.cpp:1: #include "client/late/part.h"'),
+            # The angle form of one of our headers is still one of ours.
+            ("core/angle.cpp", '#include <vector>\n#include <wx/frame.h>\n#include <client/base/window.h>\n',
+             'core/angle.cpp:3: #include <client/base/window.h>'),
             # Found beside the includer, as the compiler finds it.
             ("client/base/z.cpp", '#include "../late/part.h"\n',
              'client/base/z.cpp:1: #include "../late/part.h"'),
