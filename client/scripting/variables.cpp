@@ -366,7 +366,6 @@ bool to_var(lua_State* L, int index, var_value& out, int depth, std::vector<cons
   path.push_back(identity);
   out.type = var_value::kind::table;
   const int table = lua_absindex(L, index);
-  luaL_checkstack(L, 3, "var tables are nested too deep");
   lua_pushnil(L);
   while (lua_next(L, table) != 0) {
     auto& entry = out.entries.emplace_back();
@@ -467,6 +466,10 @@ void push_var(lua_State* L, const var_value& value) {
 
 bool lua_to_var(lua_State* L, int index, var_value& out, std::string* error) {
   out = var_value{};
+  // All the stack the walk can need, taken before any C++ object exists: from here on nothing
+  // raises a Lua error (and skips their destructors with longjmp).
+  index = lua_absindex(L, index);
+  luaL_checkstack(L, 2 * variables_depth_limit + 8, "var tables are nested too deep");
   std::vector<const void*> path;
   return to_var(L, index, out, 0, path, error);
 }
