@@ -236,9 +236,7 @@ void main_window_connection::show_disconnected(const char* message) {
   window.set_title("Brindlemark");
   window.update_map_entries();
   router_.fkey_buttons().set_buttons_enabled(0);
-  router_.status_bar().reset_status_bar();
-  router_.vitals().reset_vitals();
-  router_.vitals().repaint();
+  router_.events().publish(disconnected_event{});
   router_.group().clear_group();
 
   output_display& out = output();
@@ -310,7 +308,7 @@ void main_window_connection::show_network_lag_warning() {
   out.refresh_display();
 }
 
-void main_window_connection::show_latency(int milliseconds) { router_.status_bar().set_ping(milliseconds); }
+void main_window_connection::show_latency(int milliseconds) { router_.events().publish(ping_event{milliseconds}); }
 
 void main_window_connection::register_rpc_receivers(rpc_socket& socket) { ::register_rpc_receivers(socket, router_); }
 

@@ -59,9 +59,9 @@ class tvk_rpc_receive_skystate : public tvk_rpc_receiver<tavik_rpc::sky_and_time
  public:
   using tvk_rpc_receiver::tvk_rpc_receiver;
   void do_packet_handler(krel_rpc_channel_interface*, const krel_frameinfo&, tavik_rpc::sky_and_time& message) override {
-    const int sky[5] = {message.outdoors(), message.sky_visible(), message.overcast(), message.spare_4(),
-                        message.time_of_day_minutes()};
-    router_.status_bar().set_sky_and_time(message.printed_time_of_day_string().c_str(), sky);
+    router_.events().publish(sky_and_time_event{message.printed_time_of_day_string().c_str(),
+                                                {message.outdoors(), message.sky_visible(), message.overcast(),
+                                                 message.spare_4(), message.time_of_day_minutes()}});
   }
 };
 
@@ -84,9 +84,8 @@ class tvk_rpc_receive_hpbar_data : public tvk_rpc_receiver<tavik_rpc::hpbar_data
  public:
   using tvk_rpc_receiver::tvk_rpc_receiver;
   void do_packet_handler(krel_rpc_channel_interface*, const krel_frameinfo&, tavik_rpc::hpbar_data& message) override {
-    const int values[6] = {message.hp(),       message.max_hp(), message.mana(),
-                           message.max_mana(), message.move(),   message.max_move()};
-    router_.vitals().set_vitals(values);
+    router_.events().publish(vitals_event{{message.hp(), message.max_hp(), message.mana(), message.max_mana(),
+                                           message.move(), message.max_move()}});
   }
 };
 
@@ -96,14 +95,16 @@ class tvk_rpc_receive_enemy_hp_data : public tvk_rpc_receiver<tavik_rpc::enemy_h
   void do_packet_handler(krel_rpc_channel_interface*, const krel_frameinfo&,
                          tavik_rpc::enemy_hp_data& message) override {
     const TConfig& config = TConfig::instance();
-    vitals_sink& vitals = router_.vitals();
+    event_hub& events = router_.events();
     if (!message.enemy_name().empty()) {
-      vitals.set_enemy(message.enemy_name().c_str(), message.health_percent());
-      vitals.show(config.get_enemy_hpbar_enable() || config.get_hpbar_enable() || config.get_exp_display());
+      events.publish(enemy_event{message.enemy_name().c_str(), message.health_percent()});
+      events.publish(
+          vitals_shown_event{config.get_enemy_hpbar_enable() || config.get_hpbar_enable() || config.get_exp_display()});
       return;
     }
-    vitals.set_enemy("", -1);
-    if (!config.get_enemy_hpbar_enable()) vitals.set_parts(0, config.get_exp_display(), config.get_hpbar_enable());
+    events.publish(enemy_event{});
+    if (!config.get_enemy_hpbar_enable())
+      events.publish(vitals_parts_event{0, config.get_exp_display(), config.get_hpbar_enable()});
   }
 };
 
@@ -112,9 +113,8 @@ class tvk_rpc_receive_icon_bar_data : public tvk_rpc_receiver<tavik_rpc::icon_ba
   using tvk_rpc_receiver::tvk_rpc_receiver;
   void do_packet_handler(krel_rpc_channel_interface*, const krel_frameinfo&,
                          tavik_rpc::icon_bar_data& message) override {
-    const int icons[5] = {message.not_wielding(), message.asleep(), message.burning_hands(), message.shocking_grasp(),
-                          message.sickening_touch()};
-    router_.status_bar().set_icons(icons);
+    router_.events().publish(status_icons_event{{message.not_wielding(), message.asleep(), message.burning_hands(),
+                                                 message.shocking_grasp(), message.sickening_touch()}});
   }
 };
 

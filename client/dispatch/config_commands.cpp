@@ -85,7 +85,7 @@ void dispatch_router::parse_cmd_status_bar(const char* action) {
     case config_action::disable: TConfig::instance().set_hpbar_enable(0); break;
     case config_action::flash:
       TConfig::instance().set_hpbar_enable(1);
-      vitals().flash_frame();
+      events_.publish(vitals_flash_event{});
       break;
     default: bad_command("parse_cmd_status_bar", action);
   }

@@ -39,3 +39,7 @@ bool experience_figures::update(const char* text) {
 void experience_figures::clear() {
   for (int& value : slots_) value = 0;
 }
+
+void experience_figures::assign(const int* values) {
+  for (int i = 0; i < slot_count; ++i) slots_[i] = values[i];
+}

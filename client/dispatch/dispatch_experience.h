@@ -10,6 +10,8 @@ class experience_figures {
   // before the update, compared before sorting: the same figures in another order are a change.
   bool update(const char* text);
   void clear();
+  // A copy of figures kept elsewhere: slot_count values, already in order.
+  void assign(const int* values);
   int slot(int index) const { return (index >= 0 && index < slot_count) ? slots_[index] : 0; }
 
  private:

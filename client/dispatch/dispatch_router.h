@@ -7,7 +7,10 @@
 // character configuration through TConfig.
 #pragma once
 
+#include "client/dispatch/dispatch_experience.h"
 #include "client/dispatch/dispatch_sinks.h"
+#include "client/events/event_hub.h"
+#include "client/events/events.h"
 
 class krel_string_buffer;
 
@@ -18,6 +21,11 @@ class dispatch_router {
   // The main window's parts set their entries when they are created and clear them before they
   // go; an entry left null reaches the logging stand-in.
   dispatch_widgets widgets;
+
+  // Where dispatch publishes what the server sent; the parts subscribe when they are attached.
+  event_hub& events() { return events_; }
+  // The experience figures as the server last sent them (cleared on disconnect).
+  const experience_figures& experience() const { return experience_; }
 
   void process_tagged_data(const char* name, const char* data, int length);
   // value is null (or empty) when the event carries no text.
@@ -54,8 +62,6 @@ class dispatch_router {
   output_display& main_output() { return widgets.main_output ? *widgets.main_output : stand_ins_.main_output; }
 
   // Each widget, or its logging stand-in; the message receivers reach the widgets this way too.
-  vitals_sink& vitals() { return widgets.vitals ? *widgets.vitals : stand_ins_.vitals; }
-  status_bar_sink& status_bar() { return widgets.status_bar ? *widgets.status_bar : stand_ins_.status_bar; }
   group_sink& group() { return widgets.group ? *widgets.group : stand_ins_.group; }
   direction_buttons_sink& direction_buttons() {
     return widgets.direction_buttons ? *widgets.direction_buttons : stand_ins_.direction_buttons;
@@ -90,14 +96,15 @@ class dispatch_router {
   void parse_cmd_exp_bar(const char* action);
 
   dispatch_window& window_;
+  event_hub events_;
+  event_hub::subscription clear_experience_on_disconnect_;
+  experience_figures experience_;
   // The popup display that text is diverted to; null: the main output window.
   output_display* diverted_ = nullptr;
 
   struct {
     dropped_output main_output;
     command_line_sink command_line;
-    vitals_sink vitals;
-    status_bar_sink status_bar;
     group_sink group;
     direction_buttons_sink direction_buttons;
     fkey_buttons_sink fkey_buttons;

@@ -7,7 +7,6 @@
 
 #include <cstring>
 
-#include "client/dispatch/dispatch_experience.h"
 #include "client/dispatch/play_state.h"
 #include "client/display/output_display.h"
 
@@ -64,40 +63,6 @@ class dispatch_window {
   virtual void update_map_entries() = 0;
   // The map display switched on or off the way the menu does it (setter, mark, entries, layout).
   virtual void set_map_display(int on) = 0;
-};
-
-// The vitals display (health, mana, movement, enemy and experience bars).
-class vitals_sink {
- public:
-  virtual ~vitals_sink() = default;
-  // The experience slots the display draws; the dispatch updates them and asks for a repaint.
-  virtual experience_figures& experience() { return experience_; }
-  virtual void repaint();
-  virtual void show(int on);
-  // Which of the three parts are drawn.
-  virtual void set_parts(int enemy, int exp, int vitals);
-  virtual void flash_frame();
-  // hp, max hp, mana, max mana, move, max move; repaints only on a change.
-  virtual void set_vitals(const int values[6]);
-  // An empty name clears the enemy ("(no enemy)", figure -1).
-  virtual void set_enemy(const char* name, int health_percent);
-  // On disconnect; clears the experience figures too.
-  virtual void reset_vitals();
-
- private:
-  experience_figures experience_;
-};
-
-// The status bar (icons, sky bar, time of day, ping).
-class status_bar_sink {
- public:
-  virtual ~status_bar_sink() = default;
-  virtual void show(int on);
-  virtual void show_sky_bar(int on);
-  virtual void set_ping(int ms);
-  virtual void set_sky_and_time(const char* time_text, const int sky[5]);
-  virtual void set_icons(const int icons[5]);
-  virtual void reset_status_bar();
 };
 
 class group_sink {
@@ -217,8 +182,6 @@ class sound_sink {
 struct dispatch_widgets {
   output_display* main_output = nullptr;
   command_line_sink* command_line = nullptr;
-  vitals_sink* vitals = nullptr;
-  status_bar_sink* status_bar = nullptr;
   group_sink* group = nullptr;
   direction_buttons_sink* direction_buttons = nullptr;
   fkey_buttons_sink* fkey_buttons = nullptr;

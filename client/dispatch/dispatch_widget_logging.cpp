@@ -32,39 +32,6 @@ void command_line_sink::set_pushthrough(int on) {
 }
 void command_line_sink::flash_frame() { TRACE_CALL("command_line_sink::flash_frame() - no input window frame.\n"); }
 
-void vitals_sink::repaint() { TRACE_CALL("vitals_sink::repaint() - no status display.\n"); }
-void vitals_sink::show(int on) { TRACE_CALL("vitals_sink::show() - no status display, show %d.\n", on); }
-void vitals_sink::set_parts(int enemy, int exp, int vitals) {
-  TRACE_CALL("vitals_sink::set_parts() - no status display, enemy %d, exp %d, vitals %d.\n", enemy, exp, vitals);
-}
-void vitals_sink::flash_frame() { TRACE_CALL("vitals_sink::flash_frame() - no status display.\n"); }
-void vitals_sink::set_vitals(const int values[6]) {
-  TRACE_CALL("vitals_sink::set_vitals() - no status display, %d/%d %d/%d %d/%d.\n", values[0], values[1], values[2],
-             values[3], values[4], values[5]);
-}
-void vitals_sink::set_enemy(const char* name, int health_percent) {
-  TRACE_CALL("vitals_sink::set_enemy() - no status display, '%s' %d.\n", shown(name), health_percent);
-}
-void vitals_sink::reset_vitals() {
-  experience_.clear();
-  TRACE_CALL("vitals_sink::reset_vitals() - no status display.\n");
-}
-
-void status_bar_sink::show(int on) { TRACE_CALL("status_bar_sink::show() - no status bar, show %d.\n", on); }
-void status_bar_sink::show_sky_bar(int on) {
-  TRACE_CALL("status_bar_sink::show_sky_bar() - no status bar, show %d.\n", on);
-}
-void status_bar_sink::set_ping(int ms) { TRACE_CALL("status_bar_sink::set_ping() - no status bar, %d ms.\n", ms); }
-void status_bar_sink::set_sky_and_time(const char* time_text, const int sky[5]) {
-  TRACE_CALL("status_bar_sink::set_sky_and_time() - no status bar, '%s' %d %d %d %d %d.\n", shown(time_text), sky[0],
-             sky[1], sky[2], sky[3], sky[4]);
-}
-void status_bar_sink::set_icons(const int icons[5]) {
-  TRACE_CALL("status_bar_sink::set_icons() - no status bar, %d %d %d %d %d.\n", icons[0], icons[1], icons[2],
-             icons[3], icons[4]);
-}
-void status_bar_sink::reset_status_bar() { TRACE_CALL("status_bar_sink::reset_status_bar() - no status bar.\n"); }
-
 int group_sink::update_group(const char* text) {
   TRACE_CALL("group_sink::update_group() - no group display, '%s'.\n", shown(text));
   return 0;

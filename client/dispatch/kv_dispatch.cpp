@@ -30,9 +30,10 @@ void dispatch_router::process_rx_kv_pair(const char* key, const char* value, int
   } else if (std::strcmp(key, "ncombat") == 0) {
     automap().set_combat(0);
     // The same as an empty enemy message: with the enemy bar switched off its part goes too.
-    vitals().set_enemy("", -1);
+    events_.publish(enemy_event{});
     const TConfig& config = TConfig::instance();
-    if (!config.get_enemy_hpbar_enable()) vitals().set_parts(0, config.get_exp_display(), config.get_hpbar_enable());
+    if (!config.get_enemy_hpbar_enable())
+      events_.publish(vitals_parts_event{0, config.get_exp_display(), config.get_hpbar_enable()});
   } else if (std::strcmp(key, "bclear") == 0) {
     hint_buttons().reset_all();
   } else if (std::strcmp(key, "config") == 0) {
@@ -64,13 +65,13 @@ void dispatch_router::process_login(const char* value) {
   window_.update_map_entries();
   fkey_buttons().set_buttons_enabled(1);
 
-  status_bar().show(config.get_status_bar());
-  status_bar().show_sky_bar(config.get_sky_bar());
+  events_.publish(status_bar_shown_event{config.get_status_bar()});
+  events_.publish(sky_bar_shown_event{config.get_sky_bar()});
   int enemy = config.get_enemy_hpbar_enable();
   int exp = config.get_exp_display();
   int bars = config.get_hpbar_enable();
-  vitals().show(enemy || exp || bars);
-  vitals().set_parts(enemy, exp, bars);
+  events_.publish(vitals_shown_event{enemy || exp || bars});
+  events_.publish(vitals_parts_event{enemy, exp, bars});
 
   command_line().show_input();
   window_.request_layout();

@@ -19,7 +19,11 @@ int button_number(const char* text) {
 
 }  // namespace
 
-dispatch_router::dispatch_router(dispatch_window& window) : window_(window) {}
+dispatch_router::dispatch_router(dispatch_window& window) : window_(window) {
+  // The figures start from nothing with the next session, so its first ones are a change.
+  clear_experience_on_disconnect_ =
+      events_.subscribe<disconnected_event>([this](const disconnected_event&) { experience_.clear(); });
+}
 
 void dispatch_router::process_tagged_data(const char* name, const char* data, int length) {
   if (!name) name = "";
@@ -57,20 +61,24 @@ void dispatch_router::process_tagged_data(const char* name, const char* data, in
 
 // "//icons 1 0 1 0 0": the five status icons on or off, as the "iconbar" message sets them.
 void dispatch_router::process_icon_flags(const char* data) {
-  int icons[5] = {0, 0, 0, 0, 0};
+  status_icons_event event;
   const char* p = data;
-  for (int& icon : icons) {
+  for (int& icon : event.icons) {
     char* end = nullptr;
     long value = std::strtol(p, &end, 10);
     if (end == p) break;
     icon = value != 0;
     p = end;
   }
-  status_bar().set_icons(icons);
+  events_.publish(event);
 }
 
 void dispatch_router::process_exp_figures(const char* data) {
-  if (vitals().experience().update(data) && TConfig::instance().get_exp_display()) vitals().repaint();
+  if (!experience_.update(data)) return;
+  experience_event event;
+  for (int i = 0; i < experience_event::slot_count; ++i) event.slots[i] = experience_.slot(i);
+  event.repaint = TConfig::instance().get_exp_display() != 0;
+  events_.publish(event);
 }
 
 void dispatch_router::divert_to_popup(const char* name, bool clear) {

@@ -53,6 +53,7 @@ krel_mw::krel_mw(const wxString& title, const wxPoint& position, const wxSize& s
   actions.system_shutdown_handler = [this] { system_shutdown_handler(); };
   dialogs_ = create_exit_dialogs(this, actions);
   for (auto& part : parts_.list) part->register_sinks(router_);
+  for (auto& part : parts_.list) part->attach(router_.events());
   // The command entry writes to the main output window and sends through the connection; both
   // parts are always in the list.
   // Through the router, so the session log sees the command echo and the client's own blocks too.
@@ -93,6 +94,7 @@ void krel_mw::release_parts() {
   router_.reset_output_target();
   for (auto& part : parts_.list) part->release();
   for (auto& part : parts_.list) part->unregister_sinks(router_);
+  for (auto& part : parts_.list) part->detach();
 }
 
 void krel_mw::system_shutdown_handler() {

@@ -5,8 +5,11 @@
 // and let go of what it holds before the window goes. Every step but create is optional.
 #pragma once
 
+#include <vector>
+
 #include "client/config/character_config_keys.h"
 #include "client/dispatch/play_state.h"
+#include "client/events/event_hub.h"
 
 class character_config;
 class dispatch_router;
@@ -55,7 +58,12 @@ class main_window_part {
 
   // Creates the part's windows as children of window.frame(); called once, in list order.
   virtual void create(main_window_services& window) = 0;
-  // Sets the dispatch's pointers to what this part serves (router.widgets.vitals = ...).
+  // Subscribes to the events this part serves, keeping the tokens in `subscriptions`.
+  virtual void attach(event_hub& /*events*/) {}
+  // Before the window goes: every subscription ends, so no event reaches a destroyed window.
+  void detach() { subscriptions.clear(); }
+  // Sets the dispatch's pointers to what this part serves, for the widgets dispatch still calls
+  // directly (router.widgets.group = ...).
   virtual void register_sinks(dispatch_router& /*router*/) {}
   // Before the window goes: clears those pointers again, so nothing reaches a destroyed window.
   virtual void unregister_sinks(dispatch_router& /*router*/) {}
@@ -80,4 +88,7 @@ class main_window_part {
   virtual void store_geometry() {}
   // Exit, before the main window is destroyed: stop sound, close popups, drop connections.
   virtual void release() {}
+
+ protected:
+  std::vector<event_hub::subscription> subscriptions;
 };

@@ -92,42 +92,55 @@ struct journal_window : dispatch_window {
 
 struct journal_widgets {
   explicit journal_widgets(journal_t& j);
-  struct vitals_w : vitals_sink {
+  // The status bar and the vitals display subscribe to the router's events.
+  struct status_w {
     journal_t* j;
-    void repaint() override { j->push_back("vitals.repaint"); }
-    void show(int on) override { j->push_back("vitals.show(" + std::to_string(on) + ")"); }
-    void set_parts(int e, int x, int v) override {
-      j->push_back("vitals.set_parts(" + std::to_string(e) + "," + std::to_string(x) + "," + std::to_string(v) + ")");
+    void attach(event_hub& hub) {
+      tokens.push_back(hub.subscribe<ping_event>([this](const ping_event& e) {
+        j->push_back("status_bar.set_ping");
+        last_ping = e.milliseconds;
+      }));
+      tokens.push_back(hub.subscribe<sky_and_time_event>([this](const sky_and_time_event& e) {
+        std::string s = "status_bar.set_sky_and_time(" + or_null(e.time_text);
+        for (int i = 0; i < 5; ++i) s += "," + std::to_string(e.sky[i]);
+        j->push_back(s + ")");
+      }));
+      tokens.push_back(hub.subscribe<status_icons_event>([this](const status_icons_event& e) {
+        std::string s = "status_bar.set_icons(";
+        for (int i = 0; i < 5; ++i) s += (i ? "," : "") + std::to_string(e.icons[i]);
+        j->push_back(s + ")");
+      }));
+      tokens.push_back(hub.subscribe<disconnected_event>(
+          [this](const disconnected_event&) { j->push_back("status_bar.reset_status_bar"); }));
     }
-    void set_vitals(const int v[6]) override {
-      std::string s = "vitals.set_vitals(";
-      for (int i = 0; i < 6; ++i) s += (i ? "," : "") + std::to_string(v[i]);
-      j->push_back(s + ")");
-    }
-    void set_enemy(const char* name, int percent) override {
-      j->push_back("vitals.set_enemy(" + or_null(name) + "," + std::to_string(percent) + ")");
-    }
-    void reset_vitals() override { j->push_back("vitals.reset_vitals"); }
-  } vitals;
-  struct status_w : status_bar_sink {
-    journal_t* j;
-    void set_ping(int ms) override {
-      j->push_back("status_bar.set_ping");
-      last_ping = ms;
-    }
-    void set_sky_and_time(const char* time_text, const int sky[5]) override {
-      std::string s = "status_bar.set_sky_and_time(" + or_null(time_text);
-      for (int i = 0; i < 5; ++i) s += "," + std::to_string(sky[i]);
-      j->push_back(s + ")");
-    }
-    void set_icons(const int icons[5]) override {
-      std::string s = "status_bar.set_icons(";
-      for (int i = 0; i < 5; ++i) s += (i ? "," : "") + std::to_string(icons[i]);
-      j->push_back(s + ")");
-    }
-    void reset_status_bar() override { j->push_back("status_bar.reset_status_bar"); }
     int last_ping = -1;
+    std::vector<event_hub::subscription> tokens;
   } status_bar;
+  struct vitals_w {
+    journal_t* j;
+    void attach(event_hub& hub) {
+      tokens.push_back(hub.subscribe<vitals_shown_event>([this](const vitals_shown_event& e) {
+        j->push_back("vitals.show(" + std::to_string(e.on) + ")");
+      }));
+      tokens.push_back(hub.subscribe<vitals_parts_event>([this](const vitals_parts_event& e) {
+        j->push_back("vitals.set_parts(" + std::to_string(e.enemy) + "," + std::to_string(e.exp) + "," +
+                     std::to_string(e.vitals) + ")");
+      }));
+      tokens.push_back(hub.subscribe<vitals_event>([this](const vitals_event& e) {
+        std::string s = "vitals.set_vitals(";
+        for (int i = 0; i < 6; ++i) s += (i ? "," : "") + std::to_string(e.values[i]);
+        j->push_back(s + ")");
+      }));
+      tokens.push_back(hub.subscribe<enemy_event>([this](const enemy_event& e) {
+        j->push_back("vitals.set_enemy(" + or_null(e.name) + "," + std::to_string(e.health_percent) + ")");
+      }));
+      tokens.push_back(hub.subscribe<disconnected_event>([this](const disconnected_event&) {
+        j->push_back("vitals.reset_vitals");
+        j->push_back("vitals.repaint");
+      }));
+    }
+    std::vector<event_hub::subscription> tokens;
+  } vitals;
   struct group_w : group_sink {
     journal_t* j;
     int update_group(const char* text) override {
@@ -190,8 +203,8 @@ inline journal_widgets::journal_widgets(journal_t& j) {
 }
 
 inline void journal_widgets::attach(dispatch_router& router) {
-  router.widgets.vitals = &vitals;
-  router.widgets.status_bar = &status_bar;
+  status_bar.attach(router.events());
+  vitals.attach(router.events());
   router.widgets.group = &group;
   router.widgets.direction_buttons = &direction;
   router.widgets.fkey_buttons = &fkey;

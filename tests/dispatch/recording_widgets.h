@@ -133,22 +133,45 @@ struct journalled {
   journal_t& journal;
 };
 
-struct recording_vitals : vitals_sink, journalled {
+// The vitals display and the status bar as subscribers of the router's events.
+struct recording_vitals : journalled {
   using journalled::journalled;
-  void repaint() override { note("vitals.repaint"); }
-  void show(int on) override { note("vitals.show" + args({num(on)})); }
-  void set_parts(int enemy, int exp, int bars) override { note("vitals.set_parts" + args({num(enemy), num(exp), num(bars)})); }
-  void flash_frame() override { note("vitals.flash_frame"); }
-  void set_enemy(const char* name, int percent) override { note("vitals.set_enemy" + args({text_of(name), num(percent)})); }
+  void attach(event_hub& hub) {
+    tokens.push_back(hub.subscribe<experience_event>([this](const experience_event& e) {
+      figures.assign(e.slots);
+      if (e.repaint) note("vitals.repaint");
+    }));
+    tokens.push_back(hub.subscribe<vitals_shown_event>([this](const vitals_shown_event& e) {
+      note("vitals.show" + args({num(e.on)}));
+    }));
+    tokens.push_back(hub.subscribe<vitals_parts_event>([this](const vitals_parts_event& e) {
+      note("vitals.set_parts" + args({num(e.enemy), num(e.exp), num(e.vitals)}));
+    }));
+    tokens.push_back(hub.subscribe<vitals_flash_event>([this](const vitals_flash_event&) { note("vitals.flash_frame"); }));
+    tokens.push_back(hub.subscribe<enemy_event>([this](const enemy_event& e) {
+      note("vitals.set_enemy" + args({text_of(e.name), num(e.health_percent)}));
+    }));
+  }
+  const experience_figures& experience() const { return figures; }
+  experience_figures figures;
+  std::vector<event_hub::subscription> tokens;
 };
 
-struct recording_status_bar : status_bar_sink, journalled {
+struct recording_status_bar : journalled {
   using journalled::journalled;
-  void show(int on) override { note("status_bar.show" + args({num(on)})); }
-  void show_sky_bar(int on) override { note("status_bar.show_sky_bar" + args({num(on)})); }
-  void set_icons(const int icons[5]) override {
-    note("status_bar.set_icons" + args({num(icons[0]), num(icons[1]), num(icons[2]), num(icons[3]), num(icons[4])}));
+  void attach(event_hub& hub) {
+    tokens.push_back(hub.subscribe<status_bar_shown_event>([this](const status_bar_shown_event& e) {
+      note("status_bar.show" + args({num(e.on)}));
+    }));
+    tokens.push_back(hub.subscribe<sky_bar_shown_event>([this](const sky_bar_shown_event& e) {
+      note("status_bar.show_sky_bar" + args({num(e.on)}));
+    }));
+    tokens.push_back(hub.subscribe<status_icons_event>([this](const status_icons_event& e) {
+      const int* i = e.icons;
+      note("status_bar.set_icons" + args({num(i[0]), num(i[1]), num(i[2]), num(i[3]), num(i[4])}));
+    }));
   }
+  std::vector<event_hub::subscription> tokens;
 };
 
 struct recording_sound : sound_sink, journalled {
@@ -226,8 +249,8 @@ class dispatch_fixture : public ::testing::Test {
     debug_level = 2;
     router.widgets.main_output = &main_output;
     router.widgets.command_line = &command_line;
-    router.widgets.vitals = &vitals;
-    router.widgets.status_bar = &status_bar;
+    status_bar.attach(router.events());
+    vitals.attach(router.events());
     router.widgets.group = &group;
     router.widgets.direction_buttons = &direction_buttons;
     router.widgets.fkey_buttons = &fkey_buttons;

@@ -3,7 +3,7 @@
 #include <wx/frame.h>
 
 #include "client/config/character_config.h"
-#include "client/dispatch/dispatch_router.h"
+#include "client/events/events.h"
 #include "client/layout/main_window_layout.h"
 #include "client/widgets/status_bar/status_bar_window.h"
 
@@ -17,9 +17,16 @@ class status_bar_part : public main_window_part {
     window_->focus_back = [this](wxWindow* w) { services_->transfer_focus_main(w); };
     window_->scrollback = [this] { return services_->main_output_window(); };
   }
-  void register_sinks(dispatch_router& router) override { router.widgets.status_bar = window_; }
-  void unregister_sinks(dispatch_router& router) override {
-    if (router.widgets.status_bar == window_) router.widgets.status_bar = nullptr;
+  void attach(event_hub& events) override {
+    krel_status_bar* w = window_;
+    subscriptions.push_back(events.subscribe<status_bar_shown_event>([w](const status_bar_shown_event& e) { w->show(e.on); }));
+    subscriptions.push_back(
+        events.subscribe<sky_bar_shown_event>([w](const sky_bar_shown_event& e) { w->show_sky_bar(e.on); }));
+    subscriptions.push_back(events.subscribe<ping_event>([w](const ping_event& e) { w->set_ping(e.milliseconds); }));
+    subscriptions.push_back(events.subscribe<sky_and_time_event>(
+        [w](const sky_and_time_event& e) { w->set_sky_and_time(e.time_text, e.sky); }));
+    subscriptions.push_back(events.subscribe<status_icons_event>([w](const status_icons_event& e) { w->set_icons(e.icons); }));
+    subscriptions.push_back(events.subscribe<disconnected_event>([w](const disconnected_event&) { w->reset_status_bar(); }));
   }
 
   void describe_for_layout(layout_parts& parts) override { parts.status_bar = true; }

@@ -1,27 +1,26 @@
 // krel_status_bar: the status bar window (status icons, sky bar, time of day, ping and the
-// scroll-lock padlock), fed through status_bar_sink by the receivers and the connection.
+// scroll-lock padlock), fed by its part from the events of the receivers and the connection.
 #pragma once
 
 #include <functional>
 
-#include "client/dispatch/dispatch_sinks.h"
 #include "client/widgets/status_bar/sky_bar_window.h"
 #include "client/widgets/status_bar/status_bar_model.h"
 #include "client/widgets/status_display/status_display_base.h"
 
 class krel_main_ansi_display;
 
-class krel_status_bar : public krel_status_display_base, public status_bar_sink {
+class krel_status_bar : public krel_status_display_base {
  public:
   explicit krel_status_bar(wxWindow* parent);
 
-  // status_bar_sink
-  void show(int on) override;
-  void show_sky_bar(int on) override;
-  void set_ping(int ms) override;
-  void set_sky_and_time(const char* time_text, const int sky[5]) override;
-  void set_icons(const int icons[5]) override;
-  void reset_status_bar() override;
+  void show(int on);
+  void show_sky_bar(int on);
+  void set_ping(int ms);
+  // Outdoors, sky visible, overcast, spare, minutes into the day.
+  void set_sky_and_time(const char* time_text, const int sky[5]);
+  void set_icons(const int icons[5]);
+  void reset_status_bar();
 
   // krel_embedded_window
   void resized(int recreated) override;

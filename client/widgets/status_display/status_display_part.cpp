@@ -3,7 +3,7 @@
 #include <wx/frame.h>
 
 #include "client/config/character_config.h"
-#include "client/dispatch/dispatch_router.h"
+#include "client/events/events.h"
 #include "client/layout/main_window_layout.h"
 #include "client/widgets/status_display/status_display_window.h"
 
@@ -16,9 +16,23 @@ class status_display_part : public main_window_part {
     window_ = new krel_status_display(&services.frame());
     window_->focus_back = [this](wxWindow* w) { services_->transfer_focus_main(w); };
   }
-  void register_sinks(dispatch_router& router) override { router.widgets.vitals = window_; }
-  void unregister_sinks(dispatch_router& router) override {
-    if (router.widgets.vitals == window_) router.widgets.vitals = nullptr;
+  void attach(event_hub& events) override {
+    krel_status_display* w = window_;
+    subscriptions.push_back(events.subscribe<vitals_event>([w](const vitals_event& e) { w->set_vitals(e.values); }));
+    subscriptions.push_back(
+        events.subscribe<enemy_event>([w](const enemy_event& e) { w->set_enemy(e.name, e.health_percent); }));
+    subscriptions.push_back(events.subscribe<vitals_parts_event>(
+        [w](const vitals_parts_event& e) { w->set_parts(e.enemy, e.exp, e.vitals); }));
+    subscriptions.push_back(events.subscribe<vitals_shown_event>([w](const vitals_shown_event& e) { w->show(e.on); }));
+    subscriptions.push_back(events.subscribe<experience_event>([w](const experience_event& e) {
+      w->experience().assign(e.slots);
+      if (e.repaint) w->repaint();
+    }));
+    subscriptions.push_back(events.subscribe<vitals_flash_event>([w](const vitals_flash_event&) { w->flash_frame(); }));
+    subscriptions.push_back(events.subscribe<disconnected_event>([w](const disconnected_event&) {
+      w->reset_vitals();
+      w->repaint();
+    }));
   }
 
   void describe_for_layout(layout_parts& parts) override { parts.status_display = true; }

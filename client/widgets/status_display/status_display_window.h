@@ -1,24 +1,25 @@
 // krel_status_display: the vitals display window (health, mana, movement, enemy and experience
-// bars), fed by the dispatch and the message receivers through vitals_sink.
+// bars), fed by its part from the events of dispatch and the message receivers.
 #pragma once
 
-#include "client/dispatch/dispatch_sinks.h"
 #include "client/widgets/status_display/status_display_base.h"
 #include "client/widgets/status_display/vitals_model.h"
 
-class krel_status_display : public krel_status_display_base, public vitals_sink {
+class krel_status_display : public krel_status_display_base {
  public:
   explicit krel_status_display(wxWindow* parent);
 
-  // vitals_sink
-  experience_figures& experience() override { return model_.experience(); }
-  void repaint() override { mark_dirty(); }
-  void show(int on) override;
-  void set_parts(int enemy, int exp, int vitals) override;
-  void flash_frame() override { krel_status_display_base::flash_frame(); }
-  void set_vitals(const int values[6]) override;
-  void set_enemy(const char* name, int health_percent) override;
-  void reset_vitals() override;
+  experience_figures& experience() { return model_.experience(); }
+  void repaint() { mark_dirty(); }
+  void show(int on);
+  // Which of the three parts are drawn.
+  void set_parts(int enemy, int exp, int vitals);
+  // hp, max hp, mana, max mana, move, max move; repaints only on a change.
+  void set_vitals(const int values[6]);
+  // An empty name clears the enemy ("(no enemy)", figure -1).
+  void set_enemy(const char* name, int health_percent);
+  // On disconnect; clears the experience figures too.
+  void reset_vitals();
 
   // krel_embedded_window
   void resized(int recreated) override;

@@ -1,0 +1,78 @@
+// The events dispatch and the message receivers publish on the main window's event_hub. Texts
+// are views into the publisher's buffers: a subscriber that keeps one copies it.
+#pragma once
+
+// Health, mana and movement with their maxima, as the server last sent them.
+struct vitals_event {
+  static constexpr const char* event_name = "vitals";
+  int values[6] = {0, 0, 0, 0, 0, 0};  // hp, max hp, mana, max mana, move, max move
+};
+
+// The enemy in combat; an empty name clears it ("(no enemy)", figure -1).
+struct enemy_event {
+  static constexpr const char* event_name = "enemy";
+  const char* name = "";
+  int health_percent = -1;
+};
+
+// The vitals display's three parts switched on or off (login, end of combat).
+struct vitals_parts_event {
+  static constexpr const char* event_name = "vitals_parts";
+  int enemy = 0;
+  int exp = 0;
+  int vitals = 0;
+};
+
+// The vitals display shown or hidden as a whole.
+struct vitals_shown_event {
+  static constexpr const char* event_name = "vitals_shown";
+  int on = 0;
+};
+
+// The experience figures changed. repaint: the experience bar is on, so the display draws them
+// now; otherwise it keeps them for when the bar comes back.
+struct experience_event {
+  static constexpr const char* event_name = "experience";
+  static constexpr int slot_count = 8;
+  int slots[slot_count] = {};  // thousandths, largest first
+  bool repaint = false;
+};
+
+// A server's configuration command asked the vitals display to flash its frame.
+struct vitals_flash_event {
+  static constexpr const char* event_name = "vitals_flash";
+};
+
+// The status bar shown or hidden; the sky bar within it.
+struct status_bar_shown_event {
+  static constexpr const char* event_name = "status_bar_shown";
+  int on = 0;
+};
+struct sky_bar_shown_event {
+  static constexpr const char* event_name = "sky_bar_shown";
+  int on = 0;
+};
+
+// Round trip time to the server.
+struct ping_event {
+  static constexpr const char* event_name = "ping";
+  int milliseconds = 0;
+};
+
+// Outdoors, sky visible, overcast, spare, minutes into the day; and the time as printed.
+struct sky_and_time_event {
+  static constexpr const char* event_name = "sky_and_time";
+  const char* time_text = "";
+  int sky[5] = {0, 0, 0, 0, 0};
+};
+
+// The five status icons on (1) or off (0).
+struct status_icons_event {
+  static constexpr const char* event_name = "status_icons";
+  int icons[5] = {0, 0, 0, 0, 0};
+};
+
+// The connection went: every display of the session's state goes back to its empty form.
+struct disconnected_event {
+  static constexpr const char* event_name = "disconnected";
+};
