@@ -40,13 +40,13 @@ struct slot_table {
   signed char slot[256];
   slot_table() {
     for (auto& s : slot) s = -1;
-    slot['7'] = 0;
-    slot['1'] = 1;
-    slot['3'] = 2;
-    slot['2'] = 3;
-    slot['6'] = 4;
-    slot['4'] = 5;
-    slot['5'] = 6;
+    slot[static_cast<unsigned char>('7')] = 0;
+    slot[static_cast<unsigned char>('1')] = 1;
+    slot[static_cast<unsigned char>('3')] = 2;
+    slot[static_cast<unsigned char>('2')] = 3;
+    slot[static_cast<unsigned char>('6')] = 4;
+    slot[static_cast<unsigned char>('4')] = 5;
+    slot[static_cast<unsigned char>('5')] = 6;
     slot[0] = 7;
   }
 };

@@ -11,7 +11,9 @@ namespace {
 // The bytes append_text acts on: TAB, LF and CR.
 struct line_control_table {
   bool table[256] = {};
-  line_control_table() { table['\t'] = table['\n'] = table['\r'] = true; }
+  line_control_table() {
+    for (unsigned char c : {'\t', '\n', '\r'}) table[c] = true;
+  }
   bool operator[](unsigned char c) const { return table[c]; }
 };
 const line_control_table line_control;

@@ -2,7 +2,7 @@
 
 namespace {
 
-const krel_rgb black(0, 0, 0), white(255, 255, 255);
+const krel_rgb black(0, 0, 0);
 
 // A sword with a red bar across it: nothing in hand.
 void draw_not_wielding(krel_bitmap& b) {
