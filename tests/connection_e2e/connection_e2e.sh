@@ -58,7 +58,7 @@ run_client() {
     shift 4
     "$client" "$@" > "$work/client_out.txt" 2>&1 &
     pid=$!
-    if ! find_main_window; then echo "window never appeared" > "$work/error.txt"; kill $pid; wait $pid; exit 0; fi
+    if ! find_main_window; then describe_missing_window $pid "$work/client_out.txt" > "$work/error.txt"; kill $pid 2>/dev/null; wait $pid; exit 0; fi
     focus_main_window || echo "the window never took the keyboard focus" >> "$work/error.txt"
     wait_for() {
       for i in $(seq 1 $(($3 * 10))); do grep -Eq -- "$2" "$1" 2>/dev/null && return 0; sleep 0.1; done

@@ -17,7 +17,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   export GUI_LOG="$APPDATA/Brindlemark/tavik_log.txt"
   "$client" --no-connect > "$work/stdout.txt" 2>&1 &
   pid=$!
-  if ! find_main_window; then echo "window never appeared" > "$work/error.txt"; kill $pid; wait $pid; exit 0; fi
+  if ! find_main_window; then describe_missing_window $pid "$work/stdout.txt" > "$work/error.txt"; kill $pid 2>/dev/null; wait $pid; exit 0; fi
   focus_main_window || echo "the window never took the keyboard focus" > "$work/error.txt"
   out="^process_command_line\(\) output"
   line "//debuglevel 3"

@@ -66,3 +66,17 @@ line() {
   [ -n "${GUI_LOG:-}" ] && wait_for_growth "$GUI_LOG" "$before"
   return 0
 }
+
+# For a client (process $1, standard output in file $2) whose window never appeared: whether it
+# is still running or how it ended, and the last lines it printed, so a failure says why.
+describe_missing_window() {
+  echo "window never appeared"
+  if kill -0 "$1" 2>/dev/null; then
+    echo "the client was still running"
+  else
+    wait "$1"
+    echo "the client had ended with status $?"
+  fi
+  echo "its last output:"
+  tail -n 20 "$2" 2>/dev/null
+}
