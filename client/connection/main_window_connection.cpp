@@ -235,7 +235,7 @@ void main_window_connection::show_disconnected(const char* message) {
   command_line.set_pushthrough(0);
   window.set_title("Brindlemark");
   window.update_map_entries();
-  router_.fkey_buttons().set_buttons_enabled(0);
+  router_.events().publish(fkey_buttons_enabled_event{0});
   router_.events().publish(disconnected_event{});
   router_.group().clear_group();
 
@@ -258,7 +258,7 @@ void main_window_connection::show_disconnected(const char* message) {
   out.write_ansi("\n");
   out.refresh_display();
 
-  router_.direction_buttons().show(0);
+  router_.events().publish(direction_buttons_shown_event{0});
   router_.hint_buttons().show_disconnected_hints();
   router_.automap().clear_map();
   // The popups go, and with them any diversion of the output into one of them.

@@ -63,10 +63,6 @@ class dispatch_router {
 
   // Each widget, or its logging stand-in; the message receivers reach the widgets this way too.
   group_sink& group() { return widgets.group ? *widgets.group : stand_ins_.group; }
-  direction_buttons_sink& direction_buttons() {
-    return widgets.direction_buttons ? *widgets.direction_buttons : stand_ins_.direction_buttons;
-  }
-  fkey_buttons_sink& fkey_buttons() { return widgets.fkey_buttons ? *widgets.fkey_buttons : stand_ins_.fkey_buttons; }
   hint_buttons_sink& hint_buttons() { return widgets.hint_buttons ? *widgets.hint_buttons : stand_ins_.hint_buttons; }
   automap_sink& automap() { return widgets.automap ? *widgets.automap : stand_ins_.automap; }
   popup_sink& popups() { return widgets.popups ? *widgets.popups : stand_ins_.popups; }
@@ -106,8 +102,6 @@ class dispatch_router {
     dropped_output main_output;
     command_line_sink command_line;
     group_sink group;
-    direction_buttons_sink direction_buttons;
-    fkey_buttons_sink fkey_buttons;
     hint_buttons_sink hint_buttons;
     automap_sink automap;
     popup_sink popups;

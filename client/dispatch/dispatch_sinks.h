@@ -73,25 +73,6 @@ class group_sink {
   virtual void clear_group();
 };
 
-class direction_buttons_sink {
- public:
-  virtual ~direction_buttons_sink() = default;
-  virtual void show(int on);
-  virtual void enable_all();
-  virtual void disable_all();
-  // Exit mask: north 1, north-east 2, east 4, south-east 8, south 16, south-west 32, west 64,
-  // north-west 128, up 256, down 512.
-  virtual void set_exits(int mask);
-};
-
-class fkey_buttons_sink {
- public:
-  virtual ~fkey_buttons_sink() = default;
-  // name is "bf" followed by the button number; text is the label.
-  virtual void setup_button(const char* name, const char* text);
-  virtual void set_buttons_enabled(int on);
-};
-
 class hint_buttons_sink {
  public:
   virtual ~hint_buttons_sink() = default;
@@ -183,8 +164,6 @@ struct dispatch_widgets {
   output_display* main_output = nullptr;
   command_line_sink* command_line = nullptr;
   group_sink* group = nullptr;
-  direction_buttons_sink* direction_buttons = nullptr;
-  fkey_buttons_sink* fkey_buttons = nullptr;
   hint_buttons_sink* hint_buttons = nullptr;
   automap_sink* automap = nullptr;
   popup_sink* popups = nullptr;

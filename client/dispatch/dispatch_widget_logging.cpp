@@ -38,26 +38,6 @@ int group_sink::update_group(const char* text) {
 }
 void group_sink::clear_group() { TRACE_CALL("group_sink::clear_group() - no group display.\n"); }
 
-void direction_buttons_sink::show(int on) {
-  TRACE_CALL("direction_buttons_sink::show() - no direction buttons, show %d.\n", on);
-}
-void direction_buttons_sink::enable_all() {
-  TRACE_CALL("direction_buttons_sink::enable_all() - no direction buttons.\n");
-}
-void direction_buttons_sink::disable_all() {
-  TRACE_CALL("direction_buttons_sink::disable_all() - no direction buttons.\n");
-}
-void direction_buttons_sink::set_exits(int mask) {
-  TRACE_CALL("direction_buttons_sink::set_exits() - no direction buttons, mask %d.\n", mask);
-}
-
-void fkey_buttons_sink::setup_button(const char* name, const char* text) {
-  TRACE_CALL("fkey_buttons_sink::setup_button() - no function key buttons, '%s' '%s'.\n", shown(name), shown(text));
-}
-void fkey_buttons_sink::set_buttons_enabled(int on) {
-  TRACE_CALL("fkey_buttons_sink::set_buttons_enabled() - no function key buttons, %d.\n", on);
-}
-
 void hint_buttons_sink::setup_button(const char* name, const char* text) {
   TRACE_CALL("hint_buttons_sink::setup_button() - no hint buttons, '%s' '%s'.\n", shown(name), shown(text));
 }

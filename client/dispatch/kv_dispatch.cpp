@@ -63,7 +63,7 @@ void dispatch_router::process_login(const char* value) {
   command_line().select_history("logged_in");
   command_line().set_pushthrough(config.get_cmd_pushthrough());
   window_.update_map_entries();
-  fkey_buttons().set_buttons_enabled(1);
+  events_.publish(fkey_buttons_enabled_event{1});
 
   events_.publish(status_bar_shown_event{config.get_status_bar()});
   events_.publish(sky_bar_shown_event{config.get_sky_bar()});
@@ -79,13 +79,12 @@ void dispatch_router::process_login(const char* value) {
 
 void dispatch_router::process_dirs(const char* value, int number) {
   if (!value) {
-    direction_buttons().enable_all();
-    direction_buttons().set_exits(number);
+    events_.publish(exits_event{number});
     automap().set_exits(number);
   } else if (word_equal(value, "on")) {
-    direction_buttons().enable_all();
+    events_.publish(direction_buttons_enabled_event{1});
   } else if (word_equal(value, "off")) {
-    direction_buttons().disable_all();
+    events_.publish(direction_buttons_enabled_event{0});
   } else if (debug_level > 1) {
     log_printf("Warning in krel_mw::process_tagged_data(), bad dirs string '%s'.\n", value);
   }

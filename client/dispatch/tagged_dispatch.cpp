@@ -51,7 +51,7 @@ void dispatch_router::process_tagged_data(const char* name, const char* data, in
   } else if (std::strcmp(name, "undivert") == 0) {
     end_divert();
   } else if (name[0] == 'b' && name[1] == 'f' && button_number(name + 2) > 0) {
-    fkey_buttons().setup_button(name, data);
+    events_.publish(fkey_button_event{name, data});
   } else if (name[0] == 'b' && button_number(name + 1) > 0) {
     hint_buttons().setup_button(name, data);
   } else if (debug_level > 1) {

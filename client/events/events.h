@@ -76,3 +76,36 @@ struct status_icons_event {
 struct disconnected_event {
   static constexpr const char* event_name = "disconnected";
 };
+
+// "dirs" with a number: the exits of the room (north 1, north-east 2, east 4, south-east 8,
+// south 16, south-west 32, west 64, north-west 128, up 256, down 512); the buttons come on too.
+struct exits_event {
+  static constexpr const char* event_name = "exits";
+  int mask = 0;
+};
+
+// "dirs on" / "dirs off": every direction button enabled or disabled.
+struct direction_buttons_enabled_event {
+  static constexpr const char* event_name = "direction_buttons_enabled";
+  int on = 0;
+};
+
+// The direction buttons shown or hidden (hidden on disconnect).
+struct direction_buttons_shown_event {
+  static constexpr const char* event_name = "direction_buttons_shown";
+  int on = 0;
+};
+
+// A function key button's definition: name is "bf" and the button number, text its label and
+// command.
+struct fkey_button_event {
+  static constexpr const char* event_name = "fkey_button";
+  const char* name = "";
+  const char* text = "";
+};
+
+// The defined function key buttons enabled (login) or disabled (disconnect).
+struct fkey_buttons_enabled_event {
+  static constexpr const char* event_name = "fkey_buttons_enabled";
+  int on = 0;
+};

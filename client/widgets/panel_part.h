@@ -1,24 +1,20 @@
 // The part of a panel that needs nothing but its window: made with the main window's services,
-// serving one dispatch sink and placed by one rectangle of the layout pass.
+// subscribed to its events by the panel itself (attach_events) and placed by one rectangle of the
+// layout pass.
 #pragma once
 
 #include <wx/frame.h>
 
 #include <memory>
 
-#include "client/dispatch/dispatch_router.h"
 #include "client/layout/main_window_layout.h"
 #include "client/widgets/main_window_part.h"
 
-template <typename Panel, typename Sink, Sink* dispatch_widgets::*Slot, bool layout_parts::*Present,
-          layout_rect layout_result::*Place>
+template <typename Panel, bool layout_parts::*Present, layout_rect layout_result::*Place>
 class panel_part : public main_window_part {
  public:
   void create(main_window_services& window) override { panel_ = std::make_unique<Panel>(&window.frame(), window); }
-  void register_sinks(dispatch_router& router) override { router.widgets.*Slot = panel_.get(); }
-  void unregister_sinks(dispatch_router& router) override {
-    if (router.widgets.*Slot == panel_.get()) router.widgets.*Slot = nullptr;
-  }
+  void attach(event_hub& events) override { panel_->attach_events(events, subscriptions); }
   void describe_for_layout(layout_parts& parts) override { parts.*Present = true; }
   void apply_layout(const layout_result& result) override {
     const layout_rect& r = result.*Place;

@@ -149,13 +149,23 @@ struct journal_widgets {
     }
     void clear_group() override { j->push_back("group.clear_group"); }
   } group;
-  struct direction_w : direction_buttons_sink {
+  struct direction_w {
     journal_t* j;
-    void show(int on) override { j->push_back("direction.show(" + std::to_string(on) + ")"); }
+    void attach(event_hub& hub) {
+      token = hub.subscribe<direction_buttons_shown_event>([this](const direction_buttons_shown_event& e) {
+        j->push_back("direction.show(" + std::to_string(e.on) + ")");
+      });
+    }
+    event_hub::subscription token;
   } direction;
-  struct fkey_w : fkey_buttons_sink {
+  struct fkey_w {
     journal_t* j;
-    void set_buttons_enabled(int on) override { j->push_back("fkey.set_buttons_enabled(" + std::to_string(on) + ")"); }
+    void attach(event_hub& hub) {
+      token = hub.subscribe<fkey_buttons_enabled_event>([this](const fkey_buttons_enabled_event& e) {
+        j->push_back("fkey.set_buttons_enabled(" + std::to_string(e.on) + ")");
+      });
+    }
+    event_hub::subscription token;
   } fkey;
   struct hint_w : hint_buttons_sink {
     journal_t* j;
@@ -206,8 +216,8 @@ inline void journal_widgets::attach(dispatch_router& router) {
   status_bar.attach(router.events());
   vitals.attach(router.events());
   router.widgets.group = &group;
-  router.widgets.direction_buttons = &direction;
-  router.widgets.fkey_buttons = &fkey;
+  direction.attach(router.events());
+  fkey.attach(router.events());
   router.widgets.hint_buttons = &hint;
   router.widgets.automap = &map;
   router.widgets.popups = &popups;

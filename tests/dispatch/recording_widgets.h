@@ -187,17 +187,31 @@ struct recording_group : group_sink, journalled {
   }
 };
 
-struct recording_direction_buttons : direction_buttons_sink, journalled {
+struct recording_direction_buttons : journalled {
   using journalled::journalled;
-  void enable_all() override { note("direction.enable_all"); }
-  void disable_all() override { note("direction.disable_all"); }
-  void set_exits(int mask) override { note("direction.set_exits" + args({num(mask)})); }
+  void attach(event_hub& hub) {
+    tokens.push_back(hub.subscribe<exits_event>([this](const exits_event& e) {
+      note("direction.enable_all");
+      note("direction.set_exits" + args({num(e.mask)}));
+    }));
+    tokens.push_back(hub.subscribe<direction_buttons_enabled_event>([this](const direction_buttons_enabled_event& e) {
+      note(e.on ? "direction.enable_all" : "direction.disable_all");
+    }));
+  }
+  std::vector<event_hub::subscription> tokens;
 };
 
-struct recording_fkey_buttons : fkey_buttons_sink, journalled {
+struct recording_fkey_buttons : journalled {
   using journalled::journalled;
-  void setup_button(const char* name, const char* text) override { note("fkey.setup_button" + args({text_of(name), text_of(text)})); }
-  void set_buttons_enabled(int on) override { note("fkey.set_buttons_enabled" + args({num(on)})); }
+  void attach(event_hub& hub) {
+    tokens.push_back(hub.subscribe<fkey_button_event>([this](const fkey_button_event& e) {
+      note("fkey.setup_button" + args({text_of(e.name), text_of(e.text)}));
+    }));
+    tokens.push_back(hub.subscribe<fkey_buttons_enabled_event>([this](const fkey_buttons_enabled_event& e) {
+      note("fkey.set_buttons_enabled" + args({num(e.on)}));
+    }));
+  }
+  std::vector<event_hub::subscription> tokens;
 };
 
 struct recording_hint_buttons : hint_buttons_sink, journalled {
@@ -252,8 +266,8 @@ class dispatch_fixture : public ::testing::Test {
     status_bar.attach(router.events());
     vitals.attach(router.events());
     router.widgets.group = &group;
-    router.widgets.direction_buttons = &direction_buttons;
-    router.widgets.fkey_buttons = &fkey_buttons;
+    direction_buttons.attach(router.events());
+    fkey_buttons.attach(router.events());
     router.widgets.hint_buttons = &hint_buttons;
     router.widgets.automap = &automap;
     router.widgets.popups = &popups;

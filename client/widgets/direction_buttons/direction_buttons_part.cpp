@@ -4,6 +4,5 @@
 #include "client/widgets/panel_part.h"
 
 std::unique_ptr<main_window_part> make_direction_buttons_part() {
-  return std::make_unique<panel_part<krel_direction_buttons, direction_buttons_sink, &dispatch_widgets::direction_buttons,
-                                     &layout_parts::direction_panel, &layout_result::direction_panel>>();
+  return std::make_unique<panel_part<krel_direction_buttons, &layout_parts::direction_panel, &layout_result::direction_panel>>();
 }

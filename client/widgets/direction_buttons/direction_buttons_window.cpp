@@ -1,5 +1,6 @@
 #include "client/widgets/direction_buttons/direction_buttons_window.h"
 
+#include "client/events/events.h"
 #include "core/log.h"
 
 krel_direction_buttons::krel_direction_buttons(wxWindow* parent, main_window_services& window)
@@ -31,6 +32,19 @@ void krel_direction_buttons::layout() {
     const direction_button_spec& spec = table[static_cast<size_t>(i)];
     buttons_[static_cast<size_t>(i)]->set_rect(x() + spec.x, y() + spec.y, spec.width, spec.height);
   }
+}
+
+void krel_direction_buttons::attach_events(event_hub& events, std::vector<event_hub::subscription>& into) {
+  into.push_back(events.subscribe<exits_event>([this](const exits_event& e) {
+    enable_all();
+    set_exits(e.mask);
+  }));
+  into.push_back(events.subscribe<direction_buttons_enabled_event>([this](const direction_buttons_enabled_event& e) {
+    if (e.on) enable_all();
+    else disable_all();
+  }));
+  into.push_back(events.subscribe<direction_buttons_shown_event>(
+      [this](const direction_buttons_shown_event& e) { show(e.on); }));
 }
 
 void krel_direction_buttons::enable_all() {

@@ -1,16 +1,17 @@
 // krel_direction_buttons: the eleven movement buttons above the hint column. A layout object: the
 // buttons are children of the main window placed inside the panel's rectangle; the dispatch
-// reaches it as the direction_buttons_sink ("dirs" lights the exits).
+// reaches it through events ("dirs" lights the exits).
 #pragma once
 
 #include <array>
+#include <vector>
 
-#include "client/dispatch/dispatch_sinks.h"
+#include "client/events/event_hub.h"
 #include "client/widget_base/embedded_window.h"
 #include "client/widgets/direction_buttons/direction_buttons_model.h"
 #include "client/widgets/hint_buttons/service_command_button.h"
 
-class krel_direction_buttons : public krel_transparent_window, public direction_buttons_sink {
+class krel_direction_buttons : public krel_transparent_window {
  public:
   krel_direction_buttons(wxWindow* parent, main_window_services& window);
 
@@ -18,11 +19,13 @@ class krel_direction_buttons : public krel_transparent_window, public direction_
   void show(bool shown) override;
   void layout() override;
 
-  // direction_buttons_sink: show(int) comes from the sink (the main window on disconnect).
-  void show(int on) override { set_shown(on != 0); }
-  void enable_all() override;
-  void disable_all() override;
-  void set_exits(int mask) override;
+  // Exits, "dirs on/off" and the hiding on disconnect, as events.
+  void attach_events(event_hub& events, std::vector<event_hub::subscription>& into);
+  void show(int on) { set_shown(on != 0); }
+  void enable_all();
+  void disable_all();
+  // Exit mask as exits_event carries it.
+  void set_exits(int mask);
 
   krel_service_command_button* button(int index) { return buttons_[static_cast<size_t>(index)]; }
 

@@ -4,6 +4,5 @@
 #include "client/widgets/panel_part.h"
 
 std::unique_ptr<main_window_part> make_fkey_buttons_part() {
-  return std::make_unique<panel_part<krel_fkey_manager, fkey_buttons_sink, &dispatch_widgets::fkey_buttons,
-                                     &layout_parts::fkey_panel, &layout_result::fkey_panel>>();
+  return std::make_unique<panel_part<krel_fkey_manager, &layout_parts::fkey_panel, &layout_result::fkey_panel>>();
 }

@@ -5,6 +5,7 @@
 #include "client/drawing/wx_fonts.h"
 #include "client/widget_base/fonts.h"
 #include "client/widgets/hint_buttons/service_command_button.h"
+#include "client/events/events.h"
 #include "core/log.h"
 
 const krel_prerendered_font& fkey_small_font() {
@@ -82,6 +83,13 @@ void krel_fkey_manager::layout() {
     fkey_rect r = fkey_button_rect(x(), y(), height(), i);
     buttons_[static_cast<size_t>(i)]->set_rect(r.x, r.y, r.side, r.side);
   }
+}
+
+void krel_fkey_manager::attach_events(event_hub& events, std::vector<event_hub::subscription>& into) {
+  into.push_back(
+      events.subscribe<fkey_button_event>([this](const fkey_button_event& e) { setup_button(e.name, e.text); }));
+  into.push_back(events.subscribe<fkey_buttons_enabled_event>(
+      [this](const fkey_buttons_enabled_event& e) { set_buttons_enabled(e.on); }));
 }
 
 void krel_fkey_manager::setup_button(const char* name, const char* text) {

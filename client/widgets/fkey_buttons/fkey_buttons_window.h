@@ -1,12 +1,13 @@
 // krel_fkey_manager: the row of eight function-key buttons under the command line, labelled by
 // the server's "bfN" tags. A layout object: the buttons are children of the main window; the
-// dispatch reaches it as the fkey_buttons_sink.
+// dispatch reaches it through events.
 #pragma once
 
 #include <array>
 #include <string>
+#include <vector>
 
-#include "client/dispatch/dispatch_sinks.h"
+#include "client/events/event_hub.h"
 #include "client/widget_base/embedded_window.h"
 #include "client/widget_base/image_buttons.h"
 #include "client/widgets/fkey_buttons/fkey_buttons_model.h"
@@ -33,7 +34,7 @@ class krel_fkey_button : public tavik_button {
   fkey_label_lines lines_;
 };
 
-class krel_fkey_manager : public krel_transparent_window, public fkey_buttons_sink {
+class krel_fkey_manager : public krel_transparent_window {
  public:
   krel_fkey_manager(wxWindow* parent, main_window_services& window);
 
@@ -41,9 +42,11 @@ class krel_fkey_manager : public krel_transparent_window, public fkey_buttons_si
   void show(bool shown) override;
   void layout() override;
 
-  // fkey_buttons_sink
-  void setup_button(const char* name, const char* text) override;
-  void set_buttons_enabled(int on) override { set_all_defined(on != 0); }
+  // Button definitions and enabling, as events.
+  void attach_events(event_hub& events, std::vector<event_hub::subscription>& into);
+  // name is "bf" followed by the button number; text is the label.
+  void setup_button(const char* name, const char* text);
+  void set_buttons_enabled(int on) { set_all_defined(on != 0); }
 
   void set_all_defined(bool defined);
   krel_fkey_button* button(int index) { return buttons_[static_cast<size_t>(index)]; }
