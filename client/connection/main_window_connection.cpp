@@ -51,7 +51,7 @@ void main_window_connection::write_line(const char* text) {
 void main_window_connection::connect_server(int kind, int port) {
   // A connect of the player's own replaces any reconnect that was waiting.
   stop_reconnecting();
-  router_.hint_buttons().reset_all();
+  router_.events().publish(hint_buttons_reset_event{});
   output_display& out = output();
   out.scroll_to_end();
   out.reset_colors();
@@ -259,7 +259,7 @@ void main_window_connection::show_disconnected(const char* message) {
   out.refresh_display();
 
   router_.events().publish(direction_buttons_shown_event{0});
-  router_.hint_buttons().show_disconnected_hints();
+  router_.events().publish(disconnected_hints_event{});
   router_.automap().clear_map();
   // The popups go, and with them any diversion of the output into one of them.
   router_.destroy_all_popups();

@@ -64,7 +64,7 @@ void dispatch_router::parse_cmd_hint_buttons(const char* action) {
     case config_action::disable: TConfig::instance().set_hint_button_enable(0); break;
     case config_action::flash:
       TConfig::instance().set_hint_button_enable(1);
-      hint_buttons().flash_all();
+      events_.publish(hint_buttons_flash_event{});
       break;
     default: bad_command("parse_cmd_hint_buttons", action);
   }

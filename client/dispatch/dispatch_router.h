@@ -63,11 +63,9 @@ class dispatch_router {
 
   // Each widget, or its logging stand-in; the message receivers reach the widgets this way too.
   group_sink& group() { return widgets.group ? *widgets.group : stand_ins_.group; }
-  hint_buttons_sink& hint_buttons() { return widgets.hint_buttons ? *widgets.hint_buttons : stand_ins_.hint_buttons; }
   automap_sink& automap() { return widgets.automap ? *widgets.automap : stand_ins_.automap; }
   popup_sink& popups() { return widgets.popups ? *widgets.popups : stand_ins_.popups; }
   channel_sink& channels() { return widgets.channels ? *widgets.channels : stand_ins_.channels; }
-  sound_sink& sound() { return widgets.sound ? *widgets.sound : stand_ins_.sound; }
 
  private:
   // Tagged items.
@@ -102,10 +100,8 @@ class dispatch_router {
     dropped_output main_output;
     command_line_sink command_line;
     group_sink group;
-    hint_buttons_sink hint_buttons;
     automap_sink automap;
     popup_sink popups;
     channel_sink channels;
-    sound_sink sound;
   } stand_ins_;
 };

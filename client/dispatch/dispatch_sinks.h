@@ -73,18 +73,6 @@ class group_sink {
   virtual void clear_group();
 };
 
-class hint_buttons_sink {
- public:
-  virtual ~hint_buttons_sink() = default;
-  // name is "b" followed by the button number (and 't' for a tooltip); text label and command.
-  virtual void setup_button(const char* name, const char* text);
-  // Every button hidden, empty, disabled.
-  virtual void reset_all();
-  virtual void flash_all();
-  // "Connect" and "Quit" with their tool tips, while disconnected.
-  virtual void show_disconnected_hints();
-};
-
 // One entry of the map's terrain table: colours as 0xRRGGBB.
 struct terrain_entry {
   unsigned base_colour = 0;
@@ -150,23 +138,13 @@ class channel_sink {
   virtual void clear_displays();
 };
 
-class sound_sink {
- public:
-  virtual ~sound_sink() = default;
-  virtual void parse_audio_tag(const char* tag);
-  // The map's failed move: a short thud.
-  virtual void wall_bump();
-};
-
 // The widgets the dispatch reaches. A null entry means the widget is not there yet: the
 // dispatch then calls its logging stand-in.
 struct dispatch_widgets {
   output_display* main_output = nullptr;
   command_line_sink* command_line = nullptr;
   group_sink* group = nullptr;
-  hint_buttons_sink* hint_buttons = nullptr;
   automap_sink* automap = nullptr;
   popup_sink* popups = nullptr;
   channel_sink* channels = nullptr;
-  sound_sink* sound = nullptr;
 };

@@ -38,15 +38,6 @@ int group_sink::update_group(const char* text) {
 }
 void group_sink::clear_group() { TRACE_CALL("group_sink::clear_group() - no group display.\n"); }
 
-void hint_buttons_sink::setup_button(const char* name, const char* text) {
-  TRACE_CALL("hint_buttons_sink::setup_button() - no hint buttons, '%s' '%s'.\n", shown(name), shown(text));
-}
-void hint_buttons_sink::reset_all() { TRACE_CALL("hint_buttons_sink::reset_all() - no hint buttons.\n"); }
-void hint_buttons_sink::flash_all() { TRACE_CALL("hint_buttons_sink::flash_all() - no hint buttons.\n"); }
-void hint_buttons_sink::show_disconnected_hints() {
-  TRACE_CALL("hint_buttons_sink::show_disconnected_hints() - no hint buttons.\n");
-}
-
 void automap_sink::queue_socket_data(const char* /*text*/, int length) {
   TRACE_CALL("automap_sink::queue_socket_data() - no automap, %d bytes.\n", length);
 }
@@ -80,13 +71,8 @@ void channel_sink::write_channel_message(const char* channel, const char* text) 
   TRACE_CALL("channel_sink::write_channel_message() - no channel window, '%s' '%s'.\n", shown(channel), shown(text));
 }
 
-void sound_sink::parse_audio_tag(const char* tag) {
-  TRACE_CALL("sound_sink::parse_audio_tag() - no soundpack, '%s'.\n", shown(tag));
-}
-
 void automap_sink::step_size(int delta) { TRACE_CALL("automap_sink::step_size() - no map display, %d.\n", delta); }
 void popup_sink::toggle_popup(int number) { TRACE_CALL("popup_sink::toggle_popup() - no popups, %d.\n", number); }
 void channel_sink::release_hold() { TRACE_CALL("channel_sink::release_hold() - no channel window.\n"); }
 void channel_sink::clear_selection() { TRACE_CALL("channel_sink::clear_selection() - no channel window.\n"); }
 void channel_sink::clear_displays() { TRACE_CALL("channel_sink::clear_displays() - no channel window.\n"); }
-void sound_sink::wall_bump() { TRACE_CALL("sound_sink::wall_bump() - no audio output.\n"); }

@@ -35,7 +35,7 @@ void dispatch_router::process_rx_kv_pair(const char* key, const char* value, int
     if (!config.get_enemy_hpbar_enable())
       events_.publish(vitals_parts_event{0, config.get_exp_display(), config.get_hpbar_enable()});
   } else if (std::strcmp(key, "bclear") == 0) {
-    hint_buttons().reset_all();
+    events_.publish(hint_buttons_reset_event{});
   } else if (std::strcmp(key, "config") == 0) {
     config_cmd_process(value);
   } else if (debug_level > 1) {

@@ -39,7 +39,7 @@ void dispatch_router::process_tagged_data(const char* name, const char* data, in
     process_exp_figures(data);
   } else if (std::strcmp(name, "sound") == 0) {
     // "//soundtest NAME": the soundpack plays NAME as if the server had sent it.
-    if (*data) sound().parse_audio_tag(data);
+    if (*data) events_.publish(sound_event{data});
   } else if (std::strcmp(name, "icons") == 0) {
     process_icon_flags(data);
   } else if (std::strcmp(name, "append") == 0) {
@@ -53,7 +53,7 @@ void dispatch_router::process_tagged_data(const char* name, const char* data, in
   } else if (name[0] == 'b' && name[1] == 'f' && button_number(name + 2) > 0) {
     events_.publish(fkey_button_event{name, data});
   } else if (name[0] == 'b' && button_number(name + 1) > 0) {
-    hint_buttons().setup_button(name, data);
+    events_.publish(hint_button_event{name, data});
   } else if (debug_level > 1) {
     log_printf("Warning in krel_mw::process_tagged_data(), no handler for tag '%s'.\n", name);
   }

@@ -109,3 +109,37 @@ struct fkey_buttons_enabled_event {
   static constexpr const char* event_name = "fkey_buttons_enabled";
   int on = 0;
 };
+
+// A hint button's definition: name is "b" and the button number (and 't' for a tooltip), text
+// its label and command.
+struct hint_button_event {
+  static constexpr const char* event_name = "hint_button";
+  const char* name = "";
+  const char* text = "";
+};
+
+// Every hint button hidden, empty and disabled ("bclear", a new connection).
+struct hint_buttons_reset_event {
+  static constexpr const char* event_name = "hint_buttons_reset";
+};
+
+// A server's configuration command asked the hint buttons to flash.
+struct hint_buttons_flash_event {
+  static constexpr const char* event_name = "hint_buttons_flash";
+};
+
+// Disconnected: the hint buttons offer "Connect" and "Quit".
+struct disconnected_hints_event {
+  static constexpr const char* event_name = "disconnected_hints";
+};
+
+// A sound name from the server (or "//soundtest"), for the soundpack.
+struct sound_event {
+  static constexpr const char* event_name = "sound";
+  const char* tag = "";
+};
+
+// The map's failed move: a short thud.
+struct wall_bump_sound_event {
+  static constexpr const char* event_name = "wall_bump_sound";
+};

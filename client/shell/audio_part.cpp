@@ -1,12 +1,11 @@
 #include "client/shell/audio_part.h"
 
 #include "client/audio/audio_entry.h"
-#include "client/dispatch/dispatch_router.h"
+#include "client/events/events.h"
 
-void audio_part::register_sinks(dispatch_router& router) { router.widgets.sound = this; }
-
-void audio_part::unregister_sinks(dispatch_router& router) {
-  if (router.widgets.sound == this) router.widgets.sound = nullptr;
+void audio_part::attach(event_hub& events) {
+  subscriptions.push_back(events.subscribe<sound_event>([this](const sound_event& e) { parse_audio_tag(e.tag); }));
+  subscriptions.push_back(events.subscribe<wall_bump_sound_event>([this](const wall_bump_sound_event&) { wall_bump(); }));
 }
 
 // A failed start turns the system audio switch off (and says so in the log); the game goes on.

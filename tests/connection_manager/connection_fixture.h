@@ -167,10 +167,15 @@ struct journal_widgets {
     }
     event_hub::subscription token;
   } fkey;
-  struct hint_w : hint_buttons_sink {
+  struct hint_w {
     journal_t* j;
-    void reset_all() override { j->push_back("hint.reset_all"); }
-    void show_disconnected_hints() override { j->push_back("hint.show_disconnected_hints"); }
+    void attach(event_hub& hub) {
+      tokens.push_back(
+          hub.subscribe<hint_buttons_reset_event>([this](const hint_buttons_reset_event&) { j->push_back("hint.reset_all"); }));
+      tokens.push_back(hub.subscribe<disconnected_hints_event>(
+          [this](const disconnected_hints_event&) { j->push_back("hint.show_disconnected_hints"); }));
+    }
+    std::vector<event_hub::subscription> tokens;
   } hint;
   struct map_w : automap_sink {
     journal_t* j;
@@ -201,9 +206,13 @@ struct journal_widgets {
       j->push_back("channels.write(" + or_null(channel) + "," + or_null(text) + ")");
     }
   } channels;
-  struct sound_w : sound_sink {
+  struct sound_w {
     journal_t* j;
-    void parse_audio_tag(const char* tag) override { j->push_back("sound.parse_audio_tag(" + or_null(tag) + ")"); }
+    void attach(event_hub& hub) {
+      token = hub.subscribe<sound_event>(
+          [this](const sound_event& e) { j->push_back("sound.parse_audio_tag(" + or_null(e.tag) + ")"); });
+    }
+    event_hub::subscription token;
   } sound;
   void attach(dispatch_router& router);
 };
@@ -218,11 +227,11 @@ inline void journal_widgets::attach(dispatch_router& router) {
   router.widgets.group = &group;
   direction.attach(router.events());
   fkey.attach(router.events());
-  router.widgets.hint_buttons = &hint;
+  hint.attach(router.events());
   router.widgets.automap = &map;
   router.widgets.popups = &popups;
   router.widgets.channels = &channels;
-  router.widgets.sound = &sound;
+  sound.attach(router.events());
 }
 
 // The disconnected block as the user sees it, with its colour codes.

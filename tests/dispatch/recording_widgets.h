@@ -174,9 +174,12 @@ struct recording_status_bar : journalled {
   std::vector<event_hub::subscription> tokens;
 };
 
-struct recording_sound : sound_sink, journalled {
+struct recording_sound : journalled {
   using journalled::journalled;
-  void parse_audio_tag(const char* tag) override { note("sound.parse_audio_tag" + args({text_of(tag)})); }
+  void attach(event_hub& hub) {
+    token = hub.subscribe<sound_event>([this](const sound_event& e) { note("sound.parse_audio_tag" + args({text_of(e.tag)})); });
+  }
+  event_hub::subscription token;
 };
 
 struct recording_group : group_sink, journalled {
@@ -214,11 +217,16 @@ struct recording_fkey_buttons : journalled {
   std::vector<event_hub::subscription> tokens;
 };
 
-struct recording_hint_buttons : hint_buttons_sink, journalled {
+struct recording_hint_buttons : journalled {
   using journalled::journalled;
-  void setup_button(const char* name, const char* text) override { note("hint.setup_button" + args({text_of(name), text_of(text)})); }
-  void reset_all() override { note("hint.reset_all"); }
-  void flash_all() override { note("hint.flash_all"); }
+  void attach(event_hub& hub) {
+    tokens.push_back(hub.subscribe<hint_button_event>([this](const hint_button_event& e) {
+      note("hint.setup_button" + args({text_of(e.name), text_of(e.text)}));
+    }));
+    tokens.push_back(hub.subscribe<hint_buttons_reset_event>([this](const hint_buttons_reset_event&) { note("hint.reset_all"); }));
+    tokens.push_back(hub.subscribe<hint_buttons_flash_event>([this](const hint_buttons_flash_event&) { note("hint.flash_all"); }));
+  }
+  std::vector<event_hub::subscription> tokens;
 };
 
 struct recording_automap : automap_sink, journalled {
@@ -268,11 +276,11 @@ class dispatch_fixture : public ::testing::Test {
     router.widgets.group = &group;
     direction_buttons.attach(router.events());
     fkey_buttons.attach(router.events());
-    router.widgets.hint_buttons = &hint_buttons;
+    hint_buttons.attach(router.events());
     router.widgets.automap = &automap;
     router.widgets.popups = &popups;
     router.widgets.channels = &channels;
-    router.widgets.sound = &sound;
+    sound.attach(router.events());
   }
   ~dispatch_fixture() override {
     TConfig::instance().reset_for_test();

@@ -25,7 +25,7 @@ class automap_part : public main_window_part, public automap_controls {
     automap_state& map = display_->map();
     map.logged_in = [this] { return window_->current_play_state() == play_state::playing; };
     // The bump's thud goes to whichever part plays sounds (silent when there is none).
-    map.wall_bump_sound = [this] { window_->router().sound().wall_bump(); };
+    map.wall_bump_sound = [this] { window_->router().events().publish(wall_bump_sound_event{}); };
     display_->renderer().send_command = [this](const char* word) { window_->process_command_line(word, 1); };
     display_->renderer().after_click = [this](wxWindow* clicked) { window_->transfer_focus_main(clicked); };
     controller_ = std::make_unique<automap_controller>(map, display_->header());

@@ -2,7 +2,7 @@
 
 #include <wx/frame.h>
 
-#include "client/dispatch/dispatch_router.h"
+#include "client/events/events.h"
 #include "client/layout/main_window_layout.h"
 #include "client/widgets/hint_buttons/hint_buttons_window.h"
 
@@ -13,9 +13,14 @@ class hint_buttons_part : public main_window_part {
   void create(main_window_services& window) override {
     panel_ = std::make_unique<krel_hint_buttons>(&window.frame(), window);
   }
-  void register_sinks(dispatch_router& router) override { router.widgets.hint_buttons = panel_.get(); }
-  void unregister_sinks(dispatch_router& router) override {
-    if (router.widgets.hint_buttons == panel_.get()) router.widgets.hint_buttons = nullptr;
+  void attach(event_hub& events) override {
+    krel_hint_buttons* p = panel_.get();
+    subscriptions.push_back(
+        events.subscribe<hint_button_event>([p](const hint_button_event& e) { p->setup_button(e.name, e.text); }));
+    subscriptions.push_back(events.subscribe<hint_buttons_reset_event>([p](const hint_buttons_reset_event&) { p->reset_all(); }));
+    subscriptions.push_back(events.subscribe<hint_buttons_flash_event>([p](const hint_buttons_flash_event&) { p->flash_all(); }));
+    subscriptions.push_back(
+        events.subscribe<disconnected_hints_event>([p](const disconnected_hints_event&) { p->show_disconnected_hints(); }));
   }
   void describe_for_layout(layout_parts& parts) override { parts.hint_panel = true; }
   // Logging in clears the buttons of the connection before ("Connect", "Quit"); the server then

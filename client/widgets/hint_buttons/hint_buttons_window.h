@@ -1,16 +1,15 @@
 // krel_hint_buttons: the column of twelve server-defined command buttons at the right edge of the
 // main window. It is a layout object: the buttons are children of the main window, placed inside
-// the panel's rectangle; the dispatch reaches it as the hint_buttons_sink.
+// the panel's rectangle; its part feeds it the dispatch's events.
 #pragma once
 
 #include <array>
 
-#include "client/dispatch/dispatch_sinks.h"
 #include "client/widget_base/embedded_window.h"
 #include "client/widgets/hint_buttons/hint_buttons_model.h"
 #include "client/widgets/hint_buttons/service_command_button.h"
 
-class krel_hint_buttons : public krel_transparent_window, public hint_buttons_sink {
+class krel_hint_buttons : public krel_transparent_window {
  public:
   krel_hint_buttons(wxWindow* parent, main_window_services& window);
 
@@ -18,11 +17,13 @@ class krel_hint_buttons : public krel_transparent_window, public hint_buttons_si
   void show(bool shown) override;
   void layout() override;
 
-  // hint_buttons_sink
-  void setup_button(const char* name, const char* text) override;
-  void reset_all() override;
-  void flash_all() override;
-  void show_disconnected_hints() override;
+  // name is "b" followed by the button number (and 't' for a tooltip); text label and command.
+  void setup_button(const char* name, const char* text);
+  // Every button hidden, empty, disabled.
+  void reset_all();
+  void flash_all();
+  // "Connect" and "Quit" with their tool tips, while disconnected.
+  void show_disconnected_hints();
 
   const hint_buttons_model& model() const { return model_; }
   krel_service_command_button* button(int index) { return buttons_[static_cast<size_t>(index)]; }
