@@ -23,24 +23,49 @@ export ALSA_CONFIG_PATH="$PWD/tests/support/alsa_null.conf"
 started=$SECONDS
 pass_time() { echo "== $1 took $(( (SECONDS - started) / 60 )) min $(( (SECONDS - started) % 60 )) s"; started=$SECONDS; }
 
-# Every window of the normal pass draws with DejaVu Sans Mono, whatever the machine prefers.
+# One build of this tree at a time, whoever starts it (the scripts of the later passes take the
+# same lock).
+build_tree() {  # build_tree DIR [COMMAND PREFIX...]
+  local dir=$1
+  shift
+  flock /tmp/bm-build.lock "$@" cmake --build "$dir" -j "$jobs"
+}
+
 cmake -S . -B build -G Ninja
-cmake --build build -j "$jobs"
+build_tree build
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DBRINDLEMARK_FUZZ=ON >/dev/null
+if [ "$sanitize" = 1 ]; then
+  # -O1 keeps the sanitizers' reports exact and runs the suite about twice as fast as -O0.
+  cmake -S . -B build-asan -G Ninja -DBRINDLEMARK_SANITIZE=ON -DBRINDLEMARK_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" >/dev/null
+fi
+
+# The later passes' trees are built ahead, at the lowest priority, on the processor time that the
+# tests leave idle while they wait on windows, peers and timeouts; each pass then finds its tree
+# built, or waits for it. A build that failed ahead is built again, and reported, by its pass.
+(
+  build_tree build-fuzz nice -n 19 || true
+  if [ "$sanitize" = 1 ]; then
+    build_tree build-asan nice -n 19 || true
+    nice -n 19 bash scripts/tsan-pass.sh --build-only || true
+  fi
+  nice -n 19 bash scripts/package.sh || true
+) > build/ahead.log 2>&1 &
+ahead=$!
+trap 'kill "$ahead" 2>/dev/null || true' EXIT
+
+# Every window of the normal pass draws with DejaVu Sans Mono, whatever the machine prefers.
 FONTCONFIG_FILE="$PWD/tests/support/fonts-dejavu.conf" ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
 pass_time "normal pass"
 
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DBRINDLEMARK_FUZZ=ON
-cmake --build build-fuzz -j "$jobs"
+build_tree build-fuzz
 ctest --test-dir build-fuzz --output-on-failure -j "$jobs" --timeout 900
 pass_time "fuzz pass"
 
 if [ "$sanitize" = 1 ]; then
-  # -O1 keeps the sanitizers' reports exact and runs the suite about twice as fast as -O0.
+  build_tree build-asan
   # Every window of this pass draws with Noto Sans Mono, so a GUI test that only holds for one
   # font fails here. The hostile-server soak runs once, in the normal pass.
-  cmake -S . -B build-asan -G Ninja -DBRINDLEMARK_SANITIZE=ON -DBRINDLEMARK_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g -O1"
-  cmake --build build-asan -j "$jobs"
   FONTCONFIG_FILE="$PWD/tests/support/fonts-noto.conf" ASAN_OPTIONS=detect_leaks=1 \
     LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0" \
     ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900 -E '^gui\.hostile_server_soak$'
@@ -50,5 +75,6 @@ if [ "$sanitize" = 1 ]; then
   pass_time "ThreadSanitizer pass"
 fi
 
+wait "$ahead" || true
 bash scripts/package-test.sh
 pass_time "package pass"

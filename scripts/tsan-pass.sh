@@ -4,6 +4,7 @@
 # Races inside system libraries are suppressed in tests/support/tsan.supp; ours fail the pass.
 #   scripts/tsan-pass.sh            build-tsan beside the sources
 #   BUILD_DIR=/elsewhere scripts/tsan-pass.sh
+#   scripts/tsan-pass.sh --build-only   configures and builds, runs nothing
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,6 +16,8 @@ cmake -S . -B "$build" -G Ninja -DBRINDLEMARK_TSAN=ON -DBRINDLEMARK_BENCH=OFF -D
 # Other builds of this tree may share the machine: the build lock keeps them from running at once.
 flock /tmp/bm-build.lock cmake --build "$build" --target threaded_tests -j "$jobs"
 built=$(date +%s)
+# The test command builds this tree ahead, in the background, while other tests run.
+[ "${1:-}" = --build-only ] && exit 0
 
 export ALSA_CONFIG_PATH="$PWD/tests/support/alsa_null.conf"
 export TSAN_OPTIONS="suppressions=$PWD/tests/support/tsan.supp second_deadlock_stack=1 history_size=4 ${TSAN_OPTIONS:-}"
