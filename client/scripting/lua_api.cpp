@@ -92,6 +92,18 @@ void call_host(F&& f) {
 }  // namespace
 
 struct lua_api_impl {
+  // The end of an alias or trigger registration: its id, or the failure raised once the action's
+  // reference is let go. Only trivially destructible locals may be live in the caller (Lua's errors
+  // unwind with longjmp).
+  static int registered(lua_State* L, int ref, const char* failure, int id) {
+    if (failure[0] != '\0') {
+      luaL_unref(L, LUA_REGISTRYINDEX, ref);
+      return luaL_error(L, "%s", failure);
+    }
+    lua_pushinteger(L, id);
+    return 1;
+  }
+
   static int alias(lua_State* L) {
     size_t pattern_size = 0;
     const char* pattern = luaL_checklstring(L, 1, &pattern_size);
@@ -123,12 +135,7 @@ struct lua_api_impl {
     } catch (const std::bad_alloc&) {
       std::snprintf(failure, sizeof failure, "not enough memory");
     }
-    if (failure[0] != '\0') {
-      luaL_unref(L, LUA_REGISTRYINDEX, ref);
-      return luaL_error(L, "%s", failure);
-    }
-    lua_pushinteger(L, id);
-    return 1;
+    return registered(L, ref, failure, id);
   }
 
   static int trigger(lua_State* L) {
@@ -175,12 +182,7 @@ struct lua_api_impl {
     } catch (const std::bad_alloc&) {
       std::snprintf(failure, sizeof failure, "not enough memory");
     }
-    if (failure[0] != '\0') {
-      luaL_unref(L, LUA_REGISTRYINDEX, ref);
-      return luaL_error(L, "%s", failure);
-    }
-    lua_pushinteger(L, id);
-    return 1;
+    return registered(L, ref, failure, id);
   }
 
   static int timer(lua_State* L) {
