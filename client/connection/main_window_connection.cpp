@@ -237,7 +237,7 @@ void main_window_connection::show_disconnected(const char* message) {
   window.update_map_entries();
   router_.events().publish(fkey_buttons_enabled_event{0});
   router_.events().publish(disconnected_event{});
-  router_.group().clear_group();
+  router_.events().publish(group_cleared_event{});
 
   output_display& out = output();
   out.write_ansi(normal_white);
@@ -260,7 +260,7 @@ void main_window_connection::show_disconnected(const char* message) {
 
   router_.events().publish(direction_buttons_shown_event{0});
   router_.events().publish(disconnected_hints_event{});
-  router_.automap().clear_map();
+  router_.events().publish(map_cleared_event{});
   // The popups go, and with them any diversion of the output into one of them.
   router_.destroy_all_popups();
   // Laid out by the next tick, which then asks for the status report.

@@ -69,14 +69,15 @@ class tvk_rpc_receive_popup_window_create : public tvk_rpc_receiver<tavik_rpc::p
  public:
   using tvk_rpc_receiver::tvk_rpc_receiver;
   void do_packet_handler(krel_rpc_channel_interface*, const krel_frameinfo&, tavik_rpc::popup_window& message) override {
-    popup_definition definition;
+    popup_window_event event;
+    popup_definition& definition = event.definition;
     definition.name = message.name().c_str();
     definition.display_name = message.display_name().c_str();
     definition.width = message.width();
     definition.height = message.height();
     definition.command = message.command().c_str();
     definition.options = message.options().c_str();
-    router_.popups().create_window(definition);
+    router_.events().publish(event);
   }
 };
 
@@ -133,9 +134,7 @@ class tvk_rpc_receive_channel_send_data : public tvk_rpc_receiver<krel_client_rp
   using tvk_rpc_receiver::tvk_rpc_receiver;
   void do_packet_handler(krel_rpc_channel_interface*, const krel_frameinfo&,
                          krel_client_rpc::channel_send_data& message) override {
-    channel_sink& channels = router_.channels();
-    channels.write_channel_message(message.channel_name().c_str(), message.sent_message().c_str());
-    channels.refresh_written_displays();
+    router_.events().publish(channel_message_event{message.channel_name().c_str(), message.sent_message().c_str()});
     const TConfig& config = TConfig::instance();
     if (config.get_channel_window_enable() && !config.get_channel_window_dupe()) return;
     // The main window shows the message in its colours, as the channel tab does, not its codes.
@@ -164,7 +163,7 @@ class tvk_rpc_receive_room_terrain_metadata : public tvk_rpc_receiver<tavik_rpc:
       entry.second_colour = message.second_colour(i);
       entry.third_colour = message.third_colour(i);
     }
-    router_.automap().set_terrain_table(table.data(), count);
+    router_.events().publish(terrain_table_event{table.data(), count});
   }
 };
 

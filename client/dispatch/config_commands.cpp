@@ -51,7 +51,7 @@ void dispatch_router::parse_cmd_automap(const char* action) {
       break;
     case config_action::flash:
       if (!shown) window_.set_map_display(1);
-      automap().start_border_flash();
+      events_.publish(map_flash_event{});
       break;
     default:
       bad_command("parse_cmd_automap", action);
@@ -97,7 +97,7 @@ void dispatch_router::parse_cmd_popup_display(const char* action) {
     case config_action::disable: TConfig::instance().set_popup_display(0); break;
     case config_action::flash:
       TConfig::instance().set_popup_display(1);
-      popups().flash_buttons();
+      events_.publish(popup_buttons_flash_event{});
       break;
     default: bad_command("parse_cmd_popup_display", action);
   }

@@ -3,8 +3,9 @@
 // they drive; the client status report tells the server the current display settings. The
 // router also holds the output target, the display that parsed game text goes to.
 //
-// Engine code: it reaches windows only through the interfaces of dispatch_sinks.h and the
-// character configuration through TConfig.
+// Engine code: it reaches the widgets only through its event hub, the main window, its output and
+// the command line through the interfaces of dispatch_sinks.h, and the character configuration
+// through TConfig.
 #pragma once
 
 #include "client/dispatch/dispatch_experience.h"
@@ -47,7 +48,7 @@ class dispatch_router {
   // gone.
   void destroy_all_popups() {
     reset_output_target();
-    popups().destroy_all();
+    events_.publish(popups_closed_event{});
   }
 
   // Around every parse call: the main display and the channel displays repaint once per batch.
@@ -60,12 +61,6 @@ class dispatch_router {
   }
   // The main output window itself, whatever the output target (channel messages go there).
   output_display& main_output() { return widgets.main_output ? *widgets.main_output : stand_ins_.main_output; }
-
-  // Each widget, or its logging stand-in; the message receivers reach the widgets this way too.
-  group_sink& group() { return widgets.group ? *widgets.group : stand_ins_.group; }
-  automap_sink& automap() { return widgets.automap ? *widgets.automap : stand_ins_.automap; }
-  popup_sink& popups() { return widgets.popups ? *widgets.popups : stand_ins_.popups; }
-  channel_sink& channels() { return widgets.channels ? *widgets.channels : stand_ins_.channels; }
 
  private:
   // Tagged items.
@@ -99,9 +94,5 @@ class dispatch_router {
   struct {
     dropped_output main_output;
     command_line_sink command_line;
-    group_sink group;
-    automap_sink automap;
-    popup_sink popups;
-    channel_sink channels;
   } stand_ins_;
 };

@@ -1,8 +1,7 @@
-// What the dispatch of tagged items, key/value events and configuration commands reaches, as one
-// narrow interface per window or widget. The main window implements the ones for things it has
-// (the output displays, the command line, itself) over the real objects; each widget implements
-// its own when it lands. Until then the base class stands in: every call is logged at debug
-// level 3, so nothing the server sends is dropped unseen.
+// What the dispatch of tagged items, key/value events and configuration commands reaches besides
+// the event hub: the main window itself, its output display and the command line. Until the
+// output display and the command line are there, the base classes stand in: every call is logged
+// at debug level 3, so nothing the server sends is dropped unseen.
 #pragma once
 
 #include <cstring>
@@ -63,79 +62,10 @@ class dispatch_window {
   virtual void update_map_entries() = 0;
   // The map display switched on or off the way the menu does it (setter, mark, entries, layout).
   virtual void set_map_display(int on) = 0;
-};
-
-class group_sink {
- public:
-  virtual ~group_sink() = default;
-  // One status update: every line a member. Returns 1 when the display's height changed.
-  virtual int update_group(const char* text);
-  virtual void clear_group();
-};
-
-// One entry of the map's terrain table: colours as 0xRRGGBB.
-struct terrain_entry {
-  unsigned base_colour = 0;
-  unsigned spare_colour = 0;
-  unsigned second_colour = 0;
-  unsigned third_colour = 0;
-};
-
-class automap_sink {
- public:
-  virtual ~automap_sink() = default;
-  virtual void queue_socket_data(const char* text, int length);
-  virtual void set_area_name(const char* text);
-  // Direction index 0..7.
-  virtual void wall_bump(int direction);
-  virtual void set_combat(int on);
-  virtual void set_exits(int mask);
-  virtual void start_border_flash();
-  virtual void clear_map();
-  virtual void set_terrain_table(const terrain_entry* entries, int count);
-  // Control [ and ]: the map one zoom step smaller (-1) or larger (+1).
-  virtual void step_size(int delta);
-};
-
-// A popup window definition as the server sends it.
-struct popup_definition {
-  const char* name = "";
-  const char* display_name = "";
-  int width = 0;
-  int height = 0;
-  const char* command = "";
-  const char* options = "";
-};
-
-class popup_sink {
- public:
-  virtual ~popup_sink() = default;
-  // The display of the popup with that name, or null.
-  virtual output_display* find_window_display(const char* name);
-  virtual void flash_buttons();
-  virtual void create_window(const popup_definition& definition);
-  // Every popup and its display goes. Called through dispatch_router::destroy_all_popups, which
-  // first takes the output target back from a popup display.
-  virtual void destroy_all();
-  // Control 1-0 while playing: the popup with that button number (1 .. 10) opens or closes.
-  virtual void toggle_popup(int number);
-};
-
-// The tabbed channel window.
-class channel_sink {
- public:
-  virtual ~channel_sink() = default;
-  virtual void begin_text_batch();
-  virtual void refresh_written_displays();
-  // "\n" and the message in tilde colour codes on the channel's tab.
-  virtual void write_channel_message(const char* channel, const char* text);
-  // The display of the current tab, for the command line's keys: without a channel window it
-  // always follows new text.
-  virtual bool follows_new_text() { return true; }
-  virtual void release_hold();
-  virtual void clear_selection();
-  // "//cclear": every tab's text goes.
-  virtual void clear_displays();
+  // The display of the popup with that name, or null, for text the server diverts into it. A
+  // question rather than an event: the dispatch keeps the answer as its output target. The popups'
+  // part offers the answer through the main window.
+  virtual output_display* find_popup_display(const char* /*name*/) { return nullptr; }
 };
 
 // The widgets the dispatch reaches. A null entry means the widget is not there yet: the
@@ -143,8 +73,4 @@ class channel_sink {
 struct dispatch_widgets {
   output_display* main_output = nullptr;
   command_line_sink* command_line = nullptr;
-  group_sink* group = nullptr;
-  automap_sink* automap = nullptr;
-  popup_sink* popups = nullptr;
-  channel_sink* channels = nullptr;
 };

@@ -13,6 +13,7 @@ void dispatch_router::process_rx_kv_pair(const char* key, const char* value, int
   if (!key) key = "";
   // The receiver passes no value for an empty text; both mean the same here.
   if (value && !*value) value = nullptr;
+  events_.publish(kv_event{key, value ? value : ""});
   if (std::strcmp(key, "login") == 0) {
     process_login(value);
   } else if (std::strcmp(key, "dirs") == 0) {
@@ -22,13 +23,13 @@ void dispatch_router::process_rx_kv_pair(const char* key, const char* value, int
   } else if (std::strcmp(key, "uuid") == 0) {
     krel_system_config().set_uuid(value ? value : "");
   } else if (std::strcmp(key, "areaname") == 0) {
-    automap().set_area_name(value ? value : "");
+    events_.publish(area_name_event{value ? value : ""});
   } else if (std::strcmp(key, "walkfail") == 0) {
-    automap().wall_bump(number);
+    events_.publish(wall_bump_event{number});
   } else if (std::strcmp(key, "combat") == 0) {
-    automap().set_combat(1);
+    events_.publish(combat_event{1});
   } else if (std::strcmp(key, "ncombat") == 0) {
-    automap().set_combat(0);
+    events_.publish(combat_event{0});
     // The same as an empty enemy message: with the enemy bar switched off its part goes too.
     events_.publish(enemy_event{});
     const TConfig& config = TConfig::instance();
@@ -46,10 +47,10 @@ void dispatch_router::process_rx_kv_pair(const char* key, const char* value, int
 
 void dispatch_router::process_login(const char* value) {
   TConfig& config = TConfig::instance();
+  krel_string_buffer character;
   if (value) {
     const char* start = value;
     while (*start && is_word_separator(*start)) ++start;
-    krel_string_buffer character;
     for (const char* p = start; *p && !is_word_separator(*p); ++p) character.append_char(*p);
     if (!character.empty()) {
       krel_string_buffer title("Brindlemark - Player ");
@@ -75,12 +76,14 @@ void dispatch_router::process_login(const char* value) {
 
   command_line().show_input();
   window_.request_layout();
+  // Last: whoever reacts to the login finds the character's settings and panels in place.
+  events_.publish(login_event{character.text()});
 }
 
 void dispatch_router::process_dirs(const char* value, int number) {
   if (!value) {
+    // The direction buttons and the map both show the exits.
     events_.publish(exits_event{number});
-    automap().set_exits(number);
   } else if (word_equal(value, "on")) {
     events_.publish(direction_buttons_enabled_event{1});
   } else if (word_equal(value, "off")) {

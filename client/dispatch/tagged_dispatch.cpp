@@ -32,9 +32,9 @@ void dispatch_router::process_tagged_data(const char* name, const char* data, in
     length = 0;
   }
   if (std::strcmp(name, "map") == 0) {
-    automap().queue_socket_data(data, length);
+    events_.publish(map_text_event{data, length});
   } else if (std::strcmp(name, "group") == 0) {
-    group().update_group(data);
+    events_.publish(group_event{data});
   } else if (std::strcmp(name, "xpp") == 0) {
     process_exp_figures(data);
   } else if (std::strcmp(name, "sound") == 0) {
@@ -82,7 +82,7 @@ void dispatch_router::process_exp_figures(const char* data) {
 }
 
 void dispatch_router::divert_to_popup(const char* name, bool clear) {
-  output_display* display = popups().find_window_display(name);
+  output_display* display = window_.find_popup_display(name);
   if (!display) {
     diverted_ = nullptr;
     main_output().reset_colors();
@@ -114,12 +114,9 @@ void dispatch_router::end_divert() {
   diverted_ = nullptr;
 }
 
-void dispatch_router::begin_text_batch() {
-  main_output().clear_dirty();
-  channels().begin_text_batch();
-}
+void dispatch_router::begin_text_batch() { main_output().clear_dirty(); }
 
 void dispatch_router::end_text_batch() {
   if (main_output().is_dirty()) main_output().refresh_display();
-  channels().refresh_written_displays();
+  events_.publish(text_batch_end_event{});
 }

@@ -143,3 +143,130 @@ struct sound_event {
 struct wall_bump_sound_event {
   static constexpr const char* event_name = "wall_bump_sound";
 };
+
+// "group": the player's group as the server last sent it, one member a line.
+struct group_event {
+  static constexpr const char* event_name = "group";
+  const char* text = "";
+};
+
+// Disconnected: the group display empties.
+struct group_cleared_event {
+  static constexpr const char* event_name = "group_cleared";
+};
+
+// "map": one map text, as it arrived (not terminated).
+struct map_text_event {
+  static constexpr const char* event_name = "map_text";
+  const char* text = "";
+  int length = 0;
+};
+
+struct area_name_event {
+  static constexpr const char* event_name = "area_name";
+  const char* name = "";
+};
+
+// "walkfail": the player walked into a wall; direction index 0..7.
+struct wall_bump_event {
+  static constexpr const char* event_name = "wall_bump";
+  int direction = 0;
+};
+
+// "combat" (1) and "ncombat" (0).
+struct combat_event {
+  static constexpr const char* event_name = "combat";
+  int on = 0;
+};
+
+// A server's configuration command asked the map to flash its border.
+struct map_flash_event {
+  static constexpr const char* event_name = "map_flash";
+};
+
+// Disconnected: the map and its header empty.
+struct map_cleared_event {
+  static constexpr const char* event_name = "map_cleared";
+};
+
+// One entry of the map's terrain table: colours as 0xRRGGBB.
+struct terrain_entry {
+  unsigned base_colour = 0;
+  unsigned spare_colour = 0;
+  unsigned second_colour = 0;
+  unsigned third_colour = 0;
+};
+
+// The server's terrain colours, replacing the table before.
+struct terrain_table_event {
+  static constexpr const char* event_name = "terrain_table";
+  const terrain_entry* entries = nullptr;
+  int count = 0;
+};
+
+// Control [ and ]: the map one zoom step smaller (-1) or larger (+1).
+struct map_zoom_step_event {
+  static constexpr const char* event_name = "map_zoom_step";
+  int delta = 0;
+};
+
+// A popup window definition as the server sends it.
+struct popup_definition {
+  const char* name = "";
+  const char* display_name = "";
+  int width = 0;
+  int height = 0;
+  const char* command = "";
+  const char* options = "";
+};
+
+struct popup_window_event {
+  static constexpr const char* event_name = "popup_window";
+  popup_definition definition;
+};
+
+// Disconnect and exit: every popup and its display goes. Published by the router, which first
+// takes the output target back from a popup display.
+struct popups_closed_event {
+  static constexpr const char* event_name = "popups_closed";
+};
+
+// A server's configuration command asked the popup buttons to flash.
+struct popup_buttons_flash_event {
+  static constexpr const char* event_name = "popup_buttons_flash";
+};
+
+// Control 1-0 while playing: the popup with that button number (1 .. 10) opens or closes.
+struct popup_toggle_event {
+  static constexpr const char* event_name = "popup_toggle";
+  int number = 0;
+};
+
+// A message on a chat channel, its text in tilde colour codes.
+struct channel_message_event { static constexpr const char* event_name = "channel_message";
+                               const char* channel = ""; const char* text = ""; };
+
+// "//cclear": every channel tab's text goes.
+struct channels_cleared_event {
+  static constexpr const char* event_name = "channels_cleared";
+};
+
+// One parse call's text is through: windows that collected text in it repaint once.
+struct text_batch_end_event {
+  static constexpr const char* event_name = "text_batch_end";
+};
+
+// Every key/value event from the server as it arrived, before the client acts on it (the value
+// empty when it carries no text).
+struct kv_event {
+  static constexpr const char* event_name = "kv";
+  const char* key = "";
+  const char* value = "";
+};
+
+// A character logged in (the "login" key): its name as the settings were switched to it, empty
+// when the server named none.
+struct login_event {
+  static constexpr const char* event_name = "login";
+  const char* name = "";
+};

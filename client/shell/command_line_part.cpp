@@ -132,16 +132,20 @@ void command_line_part::scrollback_clear_selection() {
   if (krel_main_ansi_display* d = window_ ? window_->main_output_window() : nullptr) d->Refresh(false);
 }
 
+channel_tab_keys* command_line_part::channel_tab() { return window_ ? window_->channel_tab() : nullptr; }
+
+// Without a channel window there is no held tab.
 bool command_line_part::channel_follows_new_text() {
-  return !window_ || window_->router().channels().follows_new_text();
+  channel_tab_keys* tab = channel_tab();
+  return !tab || tab->follows_new_text();
 }
 
 void command_line_part::channel_release() {
-  if (window_) window_->router().channels().release_hold();
+  if (channel_tab_keys* tab = channel_tab()) tab->release_hold();
 }
 
 void command_line_part::channel_clear_selection() {
-  if (window_) window_->router().channels().clear_selection();
+  if (channel_tab_keys* tab = channel_tab()) tab->clear_selection();
 }
 
 // Font size and settings changed from the keyboard are stored in the character configuration;
@@ -174,11 +178,11 @@ void command_line_part::toggle_automap() {
 }
 
 void command_line_part::step_automap_size(int delta) {
-  if (window_) window_->router().automap().step_size(delta);
+  if (window_) window_->router().events().publish(map_zoom_step_event{delta});
 }
 
 void command_line_part::toggle_popup(int number) {
-  if (window_) window_->router().popups().toggle_popup(number);
+  if (window_) window_->router().events().publish(popup_toggle_event{number});
 }
 
 bool command_line_part::cancel_reconnect() {

@@ -62,6 +62,7 @@ class command_line_part : public main_window_part, public editor_targets, public
 
  private:
   krel_textctrl_model* scrollback();
+  channel_tab_keys* channel_tab();
   void apply_command_line_settings();
 
   main_window_services* window_ = nullptr;

@@ -68,6 +68,10 @@ void krel_mw::set_map_display(int on) {
   layout_now();
 }
 
+output_display* krel_mw::find_popup_display(const char* name) {
+  return popup_displays_ ? popup_displays_->find_window_display(name) : nullptr;
+}
+
 void krel_mw::process_tagged_data(const char* tag, const char* data, int) {
   const char* text = data ? data : "";
   router_.process_tagged_data(tag, text, static_cast<int>(std::strlen(text)));
@@ -77,7 +81,7 @@ const char* krel_mw::launcher_version() { return launch_options().launcher_versi
 
 const char* krel_mw::config_directory() { return krel_client_config_directory(); }
 
-void krel_mw::clear_channel_displays() { router_.channels().clear_displays(); }
+void krel_mw::clear_channel_displays() { router_.events().publish(channels_cleared_event{}); }
 
 bool krel_mw::input_is_hidden() {
   tavik_command_line_editor* editor = parts_.command_line->editor();

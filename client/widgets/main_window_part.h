@@ -1,6 +1,6 @@
 // main_window_part: one piece of the main window (a widget, the command line, the scrollback, the
 // connection). The main window holds an ordered list of them and calls each in list order: create
-// its windows, register the sinks it serves with the dispatch, say what it needs from the layout
+// its windows, subscribe to the events it serves, say what it needs from the layout
 // pass and take its rectangle, react to setting changes, do its per-tick work, store its geometry
 // and let go of what it holds before the window goes. Every step but create is optional.
 #pragma once
@@ -13,12 +13,32 @@
 
 class character_config;
 class dispatch_router;
+class output_display;
 class krel_main_ansi_display;
 class tavik_window_listener;
 class wxFrame;
 class wxWindow;
 struct layout_parts;
 struct layout_result;
+// Questions one part answers for the dispatch or for another part. They are not events: the
+// asker needs the answer at once. The part offers its answers through the main window once it is
+// created and withdraws them (null) when it is released.
+class popup_displays {
+ public:
+  virtual ~popup_displays() = default;
+  // The display of the popup with that name, or null: where the server diverts text.
+  virtual output_display* find_window_display(const char* name) = 0;
+};
+// The current channel tab, as the command line's keys reach it.
+class channel_tab_keys {
+ public:
+  virtual ~channel_tab_keys() = default;
+  // Whether the tab's display follows new text (the keys decide by it what a page key does).
+  virtual bool follows_new_text() = 0;
+  virtual void release_hold() = 0;
+  virtual void clear_selection() = 0;
+};
+
 struct layout_settings;
 
 // What the main window offers its parts.
@@ -29,6 +49,11 @@ class main_window_services {
   virtual dispatch_router& router() = 0;
   // The single entry of every command line (echo 1: shown in the scrollback like a typed line).
   virtual void process_command_line(const char* text, int echo) = 0;
+  // The answers a part offers to others (see above); null withdraws them.
+  virtual void offer_popup_displays(popup_displays* /*answers*/) {}
+  virtual void offer_channel_tab(channel_tab_keys* /*answers*/) {}
+  // What the channel window offered; null without one.
+  virtual channel_tab_keys* channel_tab() { return nullptr; }
   // A line whose text came from the server (a hint button, a popup): sent to the server as game
   // input while connected, never run as one of the client's own commands.
   virtual void process_server_defined_line(const char* text, int echo) = 0;
@@ -62,8 +87,8 @@ class main_window_part {
   virtual void attach(event_hub& /*events*/) {}
   // Before the window goes: every subscription ends, so no event reaches a destroyed window.
   void detach() { subscriptions.clear(); }
-  // Sets the dispatch's pointers to what this part serves, for the widgets dispatch still calls
-  // directly (router.widgets.group = ...).
+  // Sets the dispatch's pointers to what this part serves, for the main output and the command
+  // line, which dispatch still calls directly (router.widgets.command_line = ...).
   virtual void register_sinks(dispatch_router& /*router*/) {}
   // Before the window goes: clears those pointers again, so nothing reaches a destroyed window.
   virtual void unregister_sinks(dispatch_router& /*router*/) {}

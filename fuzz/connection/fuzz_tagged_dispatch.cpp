@@ -81,18 +81,16 @@ class quiet_window : public dispatch_window {
   void ring_bell() override {}
   void update_map_entries() override {}
   void set_map_display(int on) override { TConfig::instance().set_automap_display(on); }
+  // One popup, "p".
+  output_display* find_popup_display(const char* name) override {
+    return std::string(name) == "p" ? &popup_display : nullptr;
+  }
+  counting_display popup_display;
 
   ::play_state state = ::play_state::disconnected;
   bool pending = false;
 };
 
-class one_popup : public popup_sink {
- public:
-  output_display* find_window_display(const char* name) override {
-    return std::string(name) == "p" ? &display : nullptr;
-  }
-  counting_display display;
-};
 
 std::vector<std::string> fields_of(const std::string& record) {
   std::vector<std::string> fields(1);
@@ -113,11 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   quiet_window window;
   counting_display main_output;
   quiet_command_line command_line;
-  one_popup popups;
   dispatch_router router(window);
   router.widgets.main_output = &main_output;
   router.widgets.command_line = &command_line;
-  router.widgets.popups = &popups;
   dispatch_parser_bridge bridge(router);
   telnet_protocol_parser parser(bridge);
 

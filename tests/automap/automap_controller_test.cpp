@@ -71,3 +71,33 @@ TEST_F(controller_fixture, BorderFlashBlinksTwentyTimesThenReturnsToNormal) {
   EXPECT_EQ(seen, "12121212121212121210");
   EXPECT_EQ(header.border_flash(), 0);
 }
+
+// The map's part subscribes the controller: each event reaches its state, and nothing does once
+// the tokens are gone (the part detaches before its windows go).
+TEST_F(controller_fixture, EventsReachTheMapUntilItsSubscriptionsEnd) {
+  event_hub hub;
+  std::vector<event_hub::subscription> tokens;
+  controller.subscribe(hub, tokens);
+  std::string text = map_text_from_grid(sample_grid(), 'B');
+  hub.publish(map_text_event{text.data(), static_cast<int>(text.size())});
+  EXPECT_TRUE(map.grid() == sample_grid());
+  hub.publish(area_name_event{"The Deepwood"});
+  hub.publish(combat_event{1});
+  hub.publish(exits_event{automap::exit_up});
+  EXPECT_STREQ(header.area_name(), "The Deepwood");
+  EXPECT_TRUE(header.combat());
+  EXPECT_EQ(map.exits(), automap::exit_up);
+  const terrain_entry entries[] = {{0x112233, 0, 0x112233, 0x112233}};
+  hub.publish(terrain_table_event{entries, 1});
+  EXPECT_EQ(terrain_table_size(), 1);
+  hub.publish(map_cleared_event{});
+  EXPECT_FALSE(map.has_map());
+  EXPECT_STREQ(header.area_name(), "");
+
+  tokens.clear();
+  hub.publish(area_name_event{"Gone"});
+  hub.publish(combat_event{1});
+  EXPECT_STREQ(header.area_name(), "");
+  EXPECT_FALSE(header.combat());
+  set_terrain_table(nullptr, 0);
+}

@@ -141,13 +141,14 @@ struct journal_widgets {
     }
     std::vector<event_hub::subscription> tokens;
   } vitals;
-  struct group_w : group_sink {
+  struct group_w {
     journal_t* j;
-    int update_group(const char* text) override {
-      j->push_back("group.update_group(" + or_null(text) + ")");
-      return 0;
+    void attach(event_hub& hub) {
+      tokens.push_back(
+          hub.subscribe<group_event>([this](const group_event& e) { j->push_back("group.update_group(" + or_null(e.text) + ")"); }));
+      tokens.push_back(hub.subscribe<group_cleared_event>([this](const group_cleared_event&) { j->push_back("group.clear_group"); }));
     }
-    void clear_group() override { j->push_back("group.clear_group"); }
+    std::vector<event_hub::subscription> tokens;
   } group;
   struct direction_w {
     journal_t* j;
@@ -177,34 +178,46 @@ struct journal_widgets {
     }
     std::vector<event_hub::subscription> tokens;
   } hint;
-  struct map_w : automap_sink {
+  struct map_w {
     journal_t* j;
-    void clear_map() override { j->push_back("map.clear_map"); }
-    void set_terrain_table(const terrain_entry* entries, int count) override {
-      std::string s = "map.set_terrain_table(";
-      for (int i = 0; i < count; ++i) {
-        char entry[64];
-        std::snprintf(entry, sizeof entry, "%s%06x/%06x/%06x/%06x", i ? " " : "", entries[i].base_colour,
-                      entries[i].spare_colour, entries[i].second_colour, entries[i].third_colour);
-        s += entry;
-      }
-      j->push_back(s + ")");
+    void attach(event_hub& hub) {
+      tokens.push_back(hub.subscribe<map_cleared_event>([this](const map_cleared_event&) { j->push_back("map.clear_map"); }));
+      tokens.push_back(hub.subscribe<terrain_table_event>([this](const terrain_table_event& e) {
+        std::string s = "map.set_terrain_table(";
+        for (int i = 0; i < e.count; ++i) {
+          char entry[64];
+          std::snprintf(entry, sizeof entry, "%s%06x/%06x/%06x/%06x", i ? " " : "", e.entries[i].base_colour,
+                        e.entries[i].spare_colour, e.entries[i].second_colour, e.entries[i].third_colour);
+          s += entry;
+        }
+        j->push_back(s + ")");
+      }));
     }
+    std::vector<event_hub::subscription> tokens;
   } map;
-  struct popups_w : popup_sink {
+  struct popups_w {
     journal_t* j;
-    void create_window(const popup_definition& d) override {
-      j->push_back("popups.create_window(" + std::string(d.name) + "," + d.display_name + "," +
-                   std::to_string(d.width) + "x" + std::to_string(d.height) + "," + d.command + "," + d.options + ")");
+    void attach(event_hub& hub) {
+      tokens.push_back(hub.subscribe<popup_window_event>([this](const popup_window_event& e) {
+        const popup_definition& d = e.definition;
+        j->push_back("popups.create_window(" + std::string(d.name) + "," + d.display_name + "," +
+                     std::to_string(d.width) + "x" + std::to_string(d.height) + "," + d.command + "," + d.options + ")");
+      }));
+      tokens.push_back(hub.subscribe<popups_closed_event>([this](const popups_closed_event&) { j->push_back("popups.destroy_all"); }));
     }
-    void destroy_all() override { j->push_back("popups.destroy_all"); }
+    std::vector<event_hub::subscription> tokens;
   } popups;
-  struct channels_w : channel_sink {
+  struct channels_w {
     journal_t* j;
-    void refresh_written_displays() override { j->push_back("channels.refresh_written_displays"); }
-    void write_channel_message(const char* channel, const char* text) override {
-      j->push_back("channels.write(" + or_null(channel) + "," + or_null(text) + ")");
+    void attach(event_hub& hub) {
+      tokens.push_back(hub.subscribe<channel_message_event>([this](const channel_message_event& e) {
+        j->push_back("channels.write(" + or_null(e.channel) + "," + or_null(e.text) + ")");
+        j->push_back("channels.refresh_written_displays");
+      }));
+      tokens.push_back(hub.subscribe<text_batch_end_event>(
+          [this](const text_batch_end_event&) { j->push_back("channels.refresh_written_displays"); }));
     }
+    std::vector<event_hub::subscription> tokens;
   } channels;
   struct sound_w {
     journal_t* j;
@@ -224,13 +237,13 @@ inline journal_widgets::journal_widgets(journal_t& j) {
 inline void journal_widgets::attach(dispatch_router& router) {
   status_bar.attach(router.events());
   vitals.attach(router.events());
-  router.widgets.group = &group;
+  group.attach(router.events());
   direction.attach(router.events());
   fkey.attach(router.events());
   hint.attach(router.events());
-  router.widgets.automap = &map;
-  router.widgets.popups = &popups;
-  router.widgets.channels = &channels;
+  map.attach(router.events());
+  popups.attach(router.events());
+  channels.attach(router.events());
   sound.attach(router.events());
 }
 

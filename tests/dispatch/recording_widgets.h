@@ -1,7 +1,9 @@
-// Recording stand-ins for every window and widget the dispatch reaches. All of them write to one
-// journal, so a test sees the calls of one event in their order across widgets.
+// Recording stand-ins for every window the dispatch reaches and every widget that subscribes to
+// its events. All of them write to one journal, so a test sees the calls of one event in their
+// order across widgets.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -105,6 +107,10 @@ class recording_window : public dispatch_window {
     TConfig::instance().set_automap_display(on);
     journal_.push_back("window.set_map_display(" + std::to_string(on) + ")");
   }
+  output_display* find_popup_display(const char* name) override { return find_popup ? find_popup(name) : nullptr; }
+
+  // The popups' answer, as the main window asks the part that offered it.
+  std::function<output_display*(const char*)> find_popup;
 
   int state = 0;
   bool report_pending = false;
@@ -182,12 +188,12 @@ struct recording_sound : journalled {
   event_hub::subscription token;
 };
 
-struct recording_group : group_sink, journalled {
+struct recording_group : journalled {
   using journalled::journalled;
-  int update_group(const char* text) override {
-    note("group.update_group" + args({text_of(text)}));
-    return 0;
+  void attach(event_hub& hub) {
+    token = hub.subscribe<group_event>([this](const group_event& e) { note("group.update_group" + args({text_of(e.text)})); });
   }
+  event_hub::subscription token;
 };
 
 struct recording_direction_buttons : journalled {
@@ -229,36 +235,48 @@ struct recording_hint_buttons : journalled {
   std::vector<event_hub::subscription> tokens;
 };
 
-struct recording_automap : automap_sink, journalled {
+struct recording_automap : journalled {
   using journalled::journalled;
-  void queue_socket_data(const char* text, int length) override {
-    note("map.queue_socket_data" + args({std::string(text, static_cast<size_t>(length)), num(length)}));
+  void attach(event_hub& hub) {
+    tokens.push_back(hub.subscribe<map_text_event>([this](const map_text_event& e) {
+      note("map.queue_socket_data" + args({std::string(e.text, static_cast<size_t>(e.length)), num(e.length)}));
+    }));
+    tokens.push_back(
+        hub.subscribe<area_name_event>([this](const area_name_event& e) { note("map.set_area_name" + args({text_of(e.name)})); }));
+    tokens.push_back(
+        hub.subscribe<wall_bump_event>([this](const wall_bump_event& e) { note("map.wall_bump" + args({num(e.direction)})); }));
+    tokens.push_back(hub.subscribe<combat_event>([this](const combat_event& e) { note("map.set_combat" + args({num(e.on)})); }));
+    tokens.push_back(hub.subscribe<exits_event>([this](const exits_event& e) { note("map.set_exits" + args({num(e.mask)})); }));
+    tokens.push_back(hub.subscribe<map_flash_event>([this](const map_flash_event&) { note("map.start_border_flash"); }));
   }
-  void set_area_name(const char* text) override { note("map.set_area_name" + args({text_of(text)})); }
-  void wall_bump(int direction) override { note("map.wall_bump" + args({num(direction)})); }
-  void set_combat(int on) override { note("map.set_combat" + args({num(on)})); }
-  void set_exits(int mask) override { note("map.set_exits" + args({num(mask)})); }
-  void start_border_flash() override { note("map.start_border_flash"); }
+  std::vector<event_hub::subscription> tokens;
 };
 
 // Knows one popup, "inventory", when given its display.
-struct recording_popups : popup_sink, journalled {
+struct recording_popups : journalled {
   using journalled::journalled;
-  output_display* find_window_display(const char* name) override {
+  void attach(event_hub& hub) {
+    tokens.push_back(
+        hub.subscribe<popup_buttons_flash_event>([this](const popup_buttons_flash_event&) { note("popups.flash_buttons"); }));
+    tokens.push_back(hub.subscribe<popups_closed_event>([this](const popups_closed_event&) {
+      note("popups.destroy_all");
+      display = nullptr;
+    }));
+  }
+  output_display* find_window_display(const char* name) {
     return (display && text_of(name) == "inventory") ? display : nullptr;
   }
-  void flash_buttons() override { note("popups.flash_buttons"); }
-  void destroy_all() override {
-    note("popups.destroy_all");
-    display = nullptr;
-  }
   output_display* display = nullptr;
+  std::vector<event_hub::subscription> tokens;
 };
 
-struct recording_channels : channel_sink, journalled {
+struct recording_channels : journalled {
   using journalled::journalled;
-  void begin_text_batch() override { note("channels.begin_text_batch"); }
-  void refresh_written_displays() override { note("channels.refresh_written_displays"); }
+  void attach(event_hub& hub) {
+    token = hub.subscribe<text_batch_end_event>(
+        [this](const text_batch_end_event&) { note("channels.refresh_written_displays"); });
+  }
+  event_hub::subscription token;
 };
 
 // A router wired to recording windows and widgets, with the default character configuration and
@@ -273,14 +291,15 @@ class dispatch_fixture : public ::testing::Test {
     router.widgets.command_line = &command_line;
     status_bar.attach(router.events());
     vitals.attach(router.events());
-    router.widgets.group = &group;
+    group.attach(router.events());
     direction_buttons.attach(router.events());
     fkey_buttons.attach(router.events());
     hint_buttons.attach(router.events());
-    router.widgets.automap = &automap;
-    router.widgets.popups = &popups;
-    router.widgets.channels = &channels;
+    automap.attach(router.events());
+    popups.attach(router.events());
+    channels.attach(router.events());
     sound.attach(router.events());
+    window.find_popup = [this](const char* name) { return popups.find_window_display(name); };
   }
   ~dispatch_fixture() override {
     TConfig::instance().reset_for_test();

@@ -128,7 +128,7 @@ TEST_F(dispatch_fixture, diverted_text_shows_only_in_the_popup_from_its_first_li
 
   EXPECT_EQ(main_output.written, "before\nafter\n");
   EXPECT_EQ(popup_display.written, "a sword\na shield\n");
-  EXPECT_EQ(journal, (journal_t{"channels.begin_text_batch", "main.write(before\n)", "popup.suspend_updates",
+  EXPECT_EQ(journal, (journal_t{"main.write(before\n)", "popup.suspend_updates",
                                 "popup.clear_all", "popup.write(a sword\na shield\n)", "popup.refresh_display",
                                 "popup.top_line", "popup.resume_updates", "popup.set_top_line(17)",
                                 "main.write(after\n)", "main.refresh_display", "channels.refresh_written_displays"}));
@@ -138,7 +138,7 @@ TEST_F(dispatch_fixture, a_batch_repaints_the_main_display_once_and_only_when_wr
   dispatch_parser_bridge bridge(router);
   telnet_protocol_parser parser(bridge);
   parser.process_tagged_rx_text(";tb1;", 5);
-  EXPECT_EQ(journal, (journal_t{"channels.begin_text_batch", "hint.setup_button(b1,)",
+  EXPECT_EQ(journal, (journal_t{"hint.setup_button(b1,)",
                                 "channels.refresh_written_displays"}));
   journal.clear();
   std::string text(25000, 'x');
@@ -154,7 +154,7 @@ TEST_F(dispatch_fixture, bridge_passes_echo_switches_and_the_bell) {
   telnet_protocol_parser parser(bridge);
   const char stream[] = "\xff\xfe\x01\a\xff\xfd\x01";
   parser.process_plain_rx_text(stream, 7);
-  EXPECT_EQ(journal, (journal_t{"channels.begin_text_batch", "input.hide_input", "window.ring_bell",
+  EXPECT_EQ(journal, (journal_t{"input.hide_input", "window.ring_bell",
                                 "input.show_input", "channels.refresh_written_displays"}));
 }
 
@@ -173,7 +173,7 @@ TEST_F(dispatch_fixture, destroying_the_popups_takes_the_output_target_back) {
   EXPECT_EQ(main_output.written, "next");
 }
 
-// A widget that is not there yet: the call is logged at level 3 rather than lost.
+// A widget that is not there yet: what the server sent it is logged at level 3 rather than lost.
 TEST(dispatch_stand_ins, log_every_call_at_level_three) {
   log_capture log;
   TConfig::instance().reset_for_test();
@@ -189,9 +189,9 @@ TEST(dispatch_stand_ins, log_every_call_at_level_three) {
   router.process_tagged_data("group", "1 2 3 4 5 6 Al", 14);
   router.process_rx_kv_pair("walkfail", nullptr, 2);
   std::string text = log.text();
-  EXPECT_NE(text.find("automap_sink::queue_socket_data() - no automap, 3 bytes.\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("group_sink::update_group() - no group display, '1 2 3 4 5 6 Al'.\n"), std::string::npos);
-  EXPECT_NE(text.find("automap_sink::wall_bump() - no automap, direction 2.\n"), std::string::npos);
+  EXPECT_NE(text.find("event_hub: no subscriber for event 'map_text'.\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("event_hub: no subscriber for event 'group'.\n"), std::string::npos);
+  EXPECT_NE(text.find("event_hub: no subscriber for event 'wall_bump'.\n"), std::string::npos);
   log.clear();
   debug_level = 2;
   router.process_tagged_data("map", "abc", 3);

@@ -1,8 +1,18 @@
 #include "client/widgets/automap/automap_controller.h"
 
-#include <vector>
-
 #include "client/widgets/automap/terrain_table.h"
+
+void automap_controller::subscribe(event_hub& events, std::vector<event_hub::subscription>& into) {
+  into.push_back(events.subscribe<map_text_event>([this](const map_text_event& e) { queue_socket_data(e.text, e.length); }));
+  into.push_back(events.subscribe<area_name_event>([this](const area_name_event& e) { set_area_name(e.name); }));
+  into.push_back(events.subscribe<wall_bump_event>([this](const wall_bump_event& e) { wall_bump(e.direction); }));
+  into.push_back(events.subscribe<combat_event>([this](const combat_event& e) { set_combat(e.on); }));
+  into.push_back(events.subscribe<exits_event>([this](const exits_event& e) { set_exits(e.mask); }));
+  into.push_back(events.subscribe<map_flash_event>([this](const map_flash_event&) { start_border_flash(); }));
+  into.push_back(events.subscribe<map_cleared_event>([this](const map_cleared_event&) { clear_map(); }));
+  into.push_back(
+      events.subscribe<terrain_table_event>([this](const terrain_table_event& e) { set_terrain_table(e.entries, e.count); }));
+}
 
 void automap_controller::queue_socket_data(const char* text, int length) { map_.queue_socket_data(text, length); }
 
@@ -32,6 +42,3 @@ void automap_controller::set_terrain_table(const terrain_entry* entries, int cou
   if (map_.has_map()) map_.redraw_map();
 }
 
-void automap_controller::step_size(int delta) {
-  if (step_size_handler) step_size_handler(delta);
-}

@@ -29,12 +29,12 @@ class automap_part : public main_window_part, public automap_controls {
     display_->renderer().send_command = [this](const char* word) { window_->process_command_line(word, 1); };
     display_->renderer().after_click = [this](wxWindow* clicked) { window_->transfer_focus_main(clicked); };
     controller_ = std::make_unique<automap_controller>(map, display_->header());
-    controller_->step_size_handler = [this](int delta) { step_automap_size(delta); };
   }
 
-  void register_sinks(dispatch_router& router) override { router.widgets.automap = controller_.get(); }
-  void unregister_sinks(dispatch_router& router) override {
-    if (router.widgets.automap == controller_.get()) router.widgets.automap = nullptr;
+  void attach(event_hub& events) override {
+    controller_->subscribe(events, subscriptions);
+    subscriptions.push_back(
+        events.subscribe<map_zoom_step_event>([this](const map_zoom_step_event& e) { step_automap_size(e.delta); }));
   }
 
   void describe_for_layout(layout_parts& parts) override {

@@ -8,8 +8,8 @@
 
 std::unique_ptr<main_window_part> make_automap_part();
 
-// What the menus do to the map besides the keys (Control [ and ] reach it as the dispatch's
-// automap_sink::step_size; Control M through the main window's set_map_display).
+// What the menus do to the map besides the keys (Control [ and ] reach it as a map_zoom_step_event;
+// Control M through the main window's set_map_display).
 class automap_controls {
  public:
   virtual ~automap_controls() = default;

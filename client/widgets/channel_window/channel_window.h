@@ -1,14 +1,13 @@
 // krel_channel_window: the tabbed window of chat channels across the top of the main window. A
 // layout object (the tab buttons and displays are children of the main window) that mirrors
-// channel_window_model; the receiver of "channelsend" reaches it as the channel_sink, the
-// command line's keys through the current tab's display.
+// channel_window_model; its part feeds it the channel messages and offers the current tab to
+// the command line's keys.
 #pragma once
 
 #include <map>
 #include <memory>
 #include <string>
 
-#include "client/dispatch/dispatch_sinks.h"
 #include "client/display/textctrl_window.h"
 #include "client/widget_base/embedded_window.h"
 #include "client/widget_base/image_buttons.h"
@@ -49,7 +48,7 @@ class krel_channel_display : public tavik_ansi_window {
   wxWindow* tab_ = nullptr;
 };
 
-class krel_channel_window : public krel_transparent_window, public channel_sink {
+class krel_channel_window : public krel_transparent_window, public channel_tab_keys {
  public:
   krel_channel_window(wxWindow* parent, main_window_services& window);
 
@@ -57,13 +56,15 @@ class krel_channel_window : public krel_transparent_window, public channel_sink 
   void show(bool shown) override;
   void layout() override;
 
-  // channel_sink
-  void refresh_written_displays() override;
-  void write_channel_message(const char* channel, const char* text) override;
+  // channel_tab_keys
   bool follows_new_text() override;
   void release_hold() override;
   void clear_selection() override;
-  void clear_displays() override { clear_channels(); }
+
+  // Once per batch of server text: the displays written to repaint.
+  void refresh_written_displays();
+  // "\n" and the message in tilde colour codes on the channel's tab.
+  void write_channel_message(const char* channel, const char* text);
 
   // "\n" or a message in tilde colours for a channel (Algorithm of the tabs: "(all)" gets it too).
   void display_tilde_text(const char* channel, const char* text, int length);

@@ -2,7 +2,7 @@
 
 #include <wx/frame.h>
 
-#include "client/dispatch/dispatch_router.h"
+#include "client/events/events.h"
 #include "client/layout/main_window_layout.h"
 #include "client/widgets/channel_window/channel_window.h"
 
@@ -11,12 +11,21 @@ namespace {
 class channel_window_part : public main_window_part {
  public:
   void create(main_window_services& window) override {
+    window_ = &window;
     channels_ = std::make_unique<krel_channel_window>(&window.frame(), window);
     channels_->set_shown(false);
+    window.offer_channel_tab(channels_.get());
   }
-  void register_sinks(dispatch_router& router) override { router.widgets.channels = channels_.get(); }
-  void unregister_sinks(dispatch_router& router) override {
-    if (router.widgets.channels == channels_.get()) router.widgets.channels = nullptr;
+  void attach(event_hub& events) override {
+    krel_channel_window* c = channels_.get();
+    subscriptions.push_back(events.subscribe<channel_message_event>([c](const channel_message_event& e) {
+      c->write_channel_message(e.channel, e.text);
+      c->refresh_written_displays();
+    }));
+    subscriptions.push_back(
+        events.subscribe<text_batch_end_event>([c](const text_batch_end_event&) { c->refresh_written_displays(); }));
+    subscriptions.push_back(
+        events.subscribe<channels_cleared_event>([c](const channels_cleared_event&) { c->clear_channels(); }));
   }
   void describe_for_layout(layout_parts& parts) override { parts.channel_window = true; }
   void apply_layout(const layout_result& result) override {
@@ -24,8 +33,12 @@ class channel_window_part : public main_window_part {
     if (r.shown) channels_->set_rect(r.x, r.y, r.width, r.height);
     channels_->set_shown(r.shown);
   }
+  void release() override {
+    if (window_) window_->offer_channel_tab(nullptr);
+  }
 
  private:
+  main_window_services* window_ = nullptr;
   // Buttons and displays are children of the frame, which destroys them.
   std::unique_ptr<krel_channel_window> channels_;
 };

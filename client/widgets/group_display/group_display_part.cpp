@@ -4,7 +4,7 @@
 
 #include "client/config/character_config.h"
 #include "client/config/tconfig.h"
-#include "client/dispatch/dispatch_router.h"
+#include "client/events/events.h"
 #include "client/display/textctrl_window.h"
 #include "client/layout/main_window_layout.h"
 #include "client/widgets/group_display/group_display_window.h"
@@ -18,9 +18,11 @@ class group_display_part : public main_window_part {
     window_ = new krel_group_display(&services.frame());
     window_->height_changed = [this] { services_->request_layout(); };
   }
-  void register_sinks(dispatch_router& router) override { router.widgets.group = window_; }
-  void unregister_sinks(dispatch_router& router) override {
-    if (router.widgets.group == window_) router.widgets.group = nullptr;
+  // A height change asks the main window for a layout itself, so the dispatch needs no answer.
+  void attach(event_hub& events) override {
+    krel_group_display* w = window_;
+    subscriptions.push_back(events.subscribe<group_event>([w](const group_event& e) { w->update_group(e.text); }));
+    subscriptions.push_back(events.subscribe<group_cleared_event>([w](const group_cleared_event&) { w->clear_group(); }));
   }
 
   void arrange_for_layout(const layout_settings& settings) override {

@@ -4,17 +4,16 @@
 
 #include <functional>
 
-#include "client/dispatch/dispatch_sinks.h"
 #include "client/widget_base/embedded_window.h"
 #include "client/widgets/group_display/group_model.h"
 
-class krel_group_display : public krel_embedded_window, public group_sink {
+class krel_group_display : public krel_embedded_window {
  public:
   explicit krel_group_display(wxWindow* parent);
 
-  // group_sink
-  int update_group(const char* text) override;
-  void clear_group() override;
+  // One status update: every line a member. Returns 1 when the display's height changed.
+  int update_group(const char* text);
+  void clear_group();
 
   int required_height() const { return model_.required_height(); }
   void set_placement(group_placement placement);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "client/dispatch/dispatch_sinks.h"
+#include "client/events/events.h"
 
 struct popup_options {
   bool noscroll = false;

@@ -1,8 +1,8 @@
 // The popup windows of the server: krel_popup_window (a floating tool window holding one
 // tavik_ansi_window), krel_popup_button (toggles its window, tells the server) and
 // krel_popup_manager (all definitions, the button row, geometry kept in the character
-// configuration). The dispatch reaches the manager as the popup_sink; diverted and appended text
-// goes straight to a window's display, which is an output_display.
+// configuration). Its part feeds the manager the dispatch's events and offers its displays to the
+// dispatch; diverted and appended text goes straight to a window's display, an output_display.
 #pragma once
 
 #include <wx/frame.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "client/dispatch/dispatch_sinks.h"
+#include "client/display/output_display.h"
 #include "client/widget_base/embedded_window.h"
 #include "client/widget_base/image_buttons.h"
 #include "client/widgets/main_window_part.h"
@@ -67,7 +67,7 @@ struct popup_menu_entry {
   bool open = false;
 };
 
-class krel_popup_manager : public krel_transparent_window, public popup_sink {
+class krel_popup_manager : public krel_transparent_window, public popup_displays {
  public:
   krel_popup_manager(wxWindow* parent, main_window_services& window);
   ~krel_popup_manager() override;
@@ -76,12 +76,13 @@ class krel_popup_manager : public krel_transparent_window, public popup_sink {
   void show(bool shown) override;
   void layout() override;
 
-  // popup_sink
+  // popup_displays
   output_display* find_window_display(const char* name) override;
-  void flash_buttons() override;
-  void create_window(const popup_definition& definition) override;
-  void destroy_all() override;
-  void toggle_popup(int number) override { toggle_window(number); }
+
+  void flash_buttons();
+  void create_window(const popup_definition& definition);
+  // Every popup and its display goes (disconnect, exit).
+  void destroy_all();
 
   // Control 1-0 and the "&Popups" menu: the n-th popup (1-based), button list first.
   void toggle_window(int n);

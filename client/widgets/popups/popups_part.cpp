@@ -2,7 +2,7 @@
 
 #include <wx/frame.h>
 
-#include "client/dispatch/dispatch_router.h"
+#include "client/events/events.h"
 #include "client/layout/main_window_layout.h"
 #include "client/widgets/popups/popup_windows.h"
 
@@ -11,15 +11,19 @@ namespace {
 class popups_part : public main_window_part {
  public:
   void create(main_window_services& window) override {
+    window_ = &window;
     manager_ = std::make_unique<krel_popup_manager>(&window.frame(), window);
+    window.offer_popup_displays(manager_.get());
   }
-  void register_sinks(dispatch_router& router) override {
-    router_ = &router;
-    router.widgets.popups = manager_.get();
-  }
-  void unregister_sinks(dispatch_router& router) override {
-    if (router.widgets.popups == manager_.get()) router.widgets.popups = nullptr;
-    router_ = nullptr;
+  void attach(event_hub& events) override {
+    krel_popup_manager* m = manager_.get();
+    subscriptions.push_back(
+        events.subscribe<popup_window_event>([m](const popup_window_event& e) { m->create_window(e.definition); }));
+    subscriptions.push_back(events.subscribe<popups_closed_event>([m](const popups_closed_event&) { m->destroy_all(); }));
+    subscriptions.push_back(
+        events.subscribe<popup_buttons_flash_event>([m](const popup_buttons_flash_event&) { m->flash_buttons(); }));
+    subscriptions.push_back(
+        events.subscribe<popup_toggle_event>([m](const popup_toggle_event& e) { m->toggle_window(e.number); }));
   }
   void describe_for_layout(layout_parts& parts) override { parts.popup_buttons = true; }
   void apply_layout(const layout_result& result) override {
@@ -29,15 +33,15 @@ class popups_part : public main_window_part {
   }
   void store_geometry() override { manager_->save_geometry(); }
   void release() override {
-    // The output target leaves the popup displays before they go.
-    if (router_) router_->destroy_all_popups();
-    else manager_->destroy_all();
+    // The main window has taken the output target back from the popup displays already.
+    if (window_) window_->offer_popup_displays(nullptr);
+    manager_->destroy_all();
   }
   krel_popup_manager* manager() { return manager_.get(); }
 
  private:
+  main_window_services* window_ = nullptr;
   std::unique_ptr<krel_popup_manager> manager_;
-  dispatch_router* router_ = nullptr;
 };
 
 }  // namespace
