@@ -18,6 +18,10 @@ function(brindlemark_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # Test code is most of a build's compile time, nearly all of it code generation for the test
+  # framework's macros: without optimisation it takes a third of the time. The code under test,
+  # in the libraries, keeps the tree's optimisation.
+  target_compile_options(${name} PRIVATE -O0)
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS "${ARG_LABELS};unit" TIMEOUT 120)

@@ -91,6 +91,14 @@ no_secrets() {
     ! grep -rlq -- '-----BEGIN .*PRIVATE KEY' "$root"
 }
 check "no key, certificate or passphrase is shipped" no_secrets
+# A package made from a development tree: none of that tree's development keys went in with it.
+dev_keys="${BRINDLEMARK_PKG_DIR:-build-pkg}/krel_rpc/dev_keys"
+no_dev_keys() {
+  [ ! -s "$dev_keys/client.passphrase" ] && return 0
+  ! grep -rqF -- "$(cat "$dev_keys/client.passphrase")" "$root/usr/bin" &&
+    ! grep -rqF -- "$(readlink -f "$dev_keys")" "$root/usr/bin"
+}
+check "the build's development keys are not in the programs" no_dev_keys
 depends=$(dpkg-deb -f "$deb" Depends)
 deps_ok() {  # the toolkit, TLS and sound libraries from dpkg-shlibdeps, the openssl program by hand
   local dep

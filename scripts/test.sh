@@ -49,7 +49,7 @@ fi
     build_tree build-asan nice -n 19 || true
     nice -n 19 bash scripts/tsan-pass.sh --build-only || true
   fi
-  nice -n 19 bash scripts/package.sh || true
+  BRINDLEMARK_PKG_DIR=build nice -n 19 bash scripts/package.sh || true
 ) > build/ahead.log 2>&1 &
 ahead=$!
 trap 'kill "$ahead" 2>/dev/null || true' EXIT
@@ -76,5 +76,6 @@ if [ "$sanitize" = 1 ]; then
 fi
 
 wait "$ahead" || true
-bash scripts/package-test.sh
+# The package is made from this tree's objects (its package copies of the programs carry no keys).
+BRINDLEMARK_PKG_DIR=build bash scripts/package-test.sh
 pass_time "package pass"

@@ -96,7 +96,11 @@ int main(int argc, char** argv) {
     std::puts("brindlemark-server " BRINDLEMARK_VERSION);
     return 0;
   }
+#ifdef BRINDLEMARK_DEV_KEY_DIR
+  resolve_default_paths(options, BRINDLEMARK_DEV_KEY_DIR);
+#else
   resolve_default_paths(options);
+#endif
   debug_level = options.debug;
   if (!open_logfile(options.log_path.empty() ? nullptr : options.log_path.c_str()))
     return fail("cannot open the log file '" + options.log_path + "'");

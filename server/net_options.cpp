@@ -116,7 +116,7 @@ int parse_server_options(int argc, char** argv, server_options& options, std::st
   return 1;
 }
 
-void resolve_default_paths(server_options& options) {
+void resolve_default_paths(server_options& options, const char* dev_key_dir) {
   if (options.data_dir.empty()) {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     const char* home = std::getenv("HOME");
@@ -136,8 +136,7 @@ void resolve_default_paths(server_options& options) {
   if (options.key_path.empty()) options.key_path = dir + "/server-key.pem";
   if (options.server_key_path.empty()) {
     options.server_key_path = dir + "/server.key";
-#ifdef BRINDLEMARK_DEV_KEY_DIR
-    if (!file_exists(options.server_key_path)) options.server_key_path = BRINDLEMARK_DEV_KEY_DIR "/server.key";
-#endif
+    if (dev_key_dir && !file_exists(options.server_key_path))
+      options.server_key_path = std::string(dev_key_dir) + "/server.key";
   }
 }

@@ -31,6 +31,8 @@ struct server_options {
 
 // Fills options from argv; 1, or 0 with the reason in error.
 int parse_server_options(int argc, char** argv, server_options& options, std::string& error);
-// Fills the paths left empty from the data folder and the build's defaults.
-void resolve_default_paths(server_options& options);
+// Fills the paths left empty from the data folder and the build's defaults. dev_key_dir: the
+// build's development key folder, whose server.key stands in when the data folder has none (null
+// for a program built for others, which carries no development keys).
+void resolve_default_paths(server_options& options, const char* dev_key_dir = nullptr);
 const char* server_usage_text();

@@ -7,17 +7,21 @@
 # A build made for others (the Debian package) leaves them out with BRINDLEMARK_EMBED_DEV_KEYS=OFF:
 # a key made on the builder's machine, with its passphrase, has no business in a shipped binary,
 # and an installed client is always told its keys (the demo server's wrapper prints them).
-option(BRINDLEMARK_EMBED_DEV_KEYS "Compile the build's development key set into the client" ON)
+# (BRINDLEMARK_EMBED_DEV_KEYS is declared in the top-level CMakeLists.txt.)
+# krel_no_dev_keys: the same symbols, empty. A development tree links it into package copies of
+# the client and the server (packaging/CMakeLists.txt), so the package is made from the objects the
+# tests ran, without the keys.
+set(no_dev_keys_cpp ${CMAKE_BINARY_DIR}/krel_rpc/dev_keys_none.cpp)
+file(WRITE ${no_dev_keys_cpp}
+  "// This build embeds no development keys; the client takes its keys from its options.\n"
+  "#include \"krel_rpc/dev_keys.h\"\n"
+  "const char krel_dev_root_public_key_text[] = \"\";\n"
+  "const unsigned char krel_dev_client_key_blob[] = {0};\n"
+  "const int krel_dev_client_key_blob_length = 0;\n"
+  "const char krel_dev_client_key_passphrase[] = \"\";\n")
+brindlemark_add_library(krel_no_dev_keys SOURCES ${no_dev_keys_cpp})
 if(NOT BRINDLEMARK_EMBED_DEV_KEYS)
-  set(dev_keys_cpp ${CMAKE_BINARY_DIR}/krel_rpc/dev_keys_none.cpp)
-  file(WRITE ${dev_keys_cpp}
-    "// This build embeds no development keys; the client takes its keys from its options.\n"
-    "#include \"krel_rpc/dev_keys.h\"\n"
-    "const char krel_dev_root_public_key_text[] = \"\";\n"
-    "const unsigned char krel_dev_client_key_blob[] = {0};\n"
-    "const int krel_dev_client_key_blob_length = 0;\n"
-    "const char krel_dev_client_key_passphrase[] = \"\";\n")
-  brindlemark_add_library(krel_dev_keys SOURCES ${dev_keys_cpp})
+  add_library(krel_dev_keys ALIAS krel_no_dev_keys)
   return()
 endif()
 
