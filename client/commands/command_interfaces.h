@@ -3,6 +3,9 @@
 // them over the real objects; tests implement them with recording fakes.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "client/dispatch/play_state.h"
 
 class command_connection {
@@ -38,4 +41,17 @@ class command_shell {
   // Character configuration settings read for every line.
   virtual int local_echo() = 0;
   virtual int cmd_separator() = 0;
+};
+
+// The player's scripts as the command entry reaches them: aliases for typed lines and the
+// "//reload", "//scripts" and "//lua" commands.
+class command_scripts {
+ public:
+  virtual ~command_scripts() = default;
+  // The commands a typed line becomes once its aliases are expanded (the line itself when none
+  // matches; none at all when an alias only ran code or the expansion was stopped).
+  virtual std::vector<std::string> expand_typed_line(const char* text) = 0;
+  virtual void reload() = 0;
+  virtual void show_status() = 0;
+  virtual void run_lua(const char* code) = 0;
 };

@@ -60,6 +60,17 @@ void control_commands::write(const char* text) {
 
 void control_commands::process_command_line(const char* text, int echo) {
   if (!text) text = "";
+  // The client's own commands never reach the aliases, so "//reload" always gets through to
+  // scripts whose alias swallows every line; nor does a password the server asked for hidden.
+  if (scripts_ && !(text[0] == '/' && text[1] == '/') && !shell_.input_is_hidden()) {
+    for (const std::string& command : scripts_->expand_typed_line(text)) process_expanded_line(command.c_str(), echo);
+    return;
+  }
+  process_expanded_line(text, echo);
+}
+
+void control_commands::process_expanded_line(const char* text, int echo) {
+  if (!text) text = "";
   if (echo == 1 && !shell_.input_is_hidden()) echo_line(text);
   const char* argument = argument_of(text);
   if (run_control_command(text, argument)) return;
@@ -166,6 +177,16 @@ bool control_commands::run_control_command(const char* text, const char* argumen
     shell_.process_tagged_data("icons", argument ? argument : "", 1);
   } else if (is_exactly(text, "//soundtest")) {
     shell_.process_tagged_data("sound", argument ? argument : "", 1);
+  } else if (is_exactly(text, "//reload")) {
+    if (scripts_) scripts_->reload();
+    else write("\nScripts are not running.\n");
+  } else if (is_exactly(text, "//scripts")) {
+    if (scripts_) scripts_->show_status();
+    else write("\nScripts are not running.\n");
+  } else if (is_exactly(text, "//lua")) {
+    if (!scripts_) write("\nScripts are not running.\n");
+    else if (argument) scripts_->run_lua(argument);
+    else write("\nSyntax: //lua <code>\n");
   } else if (is_exactly(text, "//colorflash")) {
     if (argument) {
       output_.parse_colorflash(argument);

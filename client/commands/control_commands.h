@@ -1,6 +1,8 @@
 // process_command_line: the single entry for every command line the player typed or the client
-// generated. It echoes typed lines, runs the client's own "//" commands, sends the rest to the
-// server while connected and, while disconnected, understands the connect and quit words.
+// generated. The player's aliases expand it first (not a "//" command, not a hidden password
+// line); then each command is echoed, run when it is one of the client's own "//" commands, sent
+// to the server while connected and, while disconnected, understood as a connect or quit word.
+// process_expanded_line is that second half, for commands the scripts have already expanded.
 //
 // process_server_defined_line: the entry for a line whose text the server chose (a hint button's
 // command, a popup's open command and the lines that name a popup). Such a line is only ever game
@@ -23,7 +25,10 @@ class control_commands {
 
   // echo is 1 for lines the user typed (or a button sent for the user), 0 for generated ones.
   void process_command_line(const char* text, int echo);
+  void process_expanded_line(const char* text, int echo);
   void process_server_defined_line(const char* text, int echo);
+  // Null until the scripts start and again when they stop.
+  void set_scripts(command_scripts* scripts) { scripts_ = scripts; }
 
   // The blocks that menus and other commands show as well.
   void show_help_screen();
@@ -49,6 +54,7 @@ class control_commands {
   output_display& output_;
   command_connection& connection_;
   command_shell& shell_;
+  command_scripts* scripts_ = nullptr;
   bool suspended_ = false;
   bool linewrap_ = true;
 };

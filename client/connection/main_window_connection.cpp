@@ -24,7 +24,7 @@ void reconnect_timer_fired(void* user_data, krel_timer*) {
 
 main_window_connection::main_window_connection(dispatch_router& router)
     : router_(router),
-      bridge_(router),
+      bridge_(router, &lines_),
       manager_(*this, bridge_),
       logged_output_(nullptr, log_),
       random_engine_(std::random_device{}()),

@@ -5,7 +5,8 @@
 //
 // It also tries a dropped connection again (reconnect_policy decides when, a timer of the shell's
 // timers waits) and keeps the session log: the main output reaches the windows through
-// main_output(), which writes every shown text to the log file while one is open.
+// logged_main_output(), which cuts the server's text into lines for the scripts and writes every
+// shown text to the log file while one is open.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "client/connection/connection_manager.h"
 #include "client/connection/dispatch_parser_bridge.h"
 #include "client/connection/reconnect_policy.h"
+#include "client/connection/server_line_filter.h"
 #include "client/connection/session_log.h"
 #include "client/connection/session_log_output.h"
 #include "client/dispatch/dispatch_router.h"
@@ -47,9 +49,11 @@ class main_window_connection : public command_connection, public connection_owne
   connection_manager& manager() { return manager_; }
 
   // The main output as everything else should write to it: the window given here, with the
-  // session log in front of it. Null clears it (the window is going).
+  // session log and the scripts' line filter in front of it. Null clears it (the window is going).
   void set_main_output_window(output_display* window) { logged_output_.set_inner(window); }
-  output_display& logged_main_output() { return logged_output_; }
+  output_display& logged_main_output() { return lines_; }
+  // What judges each line of the server's text before it is shown and logged; null for none.
+  void set_server_line_hook(server_line_hook* hook) { lines_.set_hook(hook); }
 
   // The "session_log" switch changed: a log starts at once for a running connection, or stops.
   void session_log_setting_changed();
@@ -87,6 +91,7 @@ class main_window_connection : public command_connection, public connection_owne
 
   session_log log_;
   session_log_output logged_output_;
+  server_line_filter lines_{logged_output_};
 
   std::mt19937 random_engine_;
   reconnect_policy policy_;

@@ -73,16 +73,6 @@ class dispatch_router {
   void process_login(const char* value);
   void process_dirs(const char* value, int number);
   void process_event(const char* value);
-  // Configuration commands: one per target, each given the action word.
-  void parse_cmd_automap(const char* action);
-  void parse_cmd_hint_buttons(const char* action);
-  void parse_cmd_fkey_buttons(const char* action);
-  void parse_cmd_status_bar(const char* action);
-  void parse_cmd_popup_display(const char* action);
-  void parse_cmd_main_display(const char* action);
-  void parse_cmd_input_window(const char* action);
-  void parse_cmd_direction_buttons(const char* action);
-  void parse_cmd_exp_bar(const char* action);
 
   dispatch_window& window_;
   event_hub events_;

@@ -1,6 +1,7 @@
 #include "client/events/event_hub.h"
 
 #include <algorithm>
+#include <string>
 
 #include "core/log.h"
 
@@ -28,6 +29,8 @@ struct channel {
 
 struct event_hub::state {
   std::map<const void*, channel> channels;
+  // The mapped value's address is the word's channel key: std::map nodes stay put.
+  std::map<std::string, char> words;
   std::uint64_t next_id = 1;
 };
 
@@ -65,6 +68,28 @@ int event_hub::count(const void* type) const {
   if (it == state_->channels.end()) return 0;
   return static_cast<int>(std::count_if(it->second.slots.begin(), it->second.slots.end(),
                                         [](const slot& s) { return s.handler != nullptr; }));
+}
+
+const void* event_hub::word_key(std::string_view word, bool add_word) {
+  std::string folded(word);
+  for (char& c : folded)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (add_word) return &state_->words[folded];
+  auto it = state_->words.find(folded);
+  return it == state_->words.end() ? nullptr : &it->second;
+}
+
+event_hub::subscription event_hub::serve_command_word(std::string_view word,
+                                                      std::function<void(const char* action)> handler) {
+  const void* type = word_key(word, true);
+  auto erased = std::make_shared<const std::function<void(const void*)>>(
+      [h = std::move(handler)](const void* action) { h(*static_cast<const char* const*>(action)); });
+  return subscription(state_, type, add(type, std::move(erased)));
+}
+
+bool event_hub::run_command_word(std::string_view word, const char* action) {
+  const void* type = word_key(word, false);
+  return type && deliver(type, &action);
 }
 
 void event_hub::trace_unserved(const char* name) {

@@ -8,12 +8,17 @@
 //
 // An event type is a struct with a `static constexpr const char* event_name`, used to trace
 // events that nobody serves (debug level 3), so nothing the server sends is dropped unseen.
+//
+// The hub also holds the configuration command words ("automap", "status_bar", ...): the part
+// that serves a word registers its handler, the dispatch runs the word the server sent. A word's
+// handlers are kept and called like the subscribers of an event.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -65,6 +70,12 @@ class event_hub {
     return count(key<E>()) > 0;
   }
 
+  // A configuration command word and its handler, given the action (the rest of the command).
+  // Words match without regard to ASCII case; the token ends the registration.
+  [[nodiscard]] subscription serve_command_word(std::string_view word, std::function<void(const char* action)> handler);
+  // False when no handler serves the word.
+  bool run_command_word(std::string_view word, const char* action);
+
  private:
   // One address per event type: the type's identity without RTTI.
   template <class E>
@@ -79,6 +90,8 @@ class event_hub {
   bool deliver(const void* type, const void* event);
   int count(const void* type) const;
   static void trace_unserved(const char* name);
+  // One address per command word, like key<E>() per event type; null for a word never served.
+  const void* word_key(std::string_view word, bool add_word);
 
   std::shared_ptr<state> state_;
 };

@@ -38,11 +38,6 @@ struct experience_event {
   bool repaint = false;
 };
 
-// A server's configuration command asked the vitals display to flash its frame.
-struct vitals_flash_event {
-  static constexpr const char* event_name = "vitals_flash";
-};
-
 // The status bar shown or hidden; the sky bar within it.
 struct status_bar_shown_event {
   static constexpr const char* event_name = "status_bar_shown";
@@ -123,11 +118,6 @@ struct hint_buttons_reset_event {
   static constexpr const char* event_name = "hint_buttons_reset";
 };
 
-// A server's configuration command asked the hint buttons to flash.
-struct hint_buttons_flash_event {
-  static constexpr const char* event_name = "hint_buttons_flash";
-};
-
 // Disconnected: the hint buttons offer "Connect" and "Quit".
 struct disconnected_hints_event {
   static constexpr const char* event_name = "disconnected_hints";
@@ -179,11 +169,6 @@ struct combat_event {
   int on = 0;
 };
 
-// A server's configuration command asked the map to flash its border.
-struct map_flash_event {
-  static constexpr const char* event_name = "map_flash";
-};
-
 // Disconnected: the map and its header empty.
 struct map_cleared_event {
   static constexpr const char* event_name = "map_cleared";
@@ -229,11 +214,6 @@ struct popup_window_event {
 // takes the output target back from a popup display.
 struct popups_closed_event {
   static constexpr const char* event_name = "popups_closed";
-};
-
-// A server's configuration command asked the popup buttons to flash.
-struct popup_buttons_flash_event {
-  static constexpr const char* event_name = "popup_buttons_flash";
 };
 
 // Control 1-0 while playing: the popup with that button number (1 .. 10) opens or closes.

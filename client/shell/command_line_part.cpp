@@ -28,6 +28,10 @@ void command_line_part::unregister_sinks(dispatch_router& router) {
   if (router.widgets.command_line == this) router.widgets.command_line = nullptr;
 }
 
+void command_line_part::attach(event_hub& events) {
+  subscriptions.push_back(serve_input_window_word(events, [this] { flash_frame(); }));
+}
+
 void command_line_part::describe_for_layout(layout_parts&) {}
 
 void command_line_part::apply_layout(const layout_result& result) {

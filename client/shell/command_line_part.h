@@ -4,6 +4,9 @@
 // settings and the command entry.
 #pragma once
 
+#include <functional>
+
+#include "client/dispatch/config_words.h"
 #include "client/dispatch/dispatch_sinks.h"
 #include "client/input/editor_targets.h"
 #include "client/widgets/main_window_part.h"
@@ -17,6 +20,7 @@ class command_line_part : public main_window_part, public editor_targets, public
   void create(main_window_services& window) override;
   void register_sinks(dispatch_router& router) override;
   void unregister_sinks(dispatch_router& router) override;
+  void attach(event_hub& events) override;
   void describe_for_layout(layout_parts& parts) override;
   void apply_layout(const layout_result& result) override;
   void setting_changed(character_config_key key, const character_config& config) override;
@@ -68,3 +72,8 @@ class command_line_part : public main_window_part, public editor_targets, public
   main_window_services* window_ = nullptr;
   krel_input_window* input_window_ = nullptr;
 };
+
+// "input_window flash" from the server: the command line's frame flashes.
+inline event_hub::subscription serve_input_window_word(event_hub& events, std::function<void()> flash) {
+  return events.serve_command_word("input_window", flash_word("parse_cmd_input_window", std::move(flash)));
+}

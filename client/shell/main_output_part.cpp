@@ -52,6 +52,12 @@ void main_output_part::unregister_sinks(dispatch_router& router) {
   if (router.widgets.main_output == display_) router.widgets.main_output = nullptr;
 }
 
+void main_output_part::attach(event_hub& events) {
+  subscriptions.push_back(serve_main_window_word(events, [this] {
+    if (display_) display_->flash_border();
+  }));
+}
+
 void main_output_part::apply_layout(const layout_result& result) {
   if (!display_) return;
   const layout_rect& r = result.main_output;

@@ -4,6 +4,9 @@
 // on a prompt line that arrived without a line end.
 #pragma once
 
+#include <functional>
+
+#include "client/dispatch/config_words.h"
 #include "client/widgets/main_window_part.h"
 
 class krel_main_ansi_display;
@@ -13,6 +16,7 @@ class main_output_part : public main_window_part {
   void create(main_window_services& window) override;
   void register_sinks(dispatch_router& router) override;
   void unregister_sinks(dispatch_router& router) override;
+  void attach(event_hub& events) override;
   void apply_layout(const layout_result& result) override;
   void setting_changed(character_config_key key, const character_config& config) override;
   void apply_all_settings(const character_config& config) override;
@@ -30,3 +34,8 @@ class main_output_part : public main_window_part {
   krel_main_ansi_display* display_ = nullptr;
   int held_text_ticks_ = 0;
 };
+
+// "main_window flash" from the server: the main output window flashes its border.
+inline event_hub::subscription serve_main_window_word(event_hub& events, std::function<void()> flash) {
+  return events.serve_command_word("main_window", flash_word("parse_cmd_main_display", std::move(flash)));
+}

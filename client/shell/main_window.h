@@ -66,6 +66,8 @@ class krel_mw : public wxFrame,
   void offer_popup_displays(popup_displays* answers) override { popup_displays_ = answers; }
   void offer_channel_tab(channel_tab_keys* answers) override { channel_tab_ = answers; }
   channel_tab_keys* channel_tab() override { return channel_tab_; }
+  void offer_scripts(command_scripts* commands, server_line_hook* lines) override;
+  void process_expanded_line(const char* text, int echo) override;
   bool cancel_reconnect() override;
 
   // dispatch_window

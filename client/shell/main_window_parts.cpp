@@ -1,6 +1,7 @@
 // Every part of the main window, in the order the window creates them: the command line, the
 // main output window, the button panels, the popup manager, the channel window, the group and
-// status displays, the status bar and the map; then sound, which starts before the connection.
+// status displays, the status bar and the map; then sound and the scripts, which start before the
+// connection.
 // The connection comes last: it starts once everything that shows what it receives is there. A
 // new widget is one line here.
 #include "client/shell/main_window_parts.h"
@@ -19,6 +20,7 @@
 #include "client/widgets/status_bar/status_bar_part.h"
 #include "client/widgets/status_display/status_display_part.h"
 #include "client/widgets/automap/automap_part.h"
+#include "client/widgets/scripts/scripts_part.h"
 
 main_window_parts make_main_window_parts() {
   main_window_parts parts;
@@ -35,6 +37,7 @@ main_window_parts make_main_window_parts() {
   parts.add(make_status_bar_part());
   parts.add(make_automap_part());
   parts.add(std::make_unique<audio_part>());
+  parts.add(make_scripts_part());
   parts.connection = parts.add(std::make_unique<connection_part>());
   return parts;
 }

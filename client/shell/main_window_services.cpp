@@ -33,6 +33,15 @@ void krel_mw::process_server_defined_line(const char* text, int echo) {
   }
 }
 
+void krel_mw::process_expanded_line(const char* text, int echo) {
+  if (commands_) commands_->process_expanded_line(text, echo);
+}
+
+void krel_mw::offer_scripts(command_scripts* commands, server_line_hook* lines) {
+  if (commands_) commands_->set_scripts(commands);
+  if (main_window_connection* connection = parts_.connection->connection()) connection->set_server_line_hook(lines);
+}
+
 void krel_mw::send_to_server(const char* text) {
   main_window_connection* connection = parts_.connection->connection();
   if (connection && connection->is_connected()) connection->send(text);

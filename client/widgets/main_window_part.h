@@ -12,9 +12,11 @@
 #include "client/events/event_hub.h"
 
 class character_config;
+class command_scripts;
 class dispatch_router;
 class output_display;
 class krel_main_ansi_display;
+class server_line_hook;
 class tavik_window_listener;
 class wxFrame;
 class wxWindow;
@@ -75,6 +77,11 @@ class main_window_services {
   virtual void send_to_server(const char* /*text*/) {}
   // Escape: stops a reconnect that is waiting; false when none was.
   virtual bool cancel_reconnect() { return false; }
+  // The scripts offer their aliases and commands to the command entry and their triggers to the
+  // main output's line filter; null withdraws them.
+  virtual void offer_scripts(command_scripts* /*commands*/, server_line_hook* /*lines*/) {}
+  // A command the scripts have expanded already: run as if typed, without alias expansion.
+  virtual void process_expanded_line(const char* /*text*/, int /*echo*/) {}
 };
 
 class main_window_part {

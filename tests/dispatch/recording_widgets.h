@@ -10,6 +10,14 @@
 #include "client/config/system_config.h"
 #include "client/config/tconfig.h"
 #include "client/dispatch/dispatch_router.h"
+#include "client/shell/command_line_part.h"
+#include "client/shell/main_output_part.h"
+#include "client/widgets/automap/automap_part.h"
+#include "client/widgets/direction_buttons/direction_buttons_part.h"
+#include "client/widgets/fkey_buttons/fkey_buttons_part.h"
+#include "client/widgets/hint_buttons/hint_buttons_part.h"
+#include "client/widgets/popups/popups_part.h"
+#include "client/widgets/status_display/status_display_part.h"
 #include "core/log.h"
 #include <gtest/gtest.h>
 
@@ -153,7 +161,6 @@ struct recording_vitals : journalled {
     tokens.push_back(hub.subscribe<vitals_parts_event>([this](const vitals_parts_event& e) {
       note("vitals.set_parts" + args({num(e.enemy), num(e.exp), num(e.vitals)}));
     }));
-    tokens.push_back(hub.subscribe<vitals_flash_event>([this](const vitals_flash_event&) { note("vitals.flash_frame"); }));
     tokens.push_back(hub.subscribe<enemy_event>([this](const enemy_event& e) {
       note("vitals.set_enemy" + args({text_of(e.name), num(e.health_percent)}));
     }));
@@ -230,7 +237,6 @@ struct recording_hint_buttons : journalled {
       note("hint.setup_button" + args({text_of(e.name), text_of(e.text)}));
     }));
     tokens.push_back(hub.subscribe<hint_buttons_reset_event>([this](const hint_buttons_reset_event&) { note("hint.reset_all"); }));
-    tokens.push_back(hub.subscribe<hint_buttons_flash_event>([this](const hint_buttons_flash_event&) { note("hint.flash_all"); }));
   }
   std::vector<event_hub::subscription> tokens;
 };
@@ -247,7 +253,6 @@ struct recording_automap : journalled {
         hub.subscribe<wall_bump_event>([this](const wall_bump_event& e) { note("map.wall_bump" + args({num(e.direction)})); }));
     tokens.push_back(hub.subscribe<combat_event>([this](const combat_event& e) { note("map.set_combat" + args({num(e.on)})); }));
     tokens.push_back(hub.subscribe<exits_event>([this](const exits_event& e) { note("map.set_exits" + args({num(e.mask)})); }));
-    tokens.push_back(hub.subscribe<map_flash_event>([this](const map_flash_event&) { note("map.start_border_flash"); }));
   }
   std::vector<event_hub::subscription> tokens;
 };
@@ -256,8 +261,6 @@ struct recording_automap : journalled {
 struct recording_popups : journalled {
   using journalled::journalled;
   void attach(event_hub& hub) {
-    tokens.push_back(
-        hub.subscribe<popup_buttons_flash_event>([this](const popup_buttons_flash_event&) { note("popups.flash_buttons"); }));
     tokens.push_back(hub.subscribe<popups_closed_event>([this](const popups_closed_event&) {
       note("popups.destroy_all");
       display = nullptr;
@@ -300,6 +303,17 @@ class dispatch_fixture : public ::testing::Test {
     channels.attach(router.events());
     sound.attach(router.events());
     window.find_popup = [this](const char* name) { return popups.find_window_display(name); };
+    // The configuration command words, registered the way each part registers its own.
+    event_hub& hub = router.events();
+    words.push_back(serve_automap_word(
+        hub, [this](int on) { window.set_map_display(on); }, [this] { automap.note("map.start_border_flash"); }));
+    words.push_back(serve_hint_buttons_word(hub, [this] { hint_buttons.note("hint.flash_all"); }));
+    words.push_back(serve_fkey_buttons_word(hub));
+    serve_status_display_words(hub, words, [this] { vitals.note("vitals.flash_frame"); });
+    words.push_back(serve_popup_buttons_word(hub, [this] { popups.note("popups.flash_buttons"); }));
+    words.push_back(serve_main_window_word(hub, [this] { main_output.flash_border(); }));
+    words.push_back(serve_input_window_word(hub, [this] { command_line.flash_frame(); }));
+    words.push_back(serve_direction_buttons_word(hub));
   }
   ~dispatch_fixture() override {
     TConfig::instance().reset_for_test();
@@ -327,4 +341,5 @@ class dispatch_fixture : public ::testing::Test {
   recording_channels channels{journal};
   recording_sound sound{journal};
   dispatch_router router{window};
+  std::vector<event_hub::subscription> words;
 };

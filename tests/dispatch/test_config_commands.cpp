@@ -72,6 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         config_case{"exp_bar disable", character_config_key::exp_display, 0, {}, ""},
         config_case{"exp_bar enable", character_config_key::exp_display, 1, {}, ""},
         config_case{"exp_bar flash", no_key, 0, {}, bad("parse_cmd_exp_bar", "flash")},
+        config_case{" \texp_bar  disable", character_config_key::exp_display, 0, {}, ""},
         config_case{"automap", no_key, 0, {}, ""},
         config_case{"sky_bar enable", no_key, 0, {},
                     "Warning in krel_mw::config_cmd_process() - got unknown command 'sky_bar enable'.\n"},
@@ -82,6 +83,16 @@ TEST_F(dispatch_fixture, configuration_command_without_text_warns) {
   router.process_rx_kv_pair("config", nullptr, 0);
   EXPECT_EQ(log.text(), "Warning in krel_mw::config_cmd_process() - got null string?\n"
                         "Warning in krel_mw::config_cmd_process() - got null string?\n");
+}
+
+// A word is the part's own: once the part has let go of it, the server's command is unknown.
+TEST_F(dispatch_fixture, a_word_whose_part_is_gone_is_unknown) {
+  words.clear();
+  router.config_cmd_process("hint_buttons flash");
+  router.config_cmd_process("automap enable");
+  EXPECT_EQ(journal, journal_t{});
+  EXPECT_EQ(log.text(), "Warning in krel_mw::config_cmd_process() - got unknown command 'hint_buttons flash'.\n"
+                        "Warning in krel_mw::config_cmd_process() - got unknown command 'automap enable'.\n");
 }
 
 TEST_F(dispatch_fixture, map_switch_only_when_its_state_differs) {

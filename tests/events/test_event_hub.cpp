@@ -140,4 +140,53 @@ TEST(event_hub, an_event_nobody_serves_is_traced_at_level_3_only) {
   EXPECT_EQ(log.text(), "");
 }
 
+// Configuration command words: the part that serves a word registers it; the dispatch runs the
+// word the server sent and says when nobody serves it.
+TEST(event_hub, a_command_word_reaches_its_handler_until_the_token_goes) {
+  event_hub hub;
+  journal seen;
+  auto map = hub.serve_command_word("automap", [&](const char* action) { seen.push_back(std::string("map:") + action); });
+  auto hints = hub.serve_command_word("hint_buttons", [&](const char* action) { seen.push_back(std::string("hints:") + action); });
+  EXPECT_TRUE(hub.run_command_word("automap", "flash"));
+  EXPECT_TRUE(hub.run_command_word("AutoMap", "enable"));  // the server's words match in any case
+  EXPECT_TRUE(hub.run_command_word("hint_buttons", "disable now"));
+  EXPECT_FALSE(hub.run_command_word("auto", "flash"));  // whole words only
+  EXPECT_FALSE(hub.run_command_word("automaps", "flash"));
+  EXPECT_FALSE(hub.run_command_word("sky_bar", "enable"));
+  EXPECT_FALSE(hub.run_command_word("", "enable"));
+  EXPECT_EQ(seen, (journal{"map:flash", "map:enable", "hints:disable now"}));
+
+  seen.clear();
+  map.reset();
+  EXPECT_FALSE(hub.run_command_word("automap", "flash"));
+  EXPECT_TRUE(hub.run_command_word("hint_buttons", "flash"));
+  EXPECT_EQ(seen, journal{"hints:flash"});
+
+  // Served again by a part attached later (a character switch rebuilds nothing, but a new
+  // window would): the word works once more.
+  auto again = hub.serve_command_word("AUTOMAP", [&](const char* action) { seen.push_back(std::string("again:") + action); });
+  EXPECT_TRUE(hub.run_command_word("automap", "disable"));
+  EXPECT_EQ(seen.back(), "again:disable");
+}
+
+TEST(event_hub, a_command_word_and_an_event_of_the_same_name_stay_apart) {
+  event_hub hub;
+  int words = 0, events = 0;
+  auto w = hub.serve_command_word("word", [&](const char*) { ++words; });
+  auto e = hub.subscribe<word_event>([&](const word_event&) { ++events; });
+  hub.publish(word_event{"x"});
+  EXPECT_TRUE(hub.run_command_word("word", "flash"));
+  EXPECT_EQ(words, 1);
+  EXPECT_EQ(events, 1);
+  // A handler may drop its own word while it runs, like any subscriber.
+  event_hub::subscription self;
+  self = hub.serve_command_word("once", [&](const char*) {
+    ++words;
+    self.reset();
+  });
+  EXPECT_TRUE(hub.run_command_word("once", "x"));
+  EXPECT_FALSE(hub.run_command_word("once", "x"));
+  EXPECT_EQ(words, 2);
+}
+
 }  // namespace

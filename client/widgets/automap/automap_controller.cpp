@@ -8,7 +8,6 @@ void automap_controller::subscribe(event_hub& events, std::vector<event_hub::sub
   into.push_back(events.subscribe<wall_bump_event>([this](const wall_bump_event& e) { wall_bump(e.direction); }));
   into.push_back(events.subscribe<combat_event>([this](const combat_event& e) { set_combat(e.on); }));
   into.push_back(events.subscribe<exits_event>([this](const exits_event& e) { set_exits(e.mask); }));
-  into.push_back(events.subscribe<map_flash_event>([this](const map_flash_event&) { start_border_flash(); }));
   into.push_back(events.subscribe<map_cleared_event>([this](const map_cleared_event&) { clear_map(); }));
   into.push_back(
       events.subscribe<terrain_table_event>([this](const terrain_table_event& e) { set_terrain_table(e.entries, e.count); }));

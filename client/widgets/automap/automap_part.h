@@ -2,8 +2,10 @@
 // main output window (layout 0) or floating in the "Brindlemark Map" frame.
 #pragma once
 
+#include <functional>
 #include <memory>
 
+#include "client/dispatch/config_words.h"
 #include "client/widgets/main_window_part.h"
 
 std::unique_ptr<main_window_part> make_automap_part();
@@ -20,3 +22,12 @@ class automap_controls {
 };
 // The controls of a part made by make_automap_part(); null for any other part.
 automap_controls* automap_controls_of(main_window_part& part);
+
+// "automap enable|disable|flash" from the server: the map shown or hidden the way the menu does
+// it (set_map_display), only when that changes something; flash shows it and flashes its border.
+inline event_hub::subscription serve_automap_word(event_hub& events, std::function<void(int on)> set_map_display,
+                                                  std::function<void()> flash) {
+  return events.serve_command_word("automap", display_switch_word(character_config_key::automap_display,
+                                                                  "parse_cmd_automap", std::move(set_map_display),
+                                                                  std::move(flash)));
+}

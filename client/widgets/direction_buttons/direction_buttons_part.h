@@ -3,6 +3,13 @@
 
 #include <memory>
 
+#include "client/dispatch/config_words.h"
 #include "client/widgets/main_window_part.h"
 
 std::unique_ptr<main_window_part> make_direction_buttons_part();
+
+// "direction_buttons enable|disable" from the server: the buttons' switch.
+inline event_hub::subscription serve_direction_buttons_word(event_hub& events) {
+  return events.serve_command_word(
+      "direction_buttons", switch_word(character_config_key::direction_button_enable, "parse_cmd_direction_buttons"));
+}

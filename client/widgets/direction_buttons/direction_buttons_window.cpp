@@ -1,6 +1,7 @@
 #include "client/widgets/direction_buttons/direction_buttons_window.h"
 
 #include "client/events/events.h"
+#include "client/widgets/direction_buttons/direction_buttons_part.h"
 #include "core/log.h"
 
 krel_direction_buttons::krel_direction_buttons(wxWindow* parent, main_window_services& window)
@@ -45,6 +46,7 @@ void krel_direction_buttons::attach_events(event_hub& events, std::vector<event_
   }));
   into.push_back(events.subscribe<direction_buttons_shown_event>(
       [this](const direction_buttons_shown_event& e) { show(e.on); }));
+  into.push_back(serve_direction_buttons_word(events));
 }
 
 void krel_direction_buttons::enable_all() {

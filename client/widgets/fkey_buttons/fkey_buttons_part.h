@@ -3,6 +3,13 @@
 
 #include <memory>
 
+#include "client/dispatch/config_words.h"
 #include "client/widgets/main_window_part.h"
 
 std::unique_ptr<main_window_part> make_fkey_buttons_part();
+
+// "fkey_buttons enable|disable" from the server: the row's switch.
+inline event_hub::subscription serve_fkey_buttons_word(event_hub& events) {
+  return events.serve_command_word("fkey_buttons",
+                                   switch_word(character_config_key::fkey_button_display, "parse_cmd_fkey_buttons"));
+}

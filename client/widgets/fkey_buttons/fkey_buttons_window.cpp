@@ -6,6 +6,7 @@
 #include "client/widget_base/fonts.h"
 #include "client/widgets/hint_buttons/service_command_button.h"
 #include "client/events/events.h"
+#include "client/widgets/fkey_buttons/fkey_buttons_part.h"
 #include "core/log.h"
 
 const krel_prerendered_font& fkey_small_font() {
@@ -90,6 +91,7 @@ void krel_fkey_manager::attach_events(event_hub& events, std::vector<event_hub::
       events.subscribe<fkey_button_event>([this](const fkey_button_event& e) { setup_button(e.name, e.text); }));
   into.push_back(events.subscribe<fkey_buttons_enabled_event>(
       [this](const fkey_buttons_enabled_event& e) { set_buttons_enabled(e.on); }));
+  into.push_back(serve_fkey_buttons_word(events));
 }
 
 void krel_fkey_manager::setup_button(const char* name, const char* text) {

@@ -18,7 +18,7 @@ class hint_buttons_part : public main_window_part {
     subscriptions.push_back(
         events.subscribe<hint_button_event>([p](const hint_button_event& e) { p->setup_button(e.name, e.text); }));
     subscriptions.push_back(events.subscribe<hint_buttons_reset_event>([p](const hint_buttons_reset_event&) { p->reset_all(); }));
-    subscriptions.push_back(events.subscribe<hint_buttons_flash_event>([p](const hint_buttons_flash_event&) { p->flash_all(); }));
+    subscriptions.push_back(serve_hint_buttons_word(events, [p] { p->flash_all(); }));
     subscriptions.push_back(
         events.subscribe<disconnected_hints_event>([p](const disconnected_hints_event&) { p->show_disconnected_hints(); }));
   }

@@ -1,8 +1,10 @@
 // The popup manager as a part of the main window.
 #pragma once
 
+#include <functional>
 #include <memory>
 
+#include "client/dispatch/config_words.h"
 #include "client/widgets/main_window_part.h"
 
 class krel_popup_manager;
@@ -10,3 +12,10 @@ class krel_popup_manager;
 std::unique_ptr<main_window_part> make_popups_part();
 // The manager behind a part made by make_popups_part (the "&Popups" menu reads and toggles it).
 krel_popup_manager* popup_manager_of(main_window_part& part);
+
+// "popup_buttons enable|disable|flash" from the server: the button row's switch; flash also
+// flashes the buttons.
+inline event_hub::subscription serve_popup_buttons_word(event_hub& events, std::function<void()> flash) {
+  return events.serve_command_word(
+      "popup_buttons", switch_word(character_config_key::popup_display, "parse_cmd_popup_display", std::move(flash)));
+}

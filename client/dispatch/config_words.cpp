@@ -1,0 +1,62 @@
+#include "client/dispatch/config_words.h"
+
+#include <utility>
+
+#include "client/config/tconfig.h"
+#include "core/log.h"
+#include "core/text_utils.h"
+
+config_action config_action_of(const char* word) {
+  if (word_equal(word, "enable")) return config_action::enable;
+  if (word_equal(word, "disable")) return config_action::disable;
+  if (word_equal(word, "flash")) return config_action::flash;
+  return config_action::other;
+}
+
+void report_bad_config_action(const char* operation, const char* action) {
+  if (debug_level > 1) log_printf("Error in krel_mw::%s(), bad command '%s'.\n", operation, action);
+}
+
+command_word_handler switch_word(character_config_key key, const char* operation, std::function<void()> flash) {
+  return [key, operation, flash = std::move(flash)](const char* action) {
+    switch (config_action_of(action)) {
+      case config_action::enable: TConfig::instance().set(key, 1); break;
+      case config_action::disable: TConfig::instance().set(key, 0); break;
+      case config_action::flash:
+        if (flash) {
+          TConfig::instance().set(key, 1);
+          flash();
+          break;
+        }
+        [[fallthrough]];
+      default: report_bad_config_action(operation, action);
+    }
+  };
+}
+
+command_word_handler display_switch_word(character_config_key key, const char* operation,
+                                         std::function<void(int on)> set_shown, std::function<void()> flash) {
+  return [key, operation, set_shown = std::move(set_shown), flash = std::move(flash)](const char* action) {
+    const int shown = TConfig::instance().get(key);
+    switch (config_action_of(action)) {
+      case config_action::enable:
+        if (!shown) set_shown(1);
+        break;
+      case config_action::disable:
+        if (shown) set_shown(0);
+        break;
+      case config_action::flash:
+        if (!shown) set_shown(1);
+        flash();
+        break;
+      default: report_bad_config_action(operation, action);
+    }
+  };
+}
+
+command_word_handler flash_word(const char* operation, std::function<void()> flash) {
+  return [operation, flash = std::move(flash)](const char* action) {
+    if (config_action_of(action) == config_action::flash) flash();
+    else report_bad_config_action(operation, action);
+  };
+}

@@ -1,0 +1,29 @@
+// The server's configuration commands: a word naming what they act on, then an action word. The
+// part that serves a word registers its handler on the event hub (event_hub::serve_command_word);
+// the dispatch only cuts the command into word and action and runs the word. These are the forms
+// the handlers share.
+#pragma once
+
+#include <functional>
+
+#include "client/config/character_config_keys.h"
+
+enum class config_action { enable, disable, flash, other };
+
+config_action config_action_of(const char* word);
+
+// An action the word does not take, in the debug log at level 2; operation names the handler.
+void report_bad_config_action(const char* operation, const char* action);
+
+using command_word_handler = std::function<void(const char* action)>;
+
+// enable and disable set the switch key; flash, for a part that can flash, sets it and flashes.
+command_word_handler switch_word(character_config_key key, const char* operation, std::function<void()> flash = {});
+
+// A display switched the way its menu entry does it (set_shown), and only when key differs;
+// flash shows it first.
+command_word_handler display_switch_word(character_config_key key, const char* operation,
+                                         std::function<void(int on)> set_shown, std::function<void()> flash);
+
+// A window that only flashes.
+command_word_handler flash_word(const char* operation, std::function<void()> flash);

@@ -1,0 +1,10 @@
+// The player's scripts as a part of the main window: one script session for the window's life,
+// started once the window is up, run on the main timer's tick, its variables saved with the
+// save timer and at exit, and withdrawn before the window goes.
+#pragma once
+
+#include <memory>
+
+#include "client/widgets/main_window_part.h"
+
+std::unique_ptr<main_window_part> make_scripts_part();

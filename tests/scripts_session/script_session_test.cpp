@@ -1,0 +1,142 @@
+// The script session between the engine and the client: what scripts do reaches the main output,
+// the server and the command entry; the client's events reach the handlers (the login loading the
+// character's own file first); the server's lines get the engine's verdict; the script commands
+// answer in the main output; and once stopped nothing reaches the window.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "client/display/output_display.h"
+#include "client/events/events.h"
+#include "client/widgets/scripts/script_session.h"
+#include "tests/support/log_capture.h"
+
+namespace {
+
+class recording_window : public script_session_window, public output_display {
+ public:
+  std::string shown;  // ANSI text with markers for the colour calls
+  std::vector<std::string> sent, commands;
+
+  output_display& main_output() override { return *this; }
+  void send_to_server(const char* text) override { sent.emplace_back(text); }
+  void run_command(const char* text) override { commands.emplace_back(text); }
+
+  void write_ansi_text(const char* bytes, int length) override { shown.append(bytes, size_t(length)); }
+  void write_text(const char* text) override { shown += text; }
+  void set_ansi_codes(int bright, int colour) override {
+    shown += "{" + std::to_string(bright) + "," + std::to_string(colour) + "}";
+  }
+  void reset_colors() override { shown += "{reset}"; }
+  void refresh_display() override {}
+  void follow_view() override {}
+  void scroll_to_end() override {}
+  int top_line() override { return 0; }
+  void set_top_line(int) override {}
+  void suspend_updates() override {}
+  void resume_updates() override {}
+  void clear_all() override {}
+  void debug_fill() override {}
+  void set_linewrap(int) override {}
+  void parse_colorflash(const char*) override {}
+  void flash_border() override {}
+  bool is_dirty() override { return false; }
+  void clear_dirty() override {}
+};
+
+class script_session_test : public ::testing::Test {
+ protected:
+  script_session_test() { std::filesystem::create_directories(dir.file("scripts")); }
+  void write(const std::string& name, const std::string& text) {
+    std::ofstream(dir.file("scripts/" + name), std::ios::binary) << text;
+  }
+  temp_dir dir;
+  recording_window window;
+  event_hub events;
+  script_session session{window, dir.path()};
+};
+
+TEST_F(script_session_test, WhatScriptsDoReachesTheWindow) {
+  write("init.lua",
+        "alias('^gs (.*)$', 'gossip $1')\n"
+        "trigger('^You have slain', function() send('get all corpse') command('grin') "
+        "echo('\\27[32mdone\\27[0m') end, {color = 'yellow'})\n"
+        "trigger('^spam', 'x', {gag = true})\n"
+        "alias('^bad$', function() error('oops') end)\n");
+  session.start();
+  EXPECT_EQ(session.expand_typed_line("gs hello all"), (std::vector<std::string>{"gossip hello all"}));
+
+  ASSERT_TRUE(session.wants_lines());
+  server_line_verdict verdict;
+  session.server_line("You have slain a rat", false, verdict);
+  EXPECT_FALSE(verdict.gag);
+  ASSERT_EQ(verdict.colours.size(), 1u);
+  EXPECT_EQ(verdict.colours[0].start, 0u);
+  EXPECT_EQ(verdict.colours[0].end, 14u);
+  EXPECT_EQ(verdict.colours[0].colour, "yellow");
+  EXPECT_EQ(window.sent, (std::vector<std::string>{"get all corpse"}));
+  EXPECT_EQ(window.commands, (std::vector<std::string>{"grin"}));
+  EXPECT_EQ(window.shown, "{reset}\n\x1b[32mdone\x1b[0m{reset}");
+
+  session.server_line("spam spam", false, verdict);
+  EXPECT_TRUE(verdict.gag);
+  EXPECT_TRUE(verdict.colours.empty());
+
+  window.shown.clear();
+  EXPECT_TRUE(session.expand_typed_line("bad").empty());
+  EXPECT_EQ(window.shown, "{reset}{1,49}\nScript error: init.lua:4: oops{reset}");
+}
+
+TEST_F(script_session_test, EventsReachTheHandlersAndTheLoginLoadsTheCharactersFile) {
+  write("init.lua",
+        "on('login', function(name) echo('login ' .. name .. ' ' .. tostring(from_file)) end)\n"
+        "on('disconnect', function() echo('gone') end)\n"
+        "on('vitals', function(v) echo(v.hp .. '/' .. v.max_hp .. ' ' .. v.moves .. '/' .. v.max_moves) end)\n"
+        "on('channel', function(c, t) echo(c .. ': ' .. t) end)\n"
+        "on('kv', function(k, v) if k == 'areaname' then echo('area ' .. v) end end)\n");
+  write("mira.lua", "from_file = true\n");
+  session.start();
+  auto tokens = session.subscribe(events);
+  events.publish(login_event{"Mira"});
+  events.publish(vitals_event{{10, 30, 5, 6, 70, 80}});
+  events.publish(channel_message_event{"gossip", "~C[gossip] ~YAnn~W: 100~~ sure~O"});
+  events.publish(kv_event{"areaname", "The Vale"});
+  events.publish(disconnected_event{});
+  std::string plain;
+  for (size_t i = 0; i < window.shown.size(); ++i) {
+    if (window.shown.compare(i, 7, "{reset}") == 0) i += 6;
+    else plain += window.shown[i];
+  }
+  EXPECT_EQ(plain, "\nlogin Mira true\n10/30 70/80\ngossip: [gossip] Ann: 100~ sure\narea The Vale\ngone");
+}
+
+TEST_F(script_session_test, ScriptCommandsAnswerInTheMainOutputAndVariablesAreSaved) {
+  write("init.lua", "alias('^a$', 'b')\ntrigger('x', 'y')\nvar.count = (var.count or 0) + 1\n");
+  session.start();
+  session.run_lua("return 6 * 7, 'seven'");
+  EXPECT_NE(window.shown.find("\n42\tseven"), std::string::npos) << window.shown;
+  window.shown.clear();
+  session.show_status();
+  EXPECT_NE(window.shown.find("Aliases: 1, triggers: 1, timers: 0"), std::string::npos) << window.shown;
+  window.shown.clear();
+  session.reload();
+  EXPECT_NE(window.shown.find("Scripts reloaded: 1 aliases, 1 triggers, 0 timers."), std::string::npos);
+  // The reload saved var first, so the file ran with the count it had.
+  EXPECT_EQ(session.engine().run_line("return var.count"), "2");
+  session.save_variables();
+  EXPECT_TRUE(std::filesystem::exists(dir.file("scripts/variables.lua")));
+}
+
+TEST_F(script_session_test, AStoppedSessionNoLongerReachesTheWindow) {
+  write("init.lua", "alias('^go$', function() send('a') command('b') echo('c') error('d') end)\n");
+  session.start();
+  session.stop();
+  window.shown.clear();
+  session.expand_typed_line("go");
+  EXPECT_TRUE(window.sent.empty());
+  EXPECT_TRUE(window.commands.empty());
+  EXPECT_EQ(window.shown, "");
+}
+
+}  // namespace
