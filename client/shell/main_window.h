@@ -63,23 +63,23 @@ class krel_mw : public wxFrame,
   void open_url(const char* url) override;
   tavik_window_listener* text_window_listener() override { return this; }
   void send_to_server(const char* text) override;
+  bool cancel_reconnect() override;
   void offer_popup_displays(popup_displays* answers) override { popup_displays_ = answers; }
   void offer_channel_tab(channel_tab_keys* answers) override { channel_tab_ = answers; }
   channel_tab_keys* channel_tab() override { return channel_tab_; }
   void offer_scripts(command_scripts* commands, server_line_hook* lines) override;
   void process_expanded_line(const char* text, int echo) override;
-  bool cancel_reconnect() override;
 
   // dispatch_window
   ::play_state play_state() override { return play_state_; }
   void set_play_state(::play_state state) override;
   void set_title(const char* title) override;
   bool status_report_pending() override { return status_report_pending_; }
-  output_display* find_popup_display(const char* name) override;
   void clear_status_report_pending() override { status_report_pending_ = false; }
   void ring_bell() override;
   void update_map_entries() override;
   void set_map_display(int on) override;
+  output_display* find_popup_display(const char* name) override;
 
   // command_shell
   void system_shutdown_handler() override;
@@ -139,13 +139,13 @@ class krel_mw : public wxFrame,
   // Background and logo (main_window_background.cpp).
   void OnPaint(wxPaintEvent& event);
   void OnEraseBackground(wxEraseEvent& event);
-  popup_displays* popup_displays_ = nullptr;
-  channel_tab_keys* channel_tab_ = nullptr;
   void OnMouse(wxMouseEvent& event);
   void open_main_web_page();
 
   dispatch_router router_{*this};
   main_window_parts parts_;
+  popup_displays* popup_displays_ = nullptr;
+  channel_tab_keys* channel_tab_ = nullptr;
   std::unique_ptr<control_commands> commands_;
   wxTimer main_timer_;
   wxTimer save_timer_;

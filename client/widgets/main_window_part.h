@@ -14,14 +14,16 @@
 class character_config;
 class command_scripts;
 class dispatch_router;
-class output_display;
 class krel_main_ansi_display;
+class output_display;
 class server_line_hook;
 class tavik_window_listener;
 class wxFrame;
 class wxWindow;
 struct layout_parts;
 struct layout_result;
+struct layout_settings;
+
 // Questions one part answers for the dispatch or for another part. They are not events: the
 // asker needs the answer at once. The part offers its answers through the main window once it is
 // created and withdraws them (null) when it is released.
@@ -41,8 +43,6 @@ class channel_tab_keys {
   virtual void clear_selection() = 0;
 };
 
-struct layout_settings;
-
 // What the main window offers its parts.
 class main_window_services {
  public:
@@ -51,11 +51,6 @@ class main_window_services {
   virtual dispatch_router& router() = 0;
   // The single entry of every command line (echo 1: shown in the scrollback like a typed line).
   virtual void process_command_line(const char* text, int echo) = 0;
-  // The answers a part offers to others (see above); null withdraws them.
-  virtual void offer_popup_displays(popup_displays* /*answers*/) {}
-  virtual void offer_channel_tab(channel_tab_keys* /*answers*/) {}
-  // What the channel window offered; null without one.
-  virtual channel_tab_keys* channel_tab() { return nullptr; }
   // A line whose text came from the server (a hint button, a popup): sent to the server as game
   // input while connected, never run as one of the client's own commands.
   virtual void process_server_defined_line(const char* text, int echo) = 0;
@@ -77,6 +72,11 @@ class main_window_services {
   virtual void send_to_server(const char* /*text*/) {}
   // Escape: stops a reconnect that is waiting; false when none was.
   virtual bool cancel_reconnect() { return false; }
+  // The answers a part offers to others (see above); null withdraws them.
+  virtual void offer_popup_displays(popup_displays* /*answers*/) {}
+  virtual void offer_channel_tab(channel_tab_keys* /*answers*/) {}
+  // What the channel window offered; null without one.
+  virtual channel_tab_keys* channel_tab() { return nullptr; }
   // The scripts offer their aliases and commands to the command entry and their triggers to the
   // main output's line filter; null withdraws them.
   virtual void offer_scripts(command_scripts* /*commands*/, server_line_hook* /*lines*/) {}
