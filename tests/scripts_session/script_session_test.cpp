@@ -139,4 +139,42 @@ TEST_F(script_session_test, AStoppedSessionNoLongerReachesTheWindow) {
   EXPECT_EQ(window.shown, "");
 }
 
+TEST_F(script_session_test, TheDemoWorldsExampleScriptWorks) {
+  std::filesystem::copy_file(BRINDLEMARK_EXAMPLES_DIR "/scripts/init.lua", dir.file("scripts/init.lua"));
+  session.start();
+  auto tokens = session.subscribe(events);
+  EXPECT_EQ(window.shown.find("Script error"), std::string::npos) << window.shown;
+  EXPECT_EQ(session.expand_typed_line("gs hello all"), (std::vector<std::string>{"gossip hello all"}));
+  EXPECT_EQ(session.expand_typed_line("ks"),
+            (std::vector<std::string>{"open south", "south", "down", "kill rat"}));
+
+  // Below a third of health: one heal, however many vitals follow, until the pause is over.
+  events.publish(vitals_event{{40, 90, 50, 50, 80, 80}});
+  EXPECT_TRUE(window.sent.empty());
+  events.publish(vitals_event{{29, 90, 50, 50, 80, 80}});
+  events.publish(vitals_event{{25, 90, 50, 50, 80, 80}});
+  EXPECT_EQ(window.sent, (std::vector<std::string>{"cast heal"}));
+  session.tick(0);
+  session.tick(int64_t(1) << 40);
+  events.publish(vitals_event{{25, 90, 5, 50, 80, 80}});
+  EXPECT_EQ(window.sent.size(), 1u) << "no heal without the mana for it";
+  events.publish(vitals_event{{25, 90, 35, 50, 80, 80}});
+  EXPECT_EQ(window.sent.size(), 2u);
+
+  server_line_verdict verdict;
+  session.server_line("You have slain a giant rat!", false, verdict);
+  ASSERT_EQ(verdict.colours.size(), 1u);
+  EXPECT_EQ(verdict.colours[0].colour, "bright_yellow");
+  EXPECT_NE(window.shown.find("Kills so far: 1"), std::string::npos);
+  session.server_line("You are too drained to cast.", false, verdict);
+  EXPECT_TRUE(verdict.gag);
+
+  window.sent.clear();
+  events.publish(login_event{"Mira"});
+  events.publish(channel_message_event{"gossip", "~C[gossip] ~YMira~W: me first~O"});
+  events.publish(channel_message_event{"gossip", "~C[gossip] ~YAnn~W: hi~O"});
+  events.publish(channel_message_event{"gossip", "~C[gossip] ~YBo~W: hi~O"});
+  EXPECT_EQ(window.sent, (std::vector<std::string>{"gossip Hello, Ann!"}));
+}
+
 }  // namespace
