@@ -128,6 +128,7 @@ class krel_mw : public wxFrame,
   void menu_toggle_docked_map();
   void menu_help(int id);
   void open_web_page(int id);
+  void open_scripts_folder();
   void save_logfile_dialog();
   void font_dialog(bool button_font);
   void step_text_font(int delta);

@@ -29,7 +29,8 @@ enum : int {
   web_first = 80, web_last = 93, about = 94,
   popup_first = 95, popup_last = 110, popups_not_connected = 111, popups_reset_positions = 112,
   auto_reconnect = 113, session_log = 114,
-  last_entry = session_log,
+  reload_scripts = 115, open_scripts_folder = 116,
+  last_entry = open_scripts_folder,
 };
 }
 

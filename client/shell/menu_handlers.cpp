@@ -4,6 +4,7 @@
 #include <wx/menu.h>
 
 #include "client/commands/control_commands.h"
+#include "client/config/config_directory.h"
 #include "client/config/system_config.h"
 #include "client/config/tconfig.h"
 #include "client/connection/main_window_connection.h"
@@ -17,6 +18,7 @@
 #include "client/widgets/automap/automap_part.h"
 #include "client/widgets/popups/popup_windows.h"
 #include "client/widgets/popups/popups_part.h"
+#include "core/files.h"
 #include "core/log.h"
 #include "core/string_buffer.h"
 
@@ -204,6 +206,8 @@ void krel_mw::OnMenu(wxCommandEvent& event) {
     case menu_id::about:
       if (commands_) commands_->show_version();
       break;
+    case menu_id::reload_scripts: process_command_line("//reload", 0); break;
+    case menu_id::open_scripts_folder: open_scripts_folder(); break;
     case menu_id::popups_reset_positions:
       if (krel_popup_manager* popups = popup_manager()) popups->reset_positions();
       break;
@@ -299,6 +303,27 @@ void krel_mw::menu_help(int id) {
   out->write_text("\n(The on-line help is the same, you could try there instead.)");
   banner();
   out->refresh_display();
+}
+
+// The folder is made (owner-only, like the configuration directory) when it is not there yet, so
+// a new player finds where init.lua goes.
+void krel_mw::open_scripts_folder() {
+  const char* config = krel_client_config_directory();
+  krel_string_buffer folder(config ? config : ".");
+  folder.append("/scripts");
+  krel_string_buffer error;
+  if (!krel_recursive_mkdir(folder.text(), 0700, &error)) {
+    krel_string_buffer message("Unable to make the scripts folder '");
+    message.append(folder.text()).append("': ").append(error.text());
+    show_message_block(message.text());
+    return;
+  }
+  krel_string_buffer url("file://");
+  url.append(folder.text());
+  open_url(url.text());
+  krel_string_buffer message("Opening the scripts folder ");
+  message.append(folder.text()).append(" ...");
+  show_message_block(message.text());
 }
 
 void krel_mw::open_web_page(int id) {

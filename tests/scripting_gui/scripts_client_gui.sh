@@ -4,7 +4,8 @@
 # the server expanded; a trigger answers the server's line; a gagged line never reaches the screen
 # (the main output's trace) or the session log while the lines around it do; the character's file
 # loads at login; //lua shows its result; an alias that never returns is stopped with a script
-# error and the next typed line still gets through. Every check waits with a deadline.
+# error and the next typed line still gets through; the Scripts menu runs the files again and
+# opens their folder. Every check waits with a deadline.
 # Usage: scripts_client_gui.sh SOURCE_DIR BUILD_DIR
 set -u
 source_dir=$1
@@ -41,6 +42,14 @@ LUA
 cat > "$config_dir/scripts/scriptor.lua" <<'LUA'
 alias("^mine$", "say from the character file")
 LUA
+mkdir -p "$work/bin"
+# The recorder stands in for xdg-open: one line per call, each argument in brackets.
+cat > "$work/bin/xdg-open" <<RECORDER
+#!/bin/sh
+{ for a in "\$@"; do printf '[%s]' "\$a"; done; printf '\n'; } >> "$work/opened.txt"
+RECORDER
+chmod +x "$work/bin/xdg-open"
+export PATH="$work/bin:$PATH"
 
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   work=$1; source_dir=$2
@@ -85,6 +94,17 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   shown "Script error: .*init.lua:4:" || failed "the runaway alias was not stopped with a script error"
   type_line "say still typing"
   shown "You say, .still typing." || failed "the typed line after the runaway alias did not get through"
+
+  # The Scripts menu: the files run again (the character file too), and the folder reaches the
+  # desktop opener.
+  keys() { for k in "$@"; do xdotool key --delay 120 "$k"; done; }
+  keys alt+s Return
+  shown "Scripts reloaded: 3 aliases, 2 triggers, 0 timers" || failed "Scripts > Reload Scripts did not run the files again"
+  type_line "greet ann"
+  shown "You say, .answer for ann." || failed "the reloaded trigger did not answer"
+  keys alt+s Down Return
+  wait_for_line "$work/opened.txt" "^\[file://$APPDATA/Brindlemark/scripts\]$" 10 ||
+    failed "Scripts > Open Scripts Folder did not reach the opener"
 
   echo ok > "$work/passed.txt"
   type_line quit
