@@ -3,7 +3,8 @@
 // dispatch, ANSI interpreter and scrollback, for the RPC and the TLS text connection, and the
 // interpreter and scrollback alone for the ratio. While the flood runs, one typed line a second
 // goes out; the server notes how many ticks it took to arrive, and every iteration's length shows
-// whether the window could still repaint each tick.
+// whether the window could still repaint each tick. The RPC flood also runs through the main
+// output's line filter with the player's scripts: no triggers, and 300 that never match.
 #include <benchmark/benchmark.h>
 #include <openssl/ssl.h>
 #include <poll.h>
@@ -16,6 +17,8 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -25,6 +28,7 @@
 #include "client/connection/rpc_socket.h"
 #include "client/display/ansi_interpreter.h"
 #include "client/display/output_display.h"
+#include "client/widgets/scripts/script_session.h"
 #include "core/clock.h"
 #include "core/log.h"
 #include "net/main_loop.h"
@@ -418,6 +422,82 @@ void BM_EndToEndRpc(benchmark::State& state) {
   }
 }
 
+// What the scripts reach of the window: the main output; nothing is sent.
+struct bench_script_window : script_session_window {
+  explicit bench_script_window(output_display& out) : out(out) {}
+  output_display& main_output() override { return out; }
+  void send_to_server(const char*) override {}
+  void run_command(const char*) override {}
+  output_display& out;
+};
+
+// count triggers of the benchmark's three kinds (plain substrings, anchored patterns with
+// captures, alternations), none of which the flood's words can match.
+std::string never_matching_triggers(int count) {
+  std::string lua = "local function hit() error('a trigger matched') end\n";
+  for (int i = 0; i < count; ++i) {
+    const std::string n = std::to_string(i);
+    switch (i % 3) {
+      case 0: lua += "trigger('ruby amulet " + n + " of the keep', hit, {plain = true})\n"; break;
+      case 1:
+        lua += "trigger('^(\\\\w+) (?:slashes|pierces) the dragon " + n + " for (\\\\d+) damage$', hit)\n";
+        break;
+      default: lua += "trigger('(?:red|blue|green) wyrm " + n + " (?:appears|arrives|flees)', hit)\n"; break;
+    }
+  }
+  return lua;
+}
+
+// The RPC flood with the main output's line filter in front of the display and a script session
+// holding state.range(0) triggers that never match (0: the filter passes the text uncut).
+void BM_EndToEndRpcTriggers(benchmark::State& state) {
+  prepare_client();
+  const int count = static_cast<int>(state.range(0));
+  char folder_pattern[] = "/tmp/e2e_scriptsXXXXXX";
+  if (!mkdtemp(folder_pattern)) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  const std::string folder = folder_pattern;
+  std::filesystem::create_directories(folder + "/scripts");
+  std::ofstream(folder + "/scripts/init.lua") << never_matching_triggers(count);
+  for (auto _ : state) {
+    rpc_flood_server server;
+    if (!server.start()) {
+      state.SkipWithError("server did not start");
+      break;
+    }
+    bench_window window;
+    dispatch_router router(window);
+    model_display display;
+    flood_result r;
+    size_t triggers = 0;
+    {
+      main_window_connection connection(router);
+      connection.set_main_output_window(&display);
+      router.widgets.main_output = &connection.logged_main_output();
+      bench_script_window script_window(router.main_output());
+      script_session scripts(script_window, folder);
+      scripts.start();
+      triggers = scripts.engine().trigger_count();
+      connection.set_server_line_hook(&scripts);
+      connection.manager().set_keys(&test_keys().client, &test_keys().root_public);
+      connection.manager().set_tls_peer_check("127.0.0.1", true);
+      connection.manager().start_rpc_connect("127.0.0.1", server.port);
+      r = run_flood(connection, display);
+      connection.manager().close_connection();
+      connection.set_server_line_hook(nullptr);
+      router.widgets.main_output = nullptr;
+      if (!scripts.engine().recent_errors().empty()) state.SkipWithError("a script error: a trigger matched");
+    }
+    drain_registry();
+    server.stop();
+    report(state, r, server.arrived);
+    state.counters["triggers"] = double(triggers);
+  }
+  std::filesystem::remove_all(folder);
+}
+
 void BM_EndToEndTlsText(benchmark::State& state) {
   prepare_client();
   for (auto _ : state) {
@@ -513,4 +593,5 @@ void BM_EngineAlone(benchmark::State& state) {
 BENCHMARK(BM_EngineAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_RpcConnectAndAuthenticate)->Unit(benchmark::kMillisecond)->Iterations(20)->UseManualTime();
 BENCHMARK(BM_EndToEndRpc)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_EndToEndRpcTriggers)->Arg(0)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_EndToEndTlsText)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
