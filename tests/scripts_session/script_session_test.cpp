@@ -111,6 +111,22 @@ TEST_F(script_session_test, EventsReachTheHandlersAndTheLoginLoadsTheCharactersF
   EXPECT_EQ(plain, "\nlogin Mira true\n10/30 70/80\ngossip: [gossip] Ann: 100~ sure\narea The Vale\ngone");
 }
 
+TEST_F(script_session_test, ALaterLoginStartsTheScriptsAfreshForThatCharacter) {
+  write("init.lua", "alias('^a$', 'from init')\nvar.starts = (var.starts or 0) + 1\n");
+  write("mira.lua", "alias('^m$', 'from mira')\n");
+  write("bo.lua", "alias('^b$', 'from bo')\n");
+  session.start();
+  auto tokens = session.subscribe(events);
+  events.publish(login_event{"Mira"});
+  events.publish(login_event{"Mira"});
+  EXPECT_EQ(session.engine().alias_count(), 2u) << "a reconnect's login runs no file twice";
+  events.publish(login_event{"Bo"});
+  EXPECT_EQ(session.expand_typed_line("m"), (std::vector<std::string>{"m"}));
+  EXPECT_EQ(session.expand_typed_line("b"), (std::vector<std::string>{"from bo"}));
+  EXPECT_EQ(session.engine().run_line("return var.starts"), "3") << "var carried over each fresh start";
+  EXPECT_EQ(window.shown.find("Script error"), std::string::npos) << window.shown;
+}
+
 TEST_F(script_session_test, ScriptCommandsAnswerInTheMainOutputAndVariablesAreSaved) {
   write("init.lua", "alias('^a$', 'b')\ntrigger('x', 'y')\nvar.count = (var.count or 0) + 1\n");
   session.start();
