@@ -26,8 +26,8 @@ class dispatch_parser_bridge : public telnet_parser_sink {
   void tagged_item(const char* name, const char* data, int length) override {
     router_.process_tagged_data(name, data, length);
   }
-  void hide_input() override { router_.command_line().hide_input(); }
-  void show_input() override { router_.command_line().show_input(); }
+  void hide_input() override { router_.events().publish(input_hidden_event{1}); }
+  void show_input() override { router_.events().publish(input_hidden_event{0}); }
   void ring_bell() override { router_.window().ring_bell(); }
 
  private:

@@ -228,11 +228,10 @@ void main_window_connection::open_session_log() {
 }
 
 void main_window_connection::show_disconnected(const char* message) {
-  command_line_sink& command_line = router_.command_line();
   dispatch_window& window = router_.window();
-  command_line.select_history("disconnected");
+  router_.events().publish(input_history_event{"disconnected"});
   window.set_play_state(play_state::disconnected);
-  command_line.set_pushthrough(0);
+  router_.events().publish(pushthrough_event{0});
   window.set_title("Brindlemark");
   window.update_map_entries();
   router_.events().publish(fkey_buttons_enabled_event{0});
@@ -292,7 +291,7 @@ void main_window_connection::socket_update_start_connection_status(connection_pr
       }
       manager_.send_version_info();
       output().refresh_display();
-      router_.command_line().select_history("connected");
+      router_.events().publish(input_history_event{"connected"});
       break;
   }
 }

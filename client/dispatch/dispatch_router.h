@@ -56,9 +56,6 @@ class dispatch_router {
   void end_text_batch();
 
   dispatch_window& window() { return window_; }
-  command_line_sink& command_line() {
-    return widgets.command_line ? *widgets.command_line : stand_ins_.command_line;
-  }
   // The main output window itself, whatever the output target (channel messages go there).
   output_display& main_output() { return widgets.main_output ? *widgets.main_output : stand_ins_.main_output; }
 
@@ -83,6 +80,5 @@ class dispatch_router {
 
   struct {
     dropped_output main_output;
-    command_line_sink command_line;
   } stand_ins_;
 };

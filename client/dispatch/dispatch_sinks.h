@@ -1,7 +1,8 @@
 // What the dispatch of tagged items, key/value events and configuration commands reaches besides
-// the event hub: the main window itself, its output display and the command line. Until the
-// output display and the command line are there, the base classes stand in: every call is logged
-// at debug level 3, so nothing the server sends is dropped unseen.
+// the event hub: the main window itself and its output display. The game text goes to a display
+// (the main output or a popup's) and the dispatch needs its answers (dirty, top line), so it is
+// an interface, not events. Until the main output is there, a stand-in drops the text and logs it
+// at debug level 3, so nothing the server sends is lost unseen.
 #pragma once
 
 #include <cstring>
@@ -33,17 +34,6 @@ class dropped_output : public output_display {
   void clear_dirty() override {}
 };
 
-class command_line_sink {
- public:
-  virtual ~command_line_sink() = default;
-  virtual void hide_input();
-  virtual void show_input();
-  virtual void select_history(const char* name);
-  virtual void set_pushthrough(int on);
-  // The input window's frame flash.
-  virtual void flash_frame();
-};
-
 // The main window's own state and operations.
 class dispatch_window {
  public:
@@ -68,9 +58,8 @@ class dispatch_window {
   virtual output_display* find_popup_display(const char* /*name*/) { return nullptr; }
 };
 
-// The widgets the dispatch reaches. A null entry means the widget is not there yet: the
-// dispatch then calls its logging stand-in.
+// The windows the dispatch writes to directly. A null entry means the window is not there yet:
+// the dispatch then writes to its logging stand-in.
 struct dispatch_widgets {
   output_display* main_output = nullptr;
-  command_line_sink* command_line = nullptr;
 };

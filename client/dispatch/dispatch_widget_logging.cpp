@@ -1,5 +1,5 @@
-// The stand-in bodies of the widget interfaces: a widget that has not landed yet still shows in
-// the debug log (level 3) every call the server's data caused.
+// The stand-in of the main output window: text that arrives before the window exists or after it
+// is gone still shows in the debug log (level 3).
 #include "client/dispatch/dispatch_sinks.h"
 
 #include "core/log.h"
@@ -21,13 +21,3 @@ void dropped_output::write_ansi_text(const char* bytes, int length) {
 void dropped_output::write_text(const char* text) {
   TRACE_CALL("dropped_output::write_text() - no main output window, '%s' dropped.\n", shown(text));
 }
-
-void command_line_sink::hide_input() { TRACE_CALL("command_line_sink::hide_input() - no command line.\n"); }
-void command_line_sink::show_input() { TRACE_CALL("command_line_sink::show_input() - no command line.\n"); }
-void command_line_sink::select_history(const char* name) {
-  TRACE_CALL("command_line_sink::select_history() - no command line, '%s'.\n", shown(name));
-}
-void command_line_sink::set_pushthrough(int on) {
-  TRACE_CALL("command_line_sink::set_pushthrough() - no command line, %d.\n", on);
-}
-void command_line_sink::flash_frame() { TRACE_CALL("command_line_sink::flash_frame() - no input window frame.\n"); }

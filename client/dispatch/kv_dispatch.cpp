@@ -61,8 +61,8 @@ void dispatch_router::process_login(const char* value) {
     }
   }
   window_.set_play_state(play_state::playing);
-  command_line().select_history("logged_in");
-  command_line().set_pushthrough(config.get_cmd_pushthrough());
+  events_.publish(input_history_event{"logged_in"});
+  events_.publish(pushthrough_event{config.get_cmd_pushthrough()});
   window_.update_map_entries();
   events_.publish(fkey_buttons_enabled_event{1});
 
@@ -74,7 +74,7 @@ void dispatch_router::process_login(const char* value) {
   events_.publish(vitals_shown_event{enemy || exp || bars});
   events_.publish(vitals_parts_event{enemy, exp, bars});
 
-  command_line().show_input();
+  events_.publish(input_hidden_event{0});
   window_.request_layout();
   // Last: whoever reacts to the login finds the character's settings and panels in place.
   events_.publish(login_event{character.text()});

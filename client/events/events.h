@@ -236,6 +236,24 @@ struct text_batch_end_event {
   static constexpr const char* event_name = "text_batch_end";
 };
 
+// The server's echo switch: the command line hides what is typed (a password) or shows it again.
+struct input_hidden_event {
+  static constexpr const char* event_name = "input_hidden";
+  int hidden = 0;
+};
+
+// The command line's history for the session's state: "connected", "logged_in", "disconnected".
+struct input_history_event {
+  static constexpr const char* event_name = "input_history";
+  const char* name = "";
+};
+
+// Pushthrough on (login, as configured) or off (disconnect).
+struct pushthrough_event {
+  static constexpr const char* event_name = "pushthrough";
+  int on = 0;
+};
+
 // Every key/value event from the server as it arrived, before the client acts on it (the value
 // empty when it carries no text).
 struct kv_event {

@@ -11,6 +11,7 @@
 #include "client/input/input_window.h"
 #include "client/layout/main_window_layout.h"
 #include "client/widget_base/fonts.h"
+#include "core/log.h"
 
 void command_line_part::create(main_window_services& window) {
   window_ = &window;
@@ -22,13 +23,14 @@ void command_line_part::create(main_window_services& window) {
   apply_command_line_settings();
 }
 
-void command_line_part::register_sinks(dispatch_router& router) { router.widgets.command_line = this; }
-
-void command_line_part::unregister_sinks(dispatch_router& router) {
-  if (router.widgets.command_line == this) router.widgets.command_line = nullptr;
-}
-
 void command_line_part::attach(event_hub& events) {
+  subscriptions.push_back(events.subscribe<input_hidden_event>([this](const input_hidden_event& e) {
+    if (e.hidden) hide_input();
+    else show_input();
+  }));
+  subscriptions.push_back(
+      events.subscribe<input_history_event>([this](const input_history_event& e) { select_history(e.name); }));
+  subscriptions.push_back(events.subscribe<pushthrough_event>([this](const pushthrough_event& e) { set_pushthrough(e.on); }));
   subscriptions.push_back(serve_input_window_word(events, [this] { flash_frame(); }));
 }
 
@@ -88,11 +90,8 @@ void command_line_part::set_pushthrough(int on) {
 }
 
 void command_line_part::flash_frame() {
-  if (input_window_) {
-    input_window_->flash_frame();
-  } else {
-    command_line_sink::flash_frame();
-  }
+  if (input_window_) input_window_->flash_frame();
+  else if (debug_level > 2) log_printf("command_line_part::flash_frame() - no input window frame.\n");
 }
 
 krel_textctrl_model* command_line_part::scrollback() {

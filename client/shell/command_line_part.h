@@ -1,5 +1,5 @@
-// The command line as a part: the framed input window at the bottom of the main area. It is the
-// dispatch's command line (hidden input, histories, pushthrough, frame flash) and the target of
+// The command line as a part: the framed input window at the bottom of the main area. It follows
+// the dispatch's events (hidden input, histories, pushthrough, frame flash) and is the target of
 // the editor's keys, which reach the scrollback, the channel tab, the map, the popups, the
 // settings and the command entry.
 #pragma once
@@ -7,7 +7,6 @@
 #include <functional>
 
 #include "client/dispatch/config_words.h"
-#include "client/dispatch/dispatch_sinks.h"
 #include "client/input/editor_targets.h"
 #include "client/widgets/main_window_part.h"
 
@@ -15,11 +14,9 @@ class krel_input_window;
 class krel_textctrl_model;
 class tavik_command_line_editor;
 
-class command_line_part : public main_window_part, public editor_targets, public command_line_sink {
+class command_line_part : public main_window_part, public editor_targets {
  public:
   void create(main_window_services& window) override;
-  void register_sinks(dispatch_router& router) override;
-  void unregister_sinks(dispatch_router& router) override;
   void attach(event_hub& events) override;
   void describe_for_layout(layout_parts& parts) override;
   void apply_layout(const layout_result& result) override;
@@ -31,12 +28,13 @@ class command_line_part : public main_window_part, public editor_targets, public
   tavik_command_line_editor* editor();
   void focus();
 
-  // command_line_sink
-  void hide_input() override;
-  void show_input() override;
-  void select_history(const char* name) override;
-  void set_pushthrough(int on) override;
-  void flash_frame() override;
+  // The server's echo switch, the session's history and pushthrough reach these as events.
+  void hide_input();
+  void show_input();
+  void select_history(const char* name);
+  void set_pushthrough(int on);
+  // The input window's frame flash.
+  void flash_frame();
 
   // editor_targets
   bool scrollback_is_held() override;

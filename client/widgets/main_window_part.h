@@ -94,8 +94,8 @@ class main_window_part {
   virtual void attach(event_hub& /*events*/) {}
   // Before the window goes: every subscription ends, so no event reaches a destroyed window.
   void detach() { subscriptions.clear(); }
-  // Sets the dispatch's pointers to what this part serves, for the main output and the command
-  // line, which dispatch still calls directly (router.widgets.command_line = ...).
+  // Sets the dispatch's pointer to what this part serves, for the main output window, which the
+  // dispatch writes the game text into directly (router.widgets.main_output = ...).
   virtual void register_sinks(dispatch_router& /*router*/) {}
   // Before the window goes: clears those pointers again, so nothing reaches a destroyed window.
   virtual void unregister_sinks(dispatch_router& /*router*/) {}

@@ -52,14 +52,15 @@ class counting_display : public output_display {
   bool dirty_ = false;
 };
 
-class quiet_command_line : public command_line_sink {
+// The command line's history must always be named.
+class quiet_command_line {
  public:
-  void hide_input() override {}
-  void show_input() override {}
-  void select_history(const char* name) override {
-    if (!name) std::abort();
+  void attach(event_hub& hub) {
+    token = hub.subscribe<input_history_event>([](const input_history_event& e) {
+      if (!e.name) std::abort();
+    });
   }
-  void set_pushthrough(int) override {}
+  event_hub::subscription token;
 };
 
 class quiet_window : public dispatch_window {
@@ -113,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   quiet_command_line command_line;
   dispatch_router router(window);
   router.widgets.main_output = &main_output;
-  router.widgets.command_line = &command_line;
+  command_line.attach(router.events());
   dispatch_parser_bridge bridge(router);
   telnet_protocol_parser parser(bridge);
 

@@ -55,13 +55,21 @@ struct journal_display : output_display {
   bool dirty = false;
 };
 
-struct journal_command_line : command_line_sink {
+struct journal_command_line {
   explicit journal_command_line(journal_t& j) : journal(j) {}
-  void hide_input() override { journal.push_back("input.hide_input"); }
-  void show_input() override { journal.push_back("input.show_input"); }
-  void select_history(const char* name) override { journal.push_back("input.select_history(" + or_null(name) + ")"); }
-  void set_pushthrough(int on) override { journal.push_back("input.set_pushthrough(" + std::to_string(on) + ")"); }
+  void attach(event_hub& hub) {
+    tokens.push_back(hub.subscribe<input_hidden_event>([this](const input_hidden_event& e) {
+      journal.push_back(e.hidden ? "input.hide_input" : "input.show_input");
+    }));
+    tokens.push_back(hub.subscribe<input_history_event>([this](const input_history_event& e) {
+      journal.push_back("input.select_history(" + or_null(e.name) + ")");
+    }));
+    tokens.push_back(hub.subscribe<pushthrough_event>([this](const pushthrough_event& e) {
+      journal.push_back("input.set_pushthrough(" + std::to_string(e.on) + ")");
+    }));
+  }
   journal_t& journal;
+  std::vector<event_hub::subscription> tokens;
 };
 
 // The main window's flags as krel_mw keeps them; tick() does what the main timer does after the
@@ -268,7 +276,7 @@ class ConnectionFixture : public ::testing::Test {
     launch_options().host = "127.0.0.1";
     krel_system_config().set_uuid("0123456789abcdef0123456789abcdef");
     router.widgets.main_output = &display;
-    router.widgets.command_line = &command_line;
+    command_line.attach(router.events());
     widgets.attach(router);
     // A line the dispatch sends (the status report) goes out the way the command entry sends it.
     window.command_line = [this](const char* text) {

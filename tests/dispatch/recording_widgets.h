@@ -74,17 +74,26 @@ class recording_display : public output_display {
   bool dirty_ = false;
 };
 
-class recording_command_line : public command_line_sink {
+// The command line as a subscriber of the router's events.
+class recording_command_line {
  public:
   explicit recording_command_line(journal_t& journal) : journal_(journal) {}
-  void hide_input() override { journal_.push_back("input.hide_input"); }
-  void show_input() override { journal_.push_back("input.show_input"); }
-  void select_history(const char* name) override { journal_.push_back("input.select_history(" + text_of(name) + ")"); }
-  void set_pushthrough(int on) override { journal_.push_back("input.set_pushthrough(" + std::to_string(on) + ")"); }
-  void flash_frame() override { journal_.push_back("input.flash_frame"); }
+  void attach(event_hub& hub) {
+    tokens.push_back(hub.subscribe<input_hidden_event>([this](const input_hidden_event& e) {
+      journal_.push_back(e.hidden ? "input.hide_input" : "input.show_input");
+    }));
+    tokens.push_back(hub.subscribe<input_history_event>([this](const input_history_event& e) {
+      journal_.push_back("input.select_history(" + text_of(e.name) + ")");
+    }));
+    tokens.push_back(hub.subscribe<pushthrough_event>([this](const pushthrough_event& e) {
+      journal_.push_back("input.set_pushthrough(" + std::to_string(e.on) + ")");
+    }));
+  }
+  void flash_frame() { journal_.push_back("input.flash_frame"); }
 
  private:
   journal_t& journal_;
+  std::vector<event_hub::subscription> tokens;
 };
 
 class recording_window : public dispatch_window {
@@ -291,7 +300,7 @@ class dispatch_fixture : public ::testing::Test {
     krel_system_config().reset_for_test();
     debug_level = 2;
     router.widgets.main_output = &main_output;
-    router.widgets.command_line = &command_line;
+    command_line.attach(router.events());
     status_bar.attach(router.events());
     vitals.attach(router.events());
     group.attach(router.events());

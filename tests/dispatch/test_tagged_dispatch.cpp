@@ -183,7 +183,7 @@ TEST(dispatch_stand_ins, log_every_call_at_level_three) {
   recording_command_line command_line(journal);
   dispatch_router router(window);
   router.widgets.main_output = &main_output;
-  router.widgets.command_line = &command_line;
+  command_line.attach(router.events());
   debug_level = 3;
   router.process_tagged_data("map", "abc", 3);
   router.process_tagged_data("group", "1 2 3 4 5 6 Al", 14);
