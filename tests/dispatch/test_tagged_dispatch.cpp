@@ -134,6 +134,18 @@ TEST_F(dispatch_fixture, diverted_text_shows_only_in_the_popup_from_its_first_li
                                 "main.write(after\n)", "main.refresh_display", "channels.refresh_written_displays"}));
 }
 
+// Events go out while the stream is parsed, so every widget sees its items in the order the
+// server sent them, between the text runs around them.
+TEST_F(dispatch_fixture, tagged_items_reach_their_widgets_in_stream_order) {
+  dispatch_parser_bridge bridge(router);
+  telnet_protocol_parser parser(bridge);
+  std::string stream = "one\n;sgroup;Aldo;egroup;two\n;smap;#;emap;;tb2;three\n;sgroup;;egroup;";
+  parser.process_tagged_rx_text(stream.data(), static_cast<int>(stream.size()));
+  EXPECT_EQ(journal, (journal_t{"main.write(one\n)", "group.update_group(Aldo)", "main.write(two\n)",
+                                "map.queue_socket_data(#,1)", "hint.setup_button(b2,)", "main.write(three\n)",
+                                "group.update_group()", "main.refresh_display", "channels.refresh_written_displays"}));
+}
+
 TEST_F(dispatch_fixture, a_batch_repaints_the_main_display_once_and_only_when_written) {
   dispatch_parser_bridge bridge(router);
   telnet_protocol_parser parser(bridge);
