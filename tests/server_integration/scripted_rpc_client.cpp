@@ -30,23 +30,25 @@ template <class Message>
 class recording_receiver final : public krel_rpc_channel_packet_handler<Message> {
  public:
   using summarise = std::function<std::string(const Message&)>;
-  recording_receiver(const char* service, rpc_client_record* record, summarise summary)
+  // record: the socket's pointer to its record, which follows the record when it goes first.
+  recording_receiver(const char* service, rpc_client_record* const* record, summarise summary)
       : krel_rpc_channel_packet_handler<Message>(service), service_(service), record_(record),
         summary_(std::move(summary)) {}
   void do_packet_handler(krel_rpc_channel_interface*, const krel_frameinfo&, Message& message) override {
     std::string text = summary_(message);
-    if (service_ == "text_block") record_->text += text;
-    record_->packets.push_back({service_, std::move(text), std::chrono::steady_clock::now()});
+    rpc_client_record* record = *record_;
+    if (service_ == "text_block") record->text += text;
+    record->packets.push_back({service_, std::move(text), std::chrono::steady_clock::now()});
   }
 
  private:
   std::string service_;
-  rpc_client_record* record_;
+  rpc_client_record* const* record_;
   summarise summary_;
 };
 
 template <class Message>
-void record(krel_rpc_channel_interface& iface, const char* service, rpc_client_record* r,
+void record(krel_rpc_channel_interface& iface, const char* service, rpc_client_record* const* r,
             std::function<std::string(const Message&)> summary) {
   iface.register_packet_handler(new recording_receiver<Message>(service, r, std::move(summary)));
 }
@@ -78,39 +80,47 @@ bool rpc_client_record::has_since(size_t first, const std::string& service, cons
 scripted_rpc_client::scripted_rpc_client(rpc_client_record* r, int port, const krk* key)
     : krel_server_rpc_socket(port, key ? key : &client_key(), role_client, &scripted_rpc_client::status, &root_key()),
       record_(r) {
-  record<krel_client_rpc::text_block>(interface, "text_block", r, [](auto& m) { return m.text(); });
-  record<krel_client_rpc::generic_kv_event>(interface, "kvp", r, [](auto& m) {
+  record_->client = this;
+  record<krel_client_rpc::text_block>(interface, "text_block", &record_, [](auto& m) { return m.text(); });
+  record<krel_client_rpc::generic_kv_event>(interface, "kvp", &record_, [](auto& m) {
     return m.key() + "=" + m.kvalue() + "/" + std::to_string(m.int_value());
   });
-  record<tavik_rpc::hpbar_data>(interface, "hpbar", r, [](auto& m) {
+  record<tavik_rpc::hpbar_data>(interface, "hpbar", &record_, [](auto& m) {
     return join({m.hp(), m.max_hp(), m.mana(), m.max_mana(), m.move(), m.max_move()});
   });
-  record<tavik_rpc::enemy_hp_data>(interface, "enemyhp", r, [](auto& m) {
+  record<tavik_rpc::enemy_hp_data>(interface, "enemyhp", &record_, [](auto& m) {
     return m.enemy_name() + " " + std::to_string(m.health_percent());
   });
-  record<tavik_rpc::sky_and_time>(interface, "skystate", r, [](auto& m) {
+  record<tavik_rpc::sky_and_time>(interface, "skystate", &record_, [](auto& m) {
     return join({m.outdoors(), m.sky_visible(), m.overcast(), m.time_of_day_minutes()}) + " " +
            m.printed_time_of_day_string();
   });
-  record<krel_client_rpc::channel_send_data>(interface, "channelsend", r, [](auto& m) {
+  record<krel_client_rpc::channel_send_data>(interface, "channelsend", &record_, [](auto& m) {
     return m.channel_name() + ": " + m.sent_message();
   });
-  record<krel_client_rpc::audio_playout_data>(interface, "sound", r,
+  record<krel_client_rpc::audio_playout_data>(interface, "sound", &record_,
                                               [](auto& m) { return m.short_clip_filename(); });
-  record<tavik_rpc::popup_window>(interface, "popup_window_create", r, [](auto& m) {
+  record<tavik_rpc::popup_window>(interface, "popup_window_create", &record_, [](auto& m) {
     return m.name() + " " + m.display_name() + " " + m.command();
   });
-  record<tavik_rpc::room_terrain_metadata>(interface, "room_terrain_metadata", r, [](auto& m) {
+  record<tavik_rpc::room_terrain_metadata>(interface, "room_terrain_metadata", &record_, [](auto& m) {
     return std::to_string(m.base_colour_size());
   });
-  record<tavik_rpc::icon_bar_data>(interface, "iconbar", r, [](auto& m) {
+  record<tavik_rpc::icon_bar_data>(interface, "iconbar", &record_, [](auto& m) {
     return join({m.not_wielding(), m.asleep(), m.burning_hands(), m.shocking_grasp(), m.sickening_touch()});
   });
   set_tls_host_name("127.0.0.1");
   start("127.0.0.1", port);
 }
 
-scripted_rpc_client::~scripted_rpc_client() { record_->destroyed = true; }
+scripted_rpc_client::~scripted_rpc_client() {
+  record_->destroyed = true;
+  record_->client = nullptr;
+}
+
+rpc_client_record::~rpc_client_record() {
+  if (client) client->detach_record();
+}
 
 void scripted_rpc_client::status(krel_server_rpc_socket* socket, const char*, const char* failure) {
   auto* self = static_cast<scripted_rpc_client*>(socket);

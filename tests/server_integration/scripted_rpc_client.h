@@ -14,8 +14,16 @@ struct received_packet {
   std::chrono::steady_clock::time_point at;
 };
 
-// Outlives the socket, which the registry destroys.
+class scripted_rpc_client;
+
+// What one socket received. A record may go before its socket (a test's local while the registry
+// is drained in TearDown): the socket then writes into a record of its own.
 struct rpc_client_record {
+  rpc_client_record() = default;
+  rpc_client_record(const rpc_client_record&) = delete;
+  rpc_client_record& operator=(const rpc_client_record&) = delete;
+  ~rpc_client_record();
+
   bool authenticated = false;
   std::string failure;
   bool closed = false;
@@ -30,6 +38,8 @@ struct rpc_client_record {
   bool has(const std::string& service, const std::string& summary_part) const;
   // Packets and text from index / offset on: what arrived after a command.
   bool has_since(size_t first_packet, const std::string& service, const std::string& summary_part) const;
+
+  scripted_rpc_client* client = nullptr;  // the socket writing here, while it lives
 };
 
 class scripted_rpc_client : public krel_server_rpc_socket {
@@ -46,9 +56,12 @@ class scripted_rpc_client : public krel_server_rpc_socket {
   // One command line as the client sends it: a "text_block" ended by a line feed.
   void send_line(const std::string& line);
   void send_version(const std::string& version);
+  // The record is going: from now on write into own_record_.
+  void detach_record() { record_ = &own_record_; }
 
  private:
   static void status(krel_server_rpc_socket* socket, const char* peer_name, const char* failure);
+  rpc_client_record own_record_;
   rpc_client_record* record_;
 };
 
