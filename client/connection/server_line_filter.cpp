@@ -152,11 +152,7 @@ std::string server_line_filter::restore_sequence(const colour_state& state) {
 }
 
 void server_line_filter::track_colours(std::string_view raw) {
-  for (size_t i = 0; i < raw.size();) {
-    if (raw[i] != escape) {
-      ++i;
-      continue;
-    }
+  for (size_t i = raw.find(escape); i < raw.size(); i = raw.find(escape, i)) {
     i = skip_sequence(raw, i, [this](int value) {
       if (value == 0) {
         state_ = {};
@@ -168,6 +164,27 @@ void server_line_filter::track_colours(std::string_view raw) {
         state_.attribute = value;
       }
     });
+  }
+}
+
+// The text without colour sequences and line ends, in runs between them; where each byte came
+// from only when asked (a line that gets colours).
+void server_line_filter::append_plain(std::string_view raw, std::string& out, std::vector<size_t>* raw_at) {
+  for (size_t i = 0; i < raw.size();) {
+    const char c = raw[i];
+    if (c == escape) {
+      i = skip_sequence(raw, i, [](int) {});
+    } else if (c == '\r' || c == '\n') {
+      ++i;
+    } else {
+      size_t end = i + 1;
+      while (end < raw.size() && raw[end] != escape && raw[end] != '\r' && raw[end] != '\n') ++end;
+      out.append(raw, i, end - i);
+      if (raw_at) {
+        for (size_t k = i; k < end; ++k) raw_at->push_back(k);
+      }
+      i = end;
+    }
   }
 }
 
@@ -223,19 +240,7 @@ void server_line_filter::split(const char* bytes, size_t length) {
 void server_line_filter::judge_line(bool prompt) {
   plain_ = open_plain_;
   const size_t prefix = plain_.size();
-  raw_at_.clear();
-  for (size_t i = 0; i < pending_.size();) {
-    char c = pending_[i];
-    if (c == escape) {
-      i = skip_sequence(pending_, i, [](int) {});
-    } else {
-      if (c != '\r' && c != '\n') {
-        plain_ += c;
-        raw_at_.push_back(i);
-      }
-      ++i;
-    }
-  }
+  append_plain(pending_, plain_, nullptr);
   server_line_verdict verdict;
   in_hook_ = true;
   hook_->server_line(plain_, prompt, verdict);
@@ -272,7 +277,15 @@ void server_line_filter::show_line(const server_line_verdict& verdict, size_t pr
     track_colours(pending_);
     return;
   }
+  if (verdict.colours.empty()) {
+    out_ += pending_;
+    track_colours(pending_);
+    return;
+  }
   // Spans over the part not yet shown, in pending_'s bytes; an overlapping later span is left out.
+  std::string scratch;
+  raw_at_.clear();
+  append_plain(pending_, scratch, &raw_at_);
   std::vector<std::pair<size_t, std::pair<size_t, const std::string*>>> spans;
   for (const auto& colour : verdict.colours) {
     size_t start = std::max(colour.start, prefix) - prefix;
@@ -307,14 +320,7 @@ void server_line_filter::show_line(const server_line_verdict& verdict, size_t pr
 // on as it is, and the line it starts is judged whole when its end arrives.
 void server_line_filter::pass_pending() {
   if (pending_.empty()) return;
-  for (size_t i = 0; i < pending_.size();) {
-    if (pending_[i] == escape) {
-      i = skip_sequence(pending_, i, [](int) {});
-    } else {
-      if (pending_[i] != '\r' && pending_[i] != '\n') open_plain_ += pending_[i];
-      ++i;
-    }
-  }
+  append_plain(pending_, open_plain_, nullptr);
   if (!line_open_) open_shown_ = true;
   line_open_ = true;
   out_ += pending_;

@@ -97,6 +97,7 @@ class server_line_filter : public output_display, public server_text_passes {
   void flush_out();
   void run_deferred();
   void track_colours(std::string_view raw);
+  static void append_plain(std::string_view raw, std::string& out, std::vector<size_t>* raw_at);
   static std::string restore_sequence(const colour_state& state);
 
   output_display& inner_;
@@ -109,7 +110,7 @@ class server_line_filter : public output_display, public server_text_passes {
   bool open_shown_ = false;    // and that part is on screen
   std::string out_;            // judged text waiting to be written in one call
   std::string plain_;          // scratch: the plain text of the line being judged
-  std::vector<size_t> raw_at_;  // scratch: where each plain byte is in pending_
+  std::vector<size_t> raw_at_;  // scratch: where each plain byte of a coloured line is in pending_
   colour_state state_;         // at the start of pending_
   std::vector<std::function<void(output_display&)>> deferred_;
 };
