@@ -6,6 +6,10 @@
 #include "core/log.h"
 #include "core/text_utils.h"
 
+namespace {
+
+enum class config_action { enable, disable, flash, other };
+
 config_action config_action_of(const char* word) {
   if (word_equal(word, "enable")) return config_action::enable;
   if (word_equal(word, "disable")) return config_action::disable;
@@ -16,6 +20,8 @@ config_action config_action_of(const char* word) {
 void report_bad_config_action(const char* operation, const char* action) {
   if (debug_level > 1) log_printf("Error in krel_mw::%s(), bad command '%s'.\n", operation, action);
 }
+
+}  // namespace
 
 command_word_handler switch_word(character_config_key key, const char* operation, std::function<void()> flash) {
   return [key, operation, flash = std::move(flash)](const char* action) {

@@ -8,13 +8,7 @@
 
 #include "client/config/character_config_keys.h"
 
-enum class config_action { enable, disable, flash, other };
-
-config_action config_action_of(const char* word);
-
-// An action the word does not take, in the debug log at level 2; operation names the handler.
-void report_bad_config_action(const char* operation, const char* action);
-
+// An action a word does not take goes to the debug log at level 2, naming operation.
 using command_word_handler = std::function<void(const char* action)>;
 
 // enable and disable set the switch key; flash, for a part that can flash, sets it and flashes.

@@ -11,6 +11,14 @@
 #include "client/connection/telnet_protocol_parser.h"
 #include "client/connection/dispatch_parser_bridge.h"
 #include "client/dispatch/dispatch_router.h"
+#include "client/shell/command_line_part.h"
+#include "client/shell/main_output_part.h"
+#include "client/widgets/automap/automap_part.h"
+#include "client/widgets/direction_buttons/direction_buttons_part.h"
+#include "client/widgets/fkey_buttons/fkey_buttons_part.h"
+#include "client/widgets/hint_buttons/hint_buttons_part.h"
+#include "client/widgets/popups/popups_part.h"
+#include "client/widgets/status_display/status_display_part.h"
 #include "core/log.h"
 
 namespace {
@@ -115,6 +123,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   dispatch_router router(window);
   router.widgets.main_output = &main_output;
   command_line.attach(router.events());
+  // The configuration command words, registered as the parts register them, flashing nothing.
+  event_hub& hub = router.events();
+  std::vector<event_hub::subscription> words;
+  words.push_back(serve_automap_word(hub, [&window](int on) { window.set_map_display(on); }, [] {}));
+  words.push_back(serve_hint_buttons_word(hub, [] {}));
+  words.push_back(serve_fkey_buttons_word(hub));
+  serve_status_display_words(hub, words, [] {});
+  words.push_back(serve_popup_buttons_word(hub, [] {}));
+  words.push_back(serve_main_window_word(hub, [&main_output] { main_output.flash_border(); }));
+  words.push_back(serve_input_window_word(hub, [] {}));
+  words.push_back(serve_direction_buttons_word(hub));
   dispatch_parser_bridge bridge(router);
   telnet_protocol_parser parser(bridge);
 
