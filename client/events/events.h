@@ -152,6 +152,7 @@ struct map_text_event {
   int length = 0;
 };
 
+// "areaname": the area the player is in, for the map's header.
 struct area_name_event {
   static constexpr const char* event_name = "area_name";
   const char* name = "";
@@ -205,6 +206,7 @@ struct popup_definition {
   const char* options = "";
 };
 
+// "popup_window_create": a popup window the server defines (checked by the popups' part).
 struct popup_window_event {
   static constexpr const char* event_name = "popup_window";
   popup_definition definition;
