@@ -216,6 +216,13 @@ void script_engine::load_character(const std::string& config_dir, const std::str
   std::string lower;
   for (unsigned char c : name) lower.push_back(static_cast<char>(std::tolower(c)));
   if (lower.empty() || lower.find_first_of("/\\") != std::string::npos || lower[0] == '.') return;
+  if (!character_.empty()) {
+    // A later login (a reconnect, another character) starts the scripts afresh with that
+    // character's file, so no file runs twice into one state and the last one's aliases go.
+    character_ = lower;
+    reload();
+    return;
+  }
   character_ = lower;
   run_file(config_dir + "/scripts/" + lower + ".lua", lower + ".lua");
 }

@@ -40,8 +40,9 @@ class script_engine {
 
   // <dir>/scripts/variables.lua, then <dir>/scripts/init.lua (either may be missing).
   void load_startup(const std::string& config_dir);
-  // <dir>/scripts/<name in lower case>.lua, when it exists. Like reload, it waits for a running
-  // script to return.
+  // <dir>/scripts/<name in lower case>.lua, when it exists. Once a character's file has run, a
+  // later call is a reload with the new character's file instead. Like reload, it waits for a
+  // running script to return.
   void load_character(const std::string& config_dir, const std::string& name);
   // Drops every alias, trigger, timer, handler and global, keeps var, and runs the files again.
   // Asked for from inside a script (a trigger running "//reload" through the host), it waits

@@ -77,6 +77,22 @@ TEST_F(script_files_test, ReloadDropsEverythingKeepsVarAndRunsTheFilesAgain) {
   EXPECT_EQ(lua("return tostring(globalthing) .. ' ' .. starts .. ' ' .. var.loads"), "nil 1 2");
 }
 
+TEST_F(script_files_test, ALaterCharacterStartsTheScriptsAfresh) {
+  write("init.lua", "var.starts = (var.starts or 0) + 1\nalias('^a$', 'b')\n");
+  write("mira.lua", "alias('^m$', 'from mira')\n");
+  write("bo.lua", "alias('^o$', 'from bo')\n");
+  engine.load_startup(dir.path());
+  engine.load_character(dir.path(), "Mira");
+  engine.load_character(dir.path(), "Mira");
+  EXPECT_EQ(engine.alias_count(), 2u) << "a reconnect's login runs no file twice";
+  engine.load_character(dir.path(), "Bo");
+  EXPECT_EQ(engine.expand_typed_line("m"), (strings{"m"}));
+  EXPECT_EQ(engine.expand_typed_line("o"), (strings{"from bo"}));
+  EXPECT_EQ(lua("var.starts"), "3");
+  EXPECT_NE(engine.status_text().find("Script files: init.lua, bo.lua"), std::string::npos) << engine.status_text();
+  EXPECT_TRUE(host.errors.empty()) << host.errors.front();
+}
+
 TEST_F(script_files_test, RunLineShowsValues) {
   EXPECT_EQ(lua("1 + 2"), "3");
   EXPECT_EQ(lua("'a', nil, true"), "a\tnil\ttrue");

@@ -24,10 +24,7 @@ std::string without_tilde_codes(std::string_view text) {
 }  // namespace
 
 script_session::script_session(script_session_window& window, std::string config_dir, const lua_limits& limits)
-    : window_(window),
-      config_dir_(std::move(config_dir)),
-      limits_(limits),
-      engine_(std::make_unique<script_engine>(*this, limits)) {}
+    : window_(window), config_dir_(std::move(config_dir)), engine_(std::make_unique<script_engine>(*this, limits)) {}
 
 script_session::~script_session() = default;
 
@@ -35,15 +32,8 @@ std::vector<event_hub::subscription> script_session::subscribe(event_hub& events
   events_ = &events;
   std::vector<event_hub::subscription> tokens;
   tokens.push_back(events.subscribe<login_event>([this](const login_event& e) {
-    // A later login (a reconnect, another character) starts the scripts afresh, so no file runs
-    // twice into one state and the last character's aliases do not stay.
-    if (logged_in_) {
-      engine_->save_variables();
-      engine_ = std::make_unique<script_engine>(*this, limits_);
-      engine_->load_startup(config_dir_);
-    }
-    logged_in_ = true;
-    // The character's own file first, so its handlers hear this login too.
+    // The character's own file first (a later login starts the scripts afresh with it), so its
+    // handlers hear this login too.
     if (e.name[0]) engine_->load_character(config_dir_, e.name);
     engine_->fire_login(e.name);
   }));

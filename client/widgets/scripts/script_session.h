@@ -69,8 +69,6 @@ class script_session : public script_host, public command_scripts, public server
 
   script_session_window& window_;
   std::string config_dir_;
-  lua_limits limits_;
-  bool logged_in_ = false;  // a login has loaded its character's file into the engine
   event_hub* events_ = nullptr;
   bool stopped_ = false;
   std::unique_ptr<script_engine> engine_;
