@@ -1,6 +1,6 @@
 // Connects the telnet and tag parser to the dispatch: text runs go to the current output target,
-// tagged items to process_tagged_data, the echo switches to the command line, the bell to the
-// main window. The connection manager owns the parser and hands it one of these as its sink.
+// tagged items to process_tagged_data, the echo switches out as events for the command line, the
+// bell to the main window. The connection manager owns the parser and hands it one of these as its sink.
 // Given the main output's line filter, it tells the filter where each read pass begins and ends
 // so the filter knows the server's text from the client's own and a prompt from a line.
 #pragma once

@@ -1,11 +1,11 @@
 // dispatch_router: the main window's routing of the server's side data. Tagged items from the
-// text stream, key/value events and the server's configuration commands each go to the widget
-// they drive; the client status report tells the server the current display settings. The
-// router also holds the output target, the display that parsed game text goes to.
+// text stream, key/value events and the server's configuration commands go out as events on its
+// hub, or as command words to the part that registered them; the client status report tells the
+// server the current display settings. The router also holds the output target, the display
+// that parsed game text goes to.
 //
-// Engine code: it reaches the widgets only through its event hub, the main window, its output and
-// the command line through the interfaces of dispatch_sinks.h, and the character configuration
-// through TConfig.
+// Engine code: it reaches the widgets only through its event hub, the main window and its output
+// through the interfaces of dispatch_sinks.h, and the character configuration through TConfig.
 #pragma once
 
 #include "client/dispatch/dispatch_experience.h"
