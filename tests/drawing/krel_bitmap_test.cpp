@@ -134,7 +134,7 @@ TEST(krel_bitmap, glyphs_and_text) {
   EXPECT_EQ(font->text_size("abc").width, 15);
   int table[256];
   font->fill_width_table(table);
-  EXPECT_EQ(table['a'], 5);
+  EXPECT_EQ(table[static_cast<unsigned char>('a')], 5);
   EXPECT_EQ(table[0xe9], 0);
   krel_bitmap line(30, 7);
   line.Clear(black);
