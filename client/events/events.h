@@ -270,3 +270,14 @@ struct login_event {
   static constexpr const char* event_name = "login";
   const char* name = "";
 };
+
+// A whole line of the server's text (no colour codes) after the scripts' triggers judged it,
+// before it is shown: hidden when a trigger gags it, notify when a trigger asks for a desktop
+// notification. Prompts, which may still grow, are not published.
+struct server_line_event {
+  static constexpr const char* event_name = "server_line";
+  const char* text = "";
+  int length = 0;
+  bool hidden = false;
+  bool notify = false;
+};

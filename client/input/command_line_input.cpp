@@ -123,6 +123,7 @@ key_press key_press_from_event(const wxKeyEvent& event) {
   int code = event.GetKeyCode();
   switch (code) {
     case WXK_BACK: p.key = input_key::backspace; break;
+    case WXK_TAB: p.key = input_key::tab; break;
     case WXK_RETURN: p.key = input_key::enter; break;
     case WXK_NUMPAD_ENTER: p.key = input_key::keypad_enter; break;
     case WXK_ESCAPE: p.key = input_key::escape; break;

@@ -33,6 +33,13 @@ bool command_line_model::key_down(const key_press& press, edit_line& line,
   last_key_ = press;
   last_key_had_control_ = press.control;
 
+  if (press.key == input_key::tab && !press.control && !press.alt) {
+    // What is typed at the password prompt is never completed, nor offered as a completion.
+    if (!hidden) completion_.step(line, words, press.shift ? -1 : 1);
+    return true;
+  }
+  completion_.accept();
+
   if (keypad_walking && !press.control && !press.shift) {
     int code = keypad_walking_code(press.key);
     if (code && handler.keypad_command(code, repeat)) return true;
@@ -95,6 +102,7 @@ void command_line_model::send(edit_line& line, command_line_handler& handler) {
   auto& list = histories.current();
   if (!text.empty() && text.size() < static_cast<size_t>(history_line_limit) && !hidden) {
     list.remember(text);
+    words.add_typed_line(text);
     list.position = 1;
     list.set_entry(1, "");
   }

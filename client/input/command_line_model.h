@@ -8,6 +8,7 @@
 #include "client/input/command_history.h"
 #include "client/input/edit_line.h"
 #include "client/input/key_press.h"
+#include "client/input/word_completion.h"
 
 inline constexpr int history_line_limit = 10000;  // longer lines are sent but not remembered
 
@@ -43,6 +44,8 @@ class command_line_model {
   bool is_hidden() const { return hidden; }
 
   command_history_set histories;
+  // What Tab completes from: the server's lines reach it from outside, the sent lines from send().
+  word_completion words;
   bool hidden = false;
   bool pushthrough = false;
   bool keypad_walking = true;
@@ -51,6 +54,7 @@ class command_line_model {
   bool route_with_whole_text_selected(const key_press& press, edit_line& line);
   bool cursor_at_edge_consumes(const key_press& press, const edit_line& line) const;
 
+  completion_cycle completion_;
   bool key_down_seen_ = false;
   key_press last_key_;
   bool last_key_had_control_ = false;

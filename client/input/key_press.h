@@ -8,6 +8,7 @@ enum class input_key {
   other,
   modifier,  // Shift, Control, Alt, Meta and the lock keys pressed on their own
   backspace,
+  tab,
   enter,
   keypad_enter,
   escape,

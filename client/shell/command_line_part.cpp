@@ -6,6 +6,7 @@
 
 #include "client/config/tconfig.h"
 #include "client/dispatch/dispatch_router.h"
+#include "client/events/events.h"
 #include "client/display/clipboard.h"
 #include "client/display/textctrl_window.h"
 #include "client/input/input_window.h"
@@ -32,6 +33,11 @@ void command_line_part::attach(event_hub& events) {
       events.subscribe<input_history_event>([this](const input_history_event& e) { select_history(e.name); }));
   subscriptions.push_back(events.subscribe<pushthrough_event>([this](const pushthrough_event& e) { set_pushthrough(e.on); }));
   subscriptions.push_back(serve_input_window_word(events, [this] { flash_frame(); }));
+  // Tab completes from the lines the player saw; a line a trigger hid offers no words.
+  subscriptions.push_back(events.subscribe<server_line_event>([this](const server_line_event& e) {
+    tavik_command_line_editor* editor = this->editor();
+    if (editor && !e.hidden) editor->model().words.add_server_line(std::string_view(e.text, e.length));
+  }));
 }
 
 void command_line_part::describe_for_layout(layout_parts&) {}

@@ -128,9 +128,17 @@ void script_session::run_lua(const char* code) {
   if (!result.empty()) write_block(result);
 }
 
+bool script_session::wants_lines() {
+  return engine_->trigger_count() > 0 || (events_ && events_->has_subscribers<server_line_event>());
+}
+
 void script_session::server_line(std::string_view plain, bool prompt, server_line_verdict& verdict) {
   line_result result = engine_->process_line(plain, prompt);
   verdict.gag = result.gag;
   verdict.colours.clear();
   for (auto& span : result.colours) verdict.colours.push_back({span.start, span.end, std::move(span.colour)});
+  if (!prompt && events_) {
+    std::string text(plain);
+    events_->publish(server_line_event{text.c_str(), static_cast<int>(text.size()), result.gag, result.notify});
+  }
 }

@@ -61,7 +61,8 @@ class script_session : public script_host, public command_scripts, public server
   void run_lua(const char* code) override;
 
   // server_line_hook
-  bool wants_lines() override { return engine_->trigger_count() > 0; }
+  // The lines are cut while a trigger or a subscriber of the judged lines wants them.
+  bool wants_lines() override;
   void server_line(std::string_view plain, bool prompt, server_line_verdict& verdict) override;
 
  private:
