@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "client/config/config_key_registry.h"
 #include "core/log.h"
 
 void character_config::reset_settings() {
@@ -10,6 +11,7 @@ void character_config::reset_settings() {
     if (info.key == character_config_key::font_size || info.key == character_config_key::button_font_lsize) continue;
     this->*info.field = info.default_value;
   }
+  extra.clear();
   if (debug_level > 2 && !name.empty()) log_printf("character_config::load_defaults %s\n", name.c_str());
 }
 
@@ -48,6 +50,10 @@ void character_config::sanity_check_system_config() {
         break;
     }
   }
+  for (auto& [element, value] : extra) {
+    const extra_config_key* key = extra_keys ? extra_keys->find(element) : nullptr;
+    if (key) value = key->sane(value);
+  }
 }
 
 void character_config::copyfrom(const character_config& source) {
@@ -64,6 +70,19 @@ void character_config::copyfrom(const character_config& source) {
 int character_config::get(character_config_key key) const { return this->*config_key_info(key).field; }
 
 void character_config::set(character_config_key key, int value) { this->*config_key_info(key).field = value; }
+
+int character_config::get_extra(std::string_view element) const {
+  auto stored = extra.find(element);
+  if (stored != extra.end()) return stored->second;
+  const extra_config_key* key = extra_keys ? extra_keys->find(element) : nullptr;
+  return key ? key->default_value : 0;
+}
+
+void character_config::set_extra(std::string_view element, int value) {
+  const extra_config_key* key = extra_keys ? extra_keys->find(element) : nullptr;
+  if (!key) return;
+  extra[key->element] = key->sane(value);
+}
 
 void character_config::record_popup_geometry(const popup_geometry& entry) {
   std::string key = entry.name.substr(0, popup_geometry::max_name_chars);

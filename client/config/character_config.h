@@ -5,9 +5,13 @@
 #pragma once
 
 #include <list>
+#include <map>
 #include <string>
+#include <string_view>
 
 #include "client/config/character_config_keys.h"
+
+class config_key_registry;
 
 struct popup_geometry {
   static constexpr int max_name_chars = 99;
@@ -72,6 +76,11 @@ class character_config {
   // Newest first.
   std::list<popup_geometry> popups;
 
+  // The keys parts registered (config_key_registry.h), which the loader reads and the saver
+  // writes; null: none. Their values are kept by element; a key without entry has its default.
+  const config_key_registry* extra_keys = nullptr;
+  std::map<std::string, int, std::less<>> extra;
+
   // A new configuration: every setting from the table, fonts from those in use (when known),
   // no popup positions, no name.
   void load_defaults(const krel_font_choice* text_font, const krel_font_choice* button_font_in_use);
@@ -85,6 +94,9 @@ class character_config {
 
   int get(character_config_key key) const;
   void set(character_config_key key, int value);
+  // A registered key's value (0 for an element nobody registered); set keeps it in range.
+  int get_extra(std::string_view element) const;
+  void set_extra(std::string_view element, int value);
 
   // Stores the position and size under the entry's name (a new entry goes to the head).
   void record_popup_geometry(const popup_geometry& entry);

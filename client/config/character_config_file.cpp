@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "client/config/config_directory.h"
+#include "client/config/config_key_registry.h"
 #include "core/files.h"
 #include "core/log.h"
 #include "core/string_buffer.h"
@@ -151,6 +152,9 @@ void load_config_xml(krel_xml_reader& reader, character_config& config) {
       reader.read_data(&(config.*info->field));
     } else if (equal(tag, "popup_window_list")) {
       read_popup_list(reader, config);
+    } else if (const auto* registered = config.extra_keys ? config.extra_keys->find(tag) : nullptr) {
+      int value = 0;
+      if (reader.read_data(&value)) config.extra[registered->element] = value;
     } else if (!read_older_element(reader, tag, config)) {
       reader.skip_data();
     }
@@ -173,6 +177,9 @@ void write_config(krel_xml_writer& writer, const character_config& config) {
     auto key = static_cast<character_config_key>(i);
     if (key == character_config_key::font_size || key == character_config_key::button_font_lsize) continue;
     writer.write_leaf(config_key_info(key).element, config.get(key));
+  }
+  if (config.extra_keys) {
+    for (const auto& key : config.extra_keys->keys()) writer.write_leaf(key.element.c_str(), config.get_extra(key.element));
   }
   writer.write_tag("popup_window_list", true);
   for (const auto& entry : config.popups) {

@@ -17,6 +17,23 @@ void TConfig::fill_defaults(character_config& config) {
   character_config_observer& windows = observer_ ? *observer_ : silent_observer_;
   if (windows.fonts_in_use(text, button)) config.load_defaults(&text, &button);
   else config.load_defaults(nullptr, nullptr);
+  config.extra_keys = &extra_keys_;
+}
+
+bool TConfig::register_key(extra_config_key key) {
+  const std::string element = key.element;
+  if (!extra_keys_.add(std::move(key))) {
+    if (debug_level > 0) log_printf("Error in TConfig::register_key(), element '%s' is taken.\n", element.c_str());
+    return false;
+  }
+  if (!loaded_ || loaded_->name.empty() || loaded_->extra.count(element)) return true;
+  character_config reread;
+  reread.extra_keys = &extra_keys_;
+  if (load_config_file(loaded_->name.c_str(), reread)) {
+    auto found = reread.extra.find(element);
+    if (found != reread.extra.end()) loaded_->extra[element] = found->second;
+  }
+  return true;
 }
 
 void TConfig::set_observer(character_config_observer* observer) {
@@ -161,6 +178,7 @@ void TConfig::set_system_audio(int enable) {
 void TConfig::reset_for_test() {
   observer_ = nullptr;
   loaded_.reset();
+  extra_keys_ = config_key_registry();
   default_ = character_config();
   fill_defaults(default_);
   current_ = &default_;

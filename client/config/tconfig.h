@@ -9,6 +9,7 @@
 
 #include "client/config/character_config.h"
 #include "client/config/character_config_observer.h"
+#include "client/config/config_key_registry.h"
 
 class TConfig {
  public:
@@ -39,6 +40,15 @@ class TConfig {
   character_config& current() { return *current_; }
   const character_config& current() const { return *current_; }
   const character_config& default_config() const { return default_; }
+
+  // A part's own key; false when its element is taken. A character's configuration read before
+  // the key was known (the boot reads it before the main window makes its parts) takes the
+  // key's value from its file again, so start-up order never loses a saved value.
+  bool register_key(extra_config_key key);
+  // A registered key in the current configuration. The setter only stores: the part that owns
+  // the key applies the change itself (and through apply_all_settings after a character switch).
+  int get_extra(std::string_view element) const { return current_->get_extra(element); }
+  void set_extra(std::string_view element, int value) { current_->set_extra(element, value); }
 
   // The generic form of every getter and setter below.
   int get(character_config_key key) const { return current_->get(key); }
@@ -120,6 +130,7 @@ class TConfig {
   void fill_defaults(character_config& config);
   void apply_fonts();
 
+  config_key_registry extra_keys_;
   character_config default_;
   std::unique_ptr<character_config> loaded_;
   character_config* current_ = &default_;

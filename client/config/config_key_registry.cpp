@@ -1,0 +1,38 @@
+#include "client/config/config_key_registry.h"
+
+#include <string>
+
+#include "client/config/character_config_keys.h"
+
+namespace {
+
+// Elements of a character file that are not in the key table: the texts, the popup list and the
+// names older versions wrote, which the loader still maps onto today's fields.
+constexpr std::string_view elements_read_otherwise[] = {
+    "name", "font", "button_font", "popup_window_list", "single_config", "button_font_size", "use_new_layout",
+    "bright_color_display", "zmud_color_display", "gmud_color_display",
+};
+
+bool read_otherwise(std::string_view element) {
+  for (auto taken : elements_read_otherwise) {
+    if (taken == element) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool config_key_registry::add(extra_config_key key) {
+  if (key.element.empty() || key.low > key.high) return false;
+  if (key.default_value < key.low || key.default_value > key.high) return false;
+  if (config_key_by_element(key.element.c_str()) || read_otherwise(key.element) || find(key.element)) return false;
+  keys_.push_back(std::move(key));
+  return true;
+}
+
+const extra_config_key* config_key_registry::find(std::string_view element) const {
+  for (const auto& key : keys_) {
+    if (key.element == element) return &key;
+  }
+  return nullptr;
+}
