@@ -57,6 +57,9 @@ std::string describe_layout_inputs(int width, int height, const layout_settings&
     text += std::to_string(static_cast<int>(value));
   };
   visit_fields(width, height, layout, s, p, write);
+  for (const auto& request : parts.requests) {
+    text += " request=" + std::to_string(static_cast<int>(request.slot)) + ":" + std::to_string(request.height);
+  }
   return text;
 }
 
@@ -77,6 +80,13 @@ bool parse_layout_inputs(const char* text, int& width, int& height, layout_setti
     value = static_cast<field>(std::strtol(at + key.size() - 1, nullptr, 10));
   };
   visit_fields(width, height, layout, settings, parts, read);
+  parts.requests.clear();
+  for (const char* at = std::strstr(text, " request="); at; at = std::strstr(at + 1, " request=")) {
+    char* end = nullptr;
+    const long slot = std::strtol(at + 9, &end, 10);
+    if (*end != ':' || slot != static_cast<long>(layout_slot::above_command_line)) return false;
+    parts.requests.push_back({static_cast<layout_slot>(slot), static_cast<int>(std::strtol(end + 1, nullptr, 10))});
+  }
   if (layout < 0 || layout > 2) return false;
   settings.layout = static_cast<window_layout>(layout);
   return complete;

@@ -96,6 +96,14 @@ layout_result lay_out_widgets(int width, int height, const layout_settings& s, c
     r.find_bar = place(left, y, main_width, find_bar_height);
   }
 
+  r.requested.resize(p.requests.size());
+  for (size_t i = 0; i < p.requests.size(); ++i) {
+    const layout_request& request = p.requests[i];
+    if (request.slot != layout_slot::above_command_line || request.height <= 0) continue;
+    y -= request.height;
+    r.requested[i] = place(left, y, main_width, request.height);
+  }
+
   if (p.status_display) {
     r.status_hp_part = s.hpbar_enable;
     r.status_exp_part = s.exp_display;

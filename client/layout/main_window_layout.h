@@ -4,6 +4,8 @@
 // arrangement can be checked as a table without a display.
 #pragma once
 
+#include <vector>
+
 enum class window_layout { embedded = 0, left_top = 1, left_bottom = 2 };
 
 // The character configuration keys the placement reads.
@@ -26,6 +28,15 @@ struct layout_settings {
   bool playing = false;  // play state "playing": the channel window only shows then
 };
 
+// Where a part that is not one of the fixed fields below asks for its place, and how tall.
+enum class layout_slot {
+  above_command_line = 0,  // a strip as wide as the command line, stacked above it (and the find bar)
+};
+struct layout_request {
+  layout_slot slot = layout_slot::above_command_line;
+  int height = 0;  // 0 or less: nothing placed
+};
+
 // Which parts the window has and the sizes the map and group display chose. A part the window
 // does not have takes no space, whatever its setting says.
 struct layout_parts {
@@ -42,6 +53,9 @@ struct layout_parts {
   int map_height = 0;
   int group_height = 0;
   bool find_bar = false;  // the scrollback's find bar, while it is open
+  // The requests of parts that bring their own place, in the order the parts made them; a part
+  // keeps the index of its request to find its rectangle in layout_result::requested.
+  std::vector<layout_request> requests;
 };
 
 struct layout_rect {
@@ -65,6 +79,8 @@ struct layout_result {
   layout_rect channel_window;
   layout_rect main_output;
   int left_edge = 0;
+  // One rectangle per entry of layout_parts::requests, in the same order.
+  std::vector<layout_rect> requested;
 };
 
 // Fixed sizes of the placement, in pixels.

@@ -179,6 +179,30 @@ TEST(layout, open_find_bar_sits_directly_above_the_command_line) {
   }
 }
 
+// A part's own request stacks above the command line (and an open find bar), as wide as it, in
+// every layout; requests go up in the order the parts made them, and an empty one takes nothing.
+TEST(layout, requested_strips_stack_above_the_command_line_and_find_bar) {
+  for (window_layout layout : {window_layout::embedded, window_layout::left_top, window_layout::left_bottom}) {
+    layout_settings s;
+    s.layout = layout;
+    layout_parts p = every_part(209, 209);
+    p.find_bar = true;
+    layout_result without = lay_out_widgets(984, 728, s, p);
+    p.requests = {{layout_slot::above_command_line, 60}, {layout_slot::above_command_line, 0},
+                  {layout_slot::above_command_line, 30}};
+    layout_result with = lay_out_widgets(984, 728, s, p);
+    ASSERT_EQ(with.requested.size(), 3u);
+    EXPECT_TRUE(without.requested.empty());
+    const layout_rect& find = with.find_bar;
+    EXPECT_EQ(find, without.find_bar);
+    EXPECT_EQ(with.requested[0], at(find.x, find.y - 60, find.width, 60));
+    EXPECT_EQ(with.requested[1], hidden);
+    EXPECT_EQ(with.requested[2], at(find.x, find.y - 90, find.width, 30));
+    EXPECT_EQ(with.status_display.y, without.status_display.y - 90);
+    EXPECT_EQ(with.main_output.height, without.main_output.height - 90);
+  }
+}
+
 TEST(layout, left_bottom_without_map_sits_the_group_above_the_button_row) {
   layout_settings s;
   s.automap_display = false;
@@ -215,6 +239,7 @@ TEST(layout_inputs_text, reads_back_what_it_wrote) {
   layout_parts p = every_part(177, 133, 91);
   p.hint_panel = false;
   p.find_bar = true;
+  p.requests = {{layout_slot::above_command_line, 60}, {layout_slot::above_command_line, 7}};
   std::string text = "krel_mw::layout_now() - inputs: " + describe_layout_inputs(1010, 707, s, p) + "\n";
 
   int width = 0, height = 0;
@@ -228,6 +253,9 @@ TEST(layout_inputs_text, reads_back_what_it_wrote) {
   EXPECT_EQ(a.main_output, b.main_output);
   EXPECT_EQ(a.channel_window, b.channel_window);
   EXPECT_EQ(a.group_display, b.group_display);
+  ASSERT_EQ(p2.requests.size(), 2u);
+  EXPECT_EQ(p2.requests[1].height, 7);
+  EXPECT_EQ(a.requested, b.requested);
   EXPECT_EQ(p2.map_width, 177);
   EXPECT_EQ(p2.group_height, 91);
   EXPECT_FALSE(p2.hint_panel);

@@ -27,6 +27,11 @@ int main() {
   for (const auto& s : shown) {
     if (s.rect.shown) std::printf("%s %d %d %d %d\n", s.name, s.rect.x, s.rect.y, s.rect.width, s.rect.height);
   }
+  // A part's own request by its index: "request0" for the first.
+  for (size_t i = 0; i < r.requested.size(); ++i) {
+    const layout_rect& q = r.requested[i];
+    if (q.shown) std::printf("request%zu %d %d %d %d\n", i, q.x, q.y, q.width, q.height);
+  }
   // The status display keeps its last place when none of its parts is drawn.
   if (r.status_display_placed) {
     const layout_rect& d = r.status_display;
