@@ -65,6 +65,8 @@ void character_config::copyfrom(const character_config& source) {
   *this = source;
   name = std::move(own_name);
   popups = std::move(copied);
+  // Aliases and triggers belong to the character that made them, not to one started after it.
+  scripts = script_items{};
 }
 
 int character_config::get(character_config_key key) const { return this->*config_key_info(key).field; }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "client/config/character_config_keys.h"
+#include "client/config/script_items.h"
 
 class config_key_registry;
 
@@ -75,6 +76,8 @@ class character_config {
 
   // Newest first.
   std::list<popup_geometry> popups;
+  // What the "Aliases and Triggers..." dialog made for this character.
+  script_items scripts;
 
   // The keys parts registered (config_key_registry.h), which the loader reads and the saver
   // writes; null: none. Their values are kept by element; a key without entry has its default.
@@ -88,8 +91,8 @@ class character_config {
   void reset_settings();
   // Forces every value into its range, as after each load.
   void sanity_check_system_config();
-  // Everything but the name; popup entries are pushed at the head one by one, so the copy's list
-  // runs the other way.
+  // Everything but the name and the script items; popup entries are pushed at the head one by
+  // one, so the copy's list runs the other way.
   void copyfrom(const character_config& source);
 
   int get(character_config_key key) const;

@@ -152,6 +152,7 @@ void load_config_xml(krel_xml_reader& reader, character_config& config) {
       reader.read_data(&(config.*info->field));
     } else if (equal(tag, "popup_window_list")) {
       read_popup_list(reader, config);
+    } else if (read_script_items_element(reader, tag, config.scripts)) {
     } else if (const auto* registered = config.extra_keys ? config.extra_keys->find(tag) : nullptr) {
       int value = 0;
       if (reader.read_data(&value)) config.extra[registered->element] = value;
@@ -192,6 +193,7 @@ void write_config(krel_xml_writer& writer, const character_config& config) {
     writer.end_tag("single_popup_window", true);
   }
   writer.end_tag("popup_window_list", true);
+  write_script_items(writer, config.scripts);
   writer.end_tag("single_config", true);
 }
 

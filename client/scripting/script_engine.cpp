@@ -133,6 +133,7 @@ void script_engine::start_state(const var_value& variables) {
       },
       &context, &error);
   if (!ok) report(error);
+  register_stored_items();
 }
 
 void script_engine::report(std::string_view message) {

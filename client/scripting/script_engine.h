@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "client/config/script_items.h"
 #include "client/scripting/alias.h"
 #include "client/scripting/events.h"
 #include "client/scripting/lua_state.h"
@@ -51,6 +52,11 @@ class script_engine {
   // Runs one line of Lua; the text of what it returns (values joined by tabs). An error goes to
   // the host and gives "".
   std::string run_line(std::string_view code);
+  // The aliases, triggers and timers of the character configuration: registered at once in place
+  // of the ones given before, and again after every reload, ahead of the script files' own (so
+  // an alias made in the dialog wins over a file's alias for the same line). Their patterns and
+  // commands stay data: nothing of them is run as Lua.
+  void set_stored_items(const script_items& items);
   // For //scripts: files loaded, counts of aliases, triggers and timers, the last errors.
   std::string status_text() const;
   // Writes var to <dir>/scripts/variables.lua; false (and an error to the host) when it cannot.
@@ -93,6 +99,7 @@ class script_engine {
   friend struct lua_api_impl;
 
   void start_state(const var_value& variables);
+  void register_stored_items();
   void run_file(const std::string& path, const std::string& shown_name);
   void report(std::string_view message);  // "FILE:LINE: MESSAGE" -> "Script error: ..."
   void report_costly(const script_item& item);
@@ -122,6 +129,9 @@ class script_engine {
   bool expansion_aborted_ = false;
   size_t expansion_commands_ = 0;
   std::string expansion_site_;  // the alias that expanded last, for the flood message
+
+  script_items stored_;
+  std::vector<int> stored_ids_;  // what register_stored_items added to the lists
 
   std::string config_dir_;
   std::string character_;
