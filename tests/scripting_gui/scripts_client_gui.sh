@@ -4,8 +4,9 @@
 # the server expanded; a trigger answers the server's line; a gagged line never reaches the screen
 # (the main output's trace) or the session log while the lines around it do; the character's file
 # loads at login; //lua shows its result; an alias that never returns is stopped with a script
-# error and the next typed line still gets through; the Scripts menu runs the files again and
-# opens their folder. Every check waits with a deadline.
+# error and the next typed line still gets through; the Scripts menu runs the files again, opens
+# their folder, and its "Aliases and Triggers..." dialog makes an alias and a trigger that work at
+# once. Every check waits with a deadline.
 # Usage: scripts_client_gui.sh SOURCE_DIR BUILD_DIR
 set -u
 source_dir=$1
@@ -105,6 +106,36 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   keys alt+s Down Return
   wait_for_line "$work/opened.txt" "^\[file://$APPDATA/Brindlemark/scripts\]$" 10 ||
     failed "Scripts > Open Scripts Folder did not reach the opener"
+
+  # Scripts > Aliases and Triggers...: an alias and a trigger typed into the dialog (quotes,
+  # brackets and a dollar group in them), kept with OK, work at once and are saved with the
+  # character. Alt+1 and Alt+2 go to the alias and trigger fields; Return is OK.
+  keys alt+s Down Down Return
+  dialog=""
+  deadline=$((SECONDS + 20))
+  while [ -z "$dialog" ]; do
+    [ $SECONDS -ge $deadline ] && failed "Scripts > Aliases and Triggers... did not open the dialog"
+    dialog=$(xdotool search --onlyvisible --name "^Aliases and Triggers$" 2>/dev/null | head -n 1)
+    [ -z "$dialog" ] && sleep 0.1
+  done
+  xdotool windowfocus --sync "$dialog" 2>/dev/null || xdotool windowfocus "$dialog"
+  keys alt+1
+  xdotool type --delay 20 -- "^hail (\\w+)\$"
+  xdotool key Tab
+  xdotool type --delay 20 -- "say hail to \"\$1\" [ok]"
+  keys alt+2
+  xdotool type --delay 20 -- "^You say, .hail to \"(\\w+)\""
+  xdotool key Tab
+  xdotool type --delay 20 -- "say the dialog answers \$1"
+  keys alt+1 Return
+  shown "Aliases and Triggers: 1 aliases, 1 triggers, 0 timers, saved" ||
+    failed "OK in Aliases and Triggers did not apply the lists"
+  focus_main_window || failed "the main window did not take the focus back"
+  type_line "hail bob"
+  shown "You say, .hail to \"bob\" \[ok\]." || failed "the alias made in the dialog did not expand"
+  shown "You say, .the dialog answers bob." || failed "the trigger made in the dialog did not answer"
+  grep -q "<pattern>^hail (\\\\w+)\\$</pattern>" "$APPDATA/Brindlemark/char_configs/Scriptor.cfg" ||
+    failed "the alias made in the dialog was not saved in the character configuration"
 
   echo ok > "$work/passed.txt"
   type_line quit
