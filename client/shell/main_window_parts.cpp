@@ -1,7 +1,7 @@
 // Every part of the main window, in the order the window creates them: the command line, the
 // main output window, the button panels, the popup manager, the channel window, the group and
-// status displays, the status bar and the map; then sound and the scripts, which start before the
-// connection.
+// status displays, the status bar, the map and the lag meter; then sound and the scripts, which
+// start before the connection.
 // The connection comes last: it starts once everything that shows what it receives is there. A
 // new widget is one line here.
 #include "client/shell/main_window_parts.h"
@@ -15,6 +15,7 @@
 #include "client/widgets/find_bar/find_bar_part.h"
 #include "client/widgets/fkey_buttons/fkey_buttons_part.h"
 #include "client/widgets/hint_buttons/hint_buttons_part.h"
+#include "client/widgets/lag_meter/lag_meter_part.h"
 #include "client/widgets/popups/popups_part.h"
 #include "client/widgets/group_display/group_display_part.h"
 #include "client/widgets/status_bar/status_bar_part.h"
@@ -36,6 +37,7 @@ main_window_parts make_main_window_parts() {
   parts.add(make_status_display_part());
   parts.add(make_status_bar_part());
   parts.add(make_automap_part());
+  parts.add(make_lag_meter_part());
   parts.add(std::make_unique<audio_part>());
   parts.add(make_scripts_part());
   parts.connection = parts.add(std::make_unique<connection_part>());

@@ -1,0 +1,116 @@
+#include "client/widgets/lag_meter/lag_meter_part.h"
+
+#include <wx/frame.h>
+#include <wx/menu.h>
+
+#include "client/config/tconfig.h"
+#include "client/events/events.h"
+#include "client/layout/main_window_layout.h"
+#include "client/widgets/lag_meter/lag_meter_model.h"
+#include "client/widgets/lag_meter/lag_meter_window.h"
+#include "client/widgets/lag_meter/lag_meter_word.h"
+#include "core/clock.h"
+#include "core/log.h"
+
+namespace {
+
+// The element of the character file that keeps the switch; off until the player turns it on.
+constexpr const char* switch_element = "lag_meter_enable";
+
+class lag_meter_part : public main_window_part {
+ public:
+  void create(main_window_services& services) override {
+    services_ = &services;
+    config_ = &TConfig::instance();
+    config_->register_key({switch_element, 0, 0, 1});
+    window_ = new lag_meter_window(&services.frame(), model_, [] { return now_ms(); });
+    window_->Hide();
+    add_menu_item(services.frame());
+  }
+
+  void attach(event_hub& events) override {
+    subscriptions.push_back(events.subscribe<ping_event>([this](const ping_event& e) {
+      model_.add(now_ms(), e.milliseconds);
+      if (shown_) window_->Refresh();
+    }));
+    subscriptions.push_back(events.subscribe<disconnected_event>([this](const disconnected_event&) {
+      model_.clear();
+      if (shown_) window_->Refresh();
+    }));
+    subscriptions.push_back(serve_lag_meter_word(events, [this](bool on) { switch_to(on); }));
+  }
+
+  void describe_for_layout(layout_parts& parts) override {
+    request_index_ = shown_ ? static_cast<int>(parts.requests.size()) : -1;
+    if (shown_) parts.requests.push_back({layout_slot::above_command_line, lag_meter_window::strip_height});
+  }
+  void apply_layout(const layout_result& result) override {
+    const bool placed = request_index_ >= 0 && static_cast<size_t>(request_index_) < result.requested.size() &&
+                        result.requested[request_index_].shown;
+    if (!placed) {
+      window_->Hide();
+      return;
+    }
+    const layout_rect& r = result.requested[request_index_];
+    window_->SetSize(r.x, r.y, r.width, r.height);
+    window_->Show();
+    window_->Refresh();
+  }
+
+  // A character switch or the default preferences: the stored switch decides.
+  void apply_all_settings(const character_config& config) override { show(config.get_extra(switch_element) != 0); }
+
+  // Samples age out of the graph even when no new one comes.
+  void after_main_loop() override {
+    if (model_.expire(now_ms()) && shown_) window_->Refresh();
+  }
+
+  void release() override {
+    if (menu_id_ == wxID_NONE) return;
+    services_->frame().Unbind(wxEVT_MENU, &lag_meter_part::on_menu, this, menu_id_);
+    if (wxMenuBar* bar = services_->frame().GetMenuBar()) {
+      if (wxMenuItem* item = bar->FindItem(menu_id_)) item->GetMenu()->Destroy(item);
+    }
+    wxWindow::UnreserveControlId(menu_id_);
+    menu_id_ = wxID_NONE;
+  }
+
+ private:
+  // At the end of the Preferences menu, under an identifier the toolkit hands out.
+  void add_menu_item(wxFrame& frame) {
+    wxMenuBar* bar = frame.GetMenuBar();
+    const int index = bar ? bar->FindMenu("Preferences") : wxNOT_FOUND;
+    if (index == wxNOT_FOUND) return;
+    menu_id_ = wxWindow::NewControlId();
+    bar->GetMenu(static_cast<size_t>(index))->AppendCheckItem(menu_id_, "La&g Meter");
+    frame.Bind(wxEVT_MENU, &lag_meter_part::on_menu, this, menu_id_);
+  }
+  void on_menu(wxCommandEvent&) {
+    if (debug_level > 2) log_printf("lag_meter_part - menu entry chosen.\n");
+    switch_to(!shown_);
+  }
+
+  void switch_to(bool on) {
+    config_->set_extra(switch_element, on ? 1 : 0);
+    show(on);
+  }
+  void show(bool on) {
+    if (wxMenuBar* bar = services_->frame().GetMenuBar(); bar && menu_id_ != wxID_NONE) bar->Check(menu_id_, on);
+    if (on == shown_) return;
+    shown_ = on;
+    if (debug_level > 1) log_printf("lag_meter_part - the lag meter is %s.\n", on ? "shown" : "hidden");
+    services_->request_layout();
+  }
+
+  main_window_services* services_ = nullptr;
+  TConfig* config_ = nullptr;
+  lag_meter_model model_;
+  lag_meter_window* window_ = nullptr;  // owned by the frame
+  bool shown_ = false;
+  int request_index_ = -1;
+  int menu_id_ = wxID_NONE;
+};
+
+}  // namespace
+
+std::unique_ptr<main_window_part> make_lag_meter_part() { return std::make_unique<lag_meter_part>(); }
