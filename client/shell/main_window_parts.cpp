@@ -16,6 +16,7 @@
 #include "client/widgets/fkey_buttons/fkey_buttons_part.h"
 #include "client/widgets/hint_buttons/hint_buttons_part.h"
 #include "client/widgets/lag_meter/lag_meter_part.h"
+#include "client/widgets/notifications/notifications_part.h"
 #include "client/widgets/popups/popups_part.h"
 #include "client/widgets/group_display/group_display_part.h"
 #include "client/widgets/status_bar/status_bar_part.h"
@@ -38,6 +39,7 @@ main_window_parts make_main_window_parts() {
   parts.add(make_status_bar_part());
   parts.add(make_automap_part());
   parts.add(make_lag_meter_part());
+  parts.add(make_notifications_part());
   parts.add(std::make_unique<audio_part>());
   parts.add(make_scripts_part());
   parts.connection = parts.add(std::make_unique<connection_part>());
