@@ -28,6 +28,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& popup : config.popups) {
       if (popup.name.size() > 99) std::abort();
     }
+    // The script lists stay within what a hand-edited file may grow them to.
+    const script_items& items = config.scripts;
+    if (items.aliases.size() > 1000 || items.triggers.size() > 1000 || items.timers.size() > 1000) std::abort();
+    for (const auto& alias : items.aliases) {
+      if (alias.commands.size() > 100 || alias.pattern.size() > 1000) std::abort();
+    }
+    for (const auto& trigger : items.triggers) {
+      if (trigger.commands.size() > 100 || trigger.pattern.size() > 1000 || trigger.colour.size() > 1000) std::abort();
+    }
+    for (const auto& timer : items.timers) {
+      if (timer.commands.size() > 100) std::abort();
+    }
   }
   return 0;
 }
