@@ -88,6 +88,30 @@ TEST_F(script_session_test, WhatScriptsDoReachesTheWindow) {
   EXPECT_EQ(window.shown, "{reset}{1,49}\nScript error: init.lua:4: oops{reset}");
 }
 
+// Whole lines go on to the event hub with the verdict, for Tab completion and the notifications:
+// without a trigger the lines are still wanted while someone listens; prompts are not published.
+TEST_F(script_session_test, JudgedLinesArePublishedWithTheirVerdict) {
+  session.start();
+  auto tokens = session.subscribe(events);
+  EXPECT_FALSE(session.wants_lines());
+  std::vector<std::string> lines;
+  auto listener = events.subscribe<server_line_event>([&](const server_line_event& e) {
+    lines.push_back(std::string(e.text, size_t(e.length)) + (e.hidden ? " [hidden]" : "") +
+                    (e.notify ? " [notify]" : ""));
+  });
+  EXPECT_TRUE(session.wants_lines());
+  write("init.lua",
+        "trigger('tells you', 'x', {plain = true, notify = true})\n"
+        "trigger('^spam', 'x', {gag = true})\n");
+  session.reload();
+  server_line_verdict verdict;
+  session.server_line("Ann tells you 'hi'", false, verdict);
+  session.server_line("spam spam", false, verdict);
+  session.server_line("plain line", false, verdict);
+  session.server_line("<100hp> ", true, verdict);
+  EXPECT_EQ(lines, (std::vector<std::string>{"Ann tells you 'hi' [notify]", "spam spam [hidden]", "plain line"}));
+}
+
 TEST_F(script_session_test, EventsReachTheHandlersAndTheLoginLoadsTheCharactersFile) {
   write("init.lua",
         "on('login', function(name) echo('login ' .. name .. ' ' .. tostring(from_file)) end)\n"
