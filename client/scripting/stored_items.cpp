@@ -37,6 +37,11 @@ void script_engine::register_stored_items() {
   for (size_t i = 0; i < stored_.aliases.size(); ++i) {
     const script_alias_item& item = stored_.aliases[i];
     const std::string site = site_of("alias", i);
+    // The dialog never stores an empty pattern; from a hand-edited file it would take every line.
+    if (item.pattern.empty()) {
+      report(site + ": the pattern is empty");
+      continue;
+    }
     std::string error;
     auto compiled = compiled_pattern::compile(item.pattern, &error);
     if (!compiled) {
@@ -58,8 +63,8 @@ void script_engine::register_stored_items() {
       report(site + ": unknown colour '" + item.colour + "'");
       continue;
     }
-    if (item.plain && item.pattern.empty()) {
-      report(site + ": a plain trigger needs some text");
+    if (item.pattern.empty()) {
+      report(site + ": the pattern is empty");
       continue;
     }
     auto entry = std::make_shared<trigger_entry>();

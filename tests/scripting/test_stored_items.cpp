@@ -85,16 +85,22 @@ TEST_F(stored_items_test, AnEntryTheEngineCannotUseIsReportedAndTheRestRun) {
   // A hand-edited configuration file: the dialog itself never stores these.
   script_items items;
   items.aliases.push_back({"^(broken$", {"x"}});
+  items.aliases.push_back({"", {"would take every line"}});
   items.aliases.push_back({"^fine$", {"ok"}});
   items.triggers.push_back({"line", false, {}, false, "chartreuse-ish", ""});
+  items.triggers.push_back({"", true, {"x"}, false, "", ""});
   items.timers.push_back({0, {"tick"}, false});
   engine.run_timers(0);
   engine.set_stored_items(items);
-  ASSERT_EQ(host.errors.size(), 2u);
+  ASSERT_EQ(host.errors.size(), 4u);
   EXPECT_NE(host.errors[0].find("Script error: Aliases and Triggers: alias 1: alias pattern: missing closing parenthesis"),
             std::string::npos)
       << host.errors[0];
-  EXPECT_NE(host.errors[1].find("trigger 1: unknown colour"), std::string::npos) << host.errors[1];
+  EXPECT_NE(host.errors[1].find("alias 2: the pattern is empty"), std::string::npos) << host.errors[1];
+  EXPECT_NE(host.errors[2].find("trigger 1: unknown colour"), std::string::npos) << host.errors[2];
+  EXPECT_NE(host.errors[3].find("trigger 2: the pattern is empty"), std::string::npos) << host.errors[3];
+  EXPECT_EQ(engine.alias_count(), 1u);
+  EXPECT_EQ(engine.trigger_count(), 0u);
   EXPECT_EQ(engine.expand_typed_line("fine"), (strings{"ok"}));
   engine.run_timers(shortest_timer_ms);  // a period below one tick is one tick
   EXPECT_EQ(host.commands, (strings{"tick"}));
