@@ -120,14 +120,21 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   done
   xdotool windowfocus --sync "$dialog" 2>/dev/null || xdotool windowfocus "$dialog"
   keys alt+1
-  xdotool type --delay 20 -- "^hail (\\w+)\$"
+  xdotool type --delay 20 -- "^hail (\\w+\$"
   xdotool key Tab
   xdotool type --delay 20 -- "say hail to \"\$1\" [ok]"
   keys alt+2
   xdotool type --delay 20 -- "^You say, .hail to \"(\\w+)\""
   xdotool key Tab
   xdotool type --delay 20 -- "say the dialog answers \$1"
+  # The alias pattern lacks a parenthesis: OK refuses it with the compiler message and the dialog
+  # stays, with what was typed, until the pattern is put right.
   keys alt+1 Return
+  shown "This alias is refused: the pattern is not valid: missing closing parenthesis" ||
+    failed "a bad alias pattern was not refused with the compiler message"
+  keys alt+1 ctrl+a
+  xdotool type --delay 20 -- "^hail (\\w+)\$"
+  keys Return
   shown "Aliases and Triggers: 1 aliases, 1 triggers, 0 timers, saved" ||
     failed "OK in Aliases and Triggers did not apply the lists"
   focus_main_window || failed "the main window did not take the focus back"

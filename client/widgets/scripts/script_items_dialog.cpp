@@ -10,6 +10,7 @@
 #include <wx/textctrl.h>
 
 #include "client/widgets/scripts/items/script_items_editor.h"
+#include "core/log.h"
 
 namespace {
 
@@ -211,7 +212,9 @@ class script_items_dialog : public wxDialog {
     const bool adding = index >= editor_.count(s.kind);
     const std::string reason = editor_.replace(s.kind, index, read_fields(s));
     if (!reason.empty()) {
-      message_->SetLabel(from_ascii("This " + std::string(s.name) + " is refused: " + reason));
+      const std::string message = "This " + std::string(s.name) + " is refused: " + reason;
+      if (debug_level > 1) log_printf("Aliases and Triggers: %s\n", message.c_str());
+      message_->SetLabel(from_ascii(message));
       Layout();
       s.first_field()->SetFocus();
       return false;
