@@ -23,6 +23,9 @@ std::string site_of(const char* kind, size_t index) {
 }  // namespace
 
 void script_engine::set_stored_items(const script_items& items) {
+  // The window hands the lists over whenever settings are applied again (a theme change, a
+  // reconnect); the same lists keep their timers' periods running.
+  if (items == stored_) return;
   stored_ = items;
   for (int id : stored_ids_) {
     aliases_.remove(id);

@@ -40,6 +40,8 @@ TEST_F(stored_items_test, AliasTriggerAndTimerRunFromTheirFields) {
 
   engine.run_timers(499);
   engine.run_timers(500);
+  engine.run_timers(700);
+  engine.set_stored_items(sample());  // the same lists again: the timer keeps its period
   engine.run_timers(1000);
   EXPECT_EQ(host.commands, (strings{"bow Bryn", "save", "save"}));
   EXPECT_TRUE(host.errors.empty());
