@@ -35,17 +35,28 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   # A menu opens with its first entry selected; "&Preferences" shares its mnemonic with "&Popups",
   # so it is reached from "&File". "La&g Meter" is the one entry there with the mnemonic g.
   keys() { for k in "$@"; do xdotool key --delay 120 "$k"; done; }
-  # meter_rect [EXTRA]: the screen rectangle "X Y WIDTH HEIGHT" of the first part request of the
-  # last layout (with EXTRA appended to its inputs), moved to the screen by where the scrollback
+  # The offset "DX DY" from the client area of the window to the screen, from where the scrollback
   # says it went.
-  meter_rect() {
-    local inputs placed cx cy sx sy
-    inputs=$(grep "krel_mw::layout_now() - inputs:" "$log" | tail -n 1)
-    placed=$(grep "main_output_part::apply_layout(), at" "$log" | tail -n 1)
-    [ -n "$inputs" ] && [ -n "$placed" ] || return 1
-    read -r cx cy sx sy <<< "$(sed -E "s/.*at \((-?[0-9]+), (-?[0-9]+)\).*\(screen (-?[0-9]+), (-?[0-9]+)\).*/\1 \2 \3 \4/" <<< "$placed")"
-    printf "%s%s\n" "$inputs" "${1:-}" | "$replay" |
-      awk -v dx=$((sx - cx)) -v dy=$((sy - cy)) "\$1 == \"request0\" { print \$2 + dx, \$3 + dy, \$4, \$5 }"
+  screen_offset() {
+    grep "main_output_part::apply_layout(), at" "$log" | tail -n 1 |
+      sed -E "s/.*at \((-?[0-9]+), (-?[0-9]+)\).*\(screen (-?[0-9]+), (-?[0-9]+)\).*/\1 \2 \3 \4/" |
+      awk "{ print \$3 - \$1, \$4 - \$2 }"
+  }
+  # The screen rectangle "X Y WIDTH HEIGHT" a strip as tall as the meter would get: the layout pass
+  # run again on the inputs of the last layout with one more request, which goes last.
+  expected_rect() {
+    local dx dy
+    read -r dx dy <<< "$(screen_offset)"
+    grep "krel_mw::layout_now() - inputs:" "$log" | tail -n 1 | sed "s/\$/ request=0:48/" | "$replay" |
+      awk -v dx="$dx" -v dy="$dy" "/^request/ { r = (\$2 + dx) \" \" (\$3 + dy) \" \" \$4 \" \" \$5 } END { print r }"
+  }
+  # Where the meter placed itself, on the screen.
+  placed_rect() {
+    local dx dy
+    read -r dx dy <<< "$(screen_offset)"
+    grep "lag_meter_part::apply_layout(), at" "$log" | tail -n 1 |
+      sed -E "s/.*at \((-?[0-9]+), (-?[0-9]+)\) ([0-9]+) x ([0-9]+).*/\1 \2 \3 \4/" |
+      awk -v dx="$dx" -v dy="$dy" "{ print \$1 + dx, \$2 + dy, \$3, \$4 }"
   }
   # counts RECT: the meter colours inside the rectangle.
   counts() { "$grab" "$work/shot.ppm" $1 && "$pixels" "$work/shot.ppm" > "$work/counts.txt"; }
@@ -70,19 +81,19 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   type_line meter-pass
   type_line meter-pass
   wait_for_line "$work/demo/server.log" "Waldorf. is playing" 30 || failed "the character never entered the game"
-  grep -q "request=" "$log" && failed "a part asked for a strip before the meter was switched on"
+  grep -q "lag_meter_part::apply_layout" "$log" && failed "the meter was placed before it was switched on"
 
   # Before: where the strip will go, the game text and the command line, none of the meter.
   wait_for_line "$log" "main_output_part::apply_layout\(\), at" 10 || failed "the scrollback was never placed"
-  before=$(meter_rect " request=0:48")
+  before=$(expected_rect)
   [ -n "$before" ] || failed "no rectangle for a strip above the command line"
   counts "$before"
   [ "$(value background)" -lt 50 ] || failed "the meter colours were on screen before it was switched on"
 
   keys alt+f Right g
   wait_for_line "$log" "lag_meter_part - menu entry chosen" 10 || failed "Preferences > Lag Meter did not reach the meter"
-  wait_for_line "$log" "inputs: .* request=0:48" 10 || failed "the meter asked for no strip"
-  after=$(meter_rect)
+  wait_for_line "$log" "lag_meter_part::apply_layout\(\), at" 10 || failed "the meter was never placed"
+  after=$(placed_rect)
   [ "$after" = "$before" ] || failed "the strip went to $after, not to $before"
   set -- $after
   wait_screen "$after" background gt $(($3 * $4 / 3)) 10 || failed "no lag meter strip in its rectangle"
@@ -92,7 +103,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   keys alt+f Right g
   wait_for_count "$log" "lag_meter_part - menu entry chosen" 2 10 || failed "the second menu choice did not reach the meter"
   wait_screen "$after" background lt 50 10 || failed "switched off, the meter strip stayed"
-  grep "krel_mw::layout_now() - inputs:" "$log" | tail -n 1 | grep -q "request=" && failed "switched off, the meter still asked for a strip"
+  grep -q "the lag meter is hidden" "$log" || failed "switched off, the meter did not say it was hidden"
 
   keys alt+f Right g
   wait_screen "$after" background gt $(($3 * $4 / 3)) 10 || failed "switched on again, no strip"

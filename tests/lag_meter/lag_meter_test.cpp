@@ -61,7 +61,8 @@ TEST(lag_meter_model, a_flood_of_answers_keeps_only_the_newest) {
   for (int i = 0; i < static_cast<int>(lag_meter_model::capacity) + extra; ++i) model.add(i, i);
   ASSERT_EQ(model.size(), lag_meter_model::capacity);
   EXPECT_EQ(model.at(0).milliseconds, extra);
-  EXPECT_EQ(model.at(lag_meter_model::capacity - 1).milliseconds, static_cast<int>(lag_meter_model::capacity) + extra - 1);
+  const int newest = static_cast<int>(lag_meter_model::capacity) + extra - 1;
+  EXPECT_EQ(model.at(lag_meter_model::capacity - 1).milliseconds, newest);
 }
 
 // The right edge is now, the left edge a minute ago; 0 ms on the bottom row, the scale's top

@@ -52,6 +52,9 @@ class lag_meter_part : public main_window_part {
       return;
     }
     const layout_rect& r = result.requested[request_index_];
+    if (debug_level > 2) {
+      log_printf("lag_meter_part::apply_layout(), at (%d, %d) %d x %d.\n", r.x, r.y, r.width, r.height);
+    }
     window_->SetSize(r.x, r.y, r.width, r.height);
     window_->Show();
     window_->Refresh();
