@@ -265,6 +265,11 @@ TEST(layout_inputs_text, reads_back_what_it_wrote) {
   EXPECT_FALSE(s2.automap_docked);
 
   EXPECT_FALSE(parse_layout_inputs("width=5 height=6", width, height, s2, p2)) << "fields missing";
+  const std::string complete = describe_layout_inputs(1010, 707, s, layout_parts{});
+  EXPECT_FALSE(parse_layout_inputs((complete + " request=9:10").c_str(), width, height, s2, p2)) << "unknown slot";
+  EXPECT_FALSE(parse_layout_inputs((complete + " request=0").c_str(), width, height, s2, p2)) << "no height";
+  ASSERT_TRUE(parse_layout_inputs(complete.c_str(), width, height, s2, p2));
+  EXPECT_TRUE(p2.requests.empty()) << "requests of an earlier read do not stay";
   EXPECT_FALSE(parse_layout_inputs(nullptr, width, height, s2, p2));
 }
 
