@@ -6,11 +6,12 @@
 
 namespace {
 
-// Elements of a character file that are not in the key table: the texts, the popup list and the
-// names older versions wrote, which the loader still maps onto today's fields.
+// Elements of a character file that are not in the key table: the texts, the popup and script
+// lists and the names older versions wrote, which the loader still maps onto today's fields.
 constexpr std::string_view elements_read_otherwise[] = {
-    "name", "font", "button_font", "popup_window_list", "single_config", "button_font_size", "use_new_layout",
-    "bright_color_display", "zmud_color_display", "gmud_color_display",
+    "name", "font", "button_font", "popup_window_list", "single_config",
+    "script_alias_list", "script_trigger_list", "script_timer_list",
+    "button_font_size", "use_new_layout", "bright_color_display", "zmud_color_display", "gmud_color_display",
 };
 
 bool read_otherwise(std::string_view element) {

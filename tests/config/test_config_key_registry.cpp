@@ -19,6 +19,7 @@ TEST(ConfigKeyRegistryNames, ElementsAlreadyReadOtherwiseAreRefused) {
       {{"status_bar", 0, 0, 1}, "in the key table"},
       {{"font", 0, 0, 1}, "a text field"},
       {{"popup_window_list", 0, 0, 1}, "the popup list"},
+      {{"script_trigger_list", 0, 0, 1}, "a script list"},
       {{"use_new_layout", 0, 0, 1}, "an older element still read"},
       {{"", 0, 0, 1}, "no name"},
       {{"upside_down", 0, 1, 0}, "empty range"},
