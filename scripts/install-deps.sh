@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils xclip libx11-dev
   python3 iproute2 lighttpd
-  dbus-daemon python3-dbus python3-gi
+  dbus-daemon python3-dbus python3-gi libgspell-1-dev hunspell-en-us
   fonts-dejavu-core fonts-noto-mono fonts-liberation2
 )
 

@@ -120,6 +120,7 @@ bool krel_client_system_config::load_connection_setting(krel_xml_reader& reader,
       {"client_key_file", &krel_client_system_config::client_key_file_},
       {"client_key_passphrase_file", &krel_client_system_config::client_key_passphrase_file_},
       {"web_host", &krel_client_system_config::web_host_},
+      {"spell_check_language", &krel_client_system_config::spell_check_language_},
   };
   for (const auto& setting : texts) {
     if (std::strcmp(name, setting.element) != 0) continue;
@@ -160,6 +161,9 @@ void krel_client_system_config::write_connection_settings(krel_xml_writer& write
   if (!verify_certificates_) writer.write_leaf("verify_certificates", verify_certificates_);
   if (web_host_ != default_web_host) writer.write_leaf("web_host", web_host_.c_str());
   if (web_port_ != default_web_port) writer.write_leaf("web_port", web_port_);
+  if (spell_check_language_ != default_spell_check_language) {
+    writer.write_leaf("spell_check_language", spell_check_language_.c_str());
+  }
 }
 
 int krel_client_system_config::save_system_config_file() {

@@ -15,6 +15,7 @@ class krel_client_system_config {
   static constexpr int default_rpc_port = 3103;
   static constexpr int default_text_port = 3102;
   static constexpr const char* default_web_host = "127.0.0.1";
+  static constexpr const char* default_spell_check_language = "en_US";
   static constexpr int default_web_port = 80;
 
   int load_system_config_file(const char* file_name);
@@ -48,6 +49,8 @@ class krel_client_system_config {
   int verify_certificates() const { return verify_certificates_; }
   const std::string& web_host() const { return web_host_; }
   int web_port() const { return web_port_; }
+  // The dictionary the command line's spell checking uses ("en_US", "de_DE", ...).
+  const std::string& spell_check_language() const { return spell_check_language_; }
 
   // The values this run uses: the command line's choice where one was given, else the file's.
   const char* effective_game_host() const;
@@ -87,6 +90,7 @@ class krel_client_system_config {
   int verify_certificates_ = 1;
   std::string web_host_ = default_web_host;
   int web_port_ = default_web_port;
+  std::string spell_check_language_ = default_spell_check_language;
 };
 
 // The one process-wide system configuration.

@@ -59,7 +59,8 @@ TEST_F(SystemConfig, ConnectionSettingsAreReadAndOnlyChosenOnesWritten) {
                 "  <root_key_file>root.der</root_key_file>\n  <client_key_file>client.pem</client_key_file>\n"
                 "  <client_key_passphrase_file>pass.txt</client_key_passphrase_file>\n"
                 "  <verify_certificates>0</verify_certificates>\n  <web_host>www.example.test</web_host>\n"
-                "  <web_port>8080</web_port>\n</system_config_list>\n");
+                "  <web_port>8080</web_port>\n  <spell_check_language>de_DE</spell_check_language>\n"
+                "</system_config_list>\n");
   auto& config = krel_system_config();
   {
     log_capture log;
@@ -76,6 +77,7 @@ TEST_F(SystemConfig, ConnectionSettingsAreReadAndOnlyChosenOnesWritten) {
   EXPECT_EQ(config.verify_certificates(), 0);
   EXPECT_EQ(config.web_host(), "www.example.test");
   EXPECT_EQ(config.web_port(), 8080);
+  EXPECT_EQ(config.spell_check_language(), "de_DE");
 
   ASSERT_EQ(config.save_system_config_file(), 1);
   config.reset_for_test();
@@ -85,6 +87,7 @@ TEST_F(SystemConfig, ConnectionSettingsAreReadAndOnlyChosenOnesWritten) {
   EXPECT_EQ(config.verify_certificates(), 0);
   EXPECT_EQ(config.client_key_passphrase_file(), "pass.txt");
   EXPECT_EQ(config.web_port(), 8080);
+  EXPECT_EQ(config.spell_check_language(), "de_DE");
   EXPECT_FALSE(contains(read_all(config_path("brindlemark.cfg")), "text_port")) << "defaults are not written";
 }
 

@@ -1,0 +1,143 @@
+#include "client/widgets/spell_check/spell_check_part.h"
+
+#include <gspell/gspell.h>
+#include <gtk/gtk.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+
+#include <string>
+
+#include "client/config/system_config.h"
+#include "client/config/tconfig.h"
+#include "client/events/events.h"
+#include "client/input/command_line_input.h"
+#include "client/widgets/spell_check/spell_check_words.h"
+#include "core/log.h"
+
+namespace {
+
+constexpr const char* switch_element = "spell_check";
+
+krel_command_line_input* find_command_line(wxWindow& window) {
+  if (auto* input = dynamic_cast<krel_command_line_input*>(&window)) return input;
+  for (wxWindow* child : window.GetChildren()) {
+    if (krel_command_line_input* input = find_command_line(*child)) return input;
+  }
+  return nullptr;
+}
+
+class spell_check_part : public main_window_part {
+ public:
+  void create(main_window_services& services) override {
+    services_ = &services;
+    config_ = &TConfig::instance();
+    config_->register_key({switch_element, 0, 0, 1});
+    add_menu_item(services.frame());
+  }
+
+  void attach(event_hub& events) override {
+    subscriptions.push_back(events.subscribe<input_hidden_event>([this](const input_hidden_event& e) {
+      hidden_ = e.hidden != 0;
+      apply();
+    }));
+  }
+
+  // Every part is created by now, the command line with its text view among them.
+  void start() override {
+    input_ = find_command_line(services_->frame());
+    GtkWidget* widget = input_ ? input_->GetConnectWidget() : nullptr;
+    if (!widget || !GTK_IS_TEXT_VIEW(widget)) {
+      if (debug_level > 0) log_printf("spell_check_part - the command line has no text view to check.\n");
+      return;
+    }
+    view_ = GTK_TEXT_VIEW(widget);
+    const std::string& code = krel_system_config().spell_check_language();
+    const GspellLanguage* language =
+        plausible_language_code(code) ? gspell_language_lookup(code.c_str()) : nullptr;
+    if (!language) {
+      if (debug_level > 0) log_printf("spell_check_part - no dictionary for '%s', using the default.\n", code.c_str());
+      language = gspell_language_get_default();
+    }
+    checker_ = gspell_checker_new(language);
+    gspell_text_buffer_set_spell_checker(gspell_text_buffer_get_from_gtk_text_buffer(gtk_text_view_get_buffer(view_)),
+                                         checker_);
+    gspell_text_view_set_enable_language_menu(gspell_text_view_get_from_gtk_text_view(view_), TRUE);
+    input_->Bind(wxEVT_TEXT, &spell_check_part::on_text, this);
+    apply();
+  }
+
+  void apply_all_settings(const character_config& config) override {
+    on_ = config.get_extra(switch_element) != 0;
+    apply();
+  }
+
+  void release() override {
+    if (input_) input_->Unbind(wxEVT_TEXT, &spell_check_part::on_text, this);
+    input_ = nullptr;
+    view_ = nullptr;
+    if (checker_) g_object_unref(checker_);
+    checker_ = nullptr;
+    if (menu_id_ == wxID_NONE) return;
+    services_->frame().Unbind(wxEVT_MENU, &spell_check_part::on_menu, this, menu_id_);
+    if (wxMenuBar* bar = services_->frame().GetMenuBar()) {
+      if (wxMenuItem* item = bar->FindItem(menu_id_)) item->GetMenu()->Destroy(item);
+    }
+    wxWindow::UnreserveControlId(menu_id_);
+    menu_id_ = wxID_NONE;
+  }
+
+ private:
+  void add_menu_item(wxFrame& frame) {
+    wxMenuBar* bar = frame.GetMenuBar();
+    const int index = bar ? bar->FindMenu("Preferences") : wxNOT_FOUND;
+    if (index == wxNOT_FOUND) return;
+    menu_id_ = wxWindow::NewControlId();
+    bar->GetMenu(static_cast<size_t>(index))->AppendCheckItem(menu_id_, "Check Spelling in the Command Line");
+    frame.Bind(wxEVT_MENU, &spell_check_part::on_menu, this, menu_id_);
+  }
+  void on_menu(wxCommandEvent&) {
+    on_ = !on_;
+    config_->set_extra(switch_element, on_ ? 1 : 0);
+    apply();
+  }
+
+  // Underlines only while on and not hidden: underlined words would show a password's shape.
+  void apply() {
+    if (wxMenuBar* bar = services_->frame().GetMenuBar(); bar && menu_id_ != wxID_NONE) bar->Check(menu_id_, on_);
+    if (!view_) return;
+    gspell_text_view_set_inline_spell_checking(gspell_text_view_get_from_gtk_text_view(view_), checking());
+    if (debug_level > 1) log_printf("spell_check_part - spell checking %s.\n", checking() ? "on" : "off");
+    reported_.clear();
+  }
+  bool checking() const { return on_ && !hidden_; }
+
+  // For the debug log: which words the checker rejects, each time that list changes.
+  void on_text(wxCommandEvent& event) {
+    event.Skip();
+    if (debug_level < 3 || !checking() || !checker_) return;
+    std::string line = input_->GetValue().ToStdString(wxConvUTF8);
+    std::string report;
+    for (const auto& word : misspelled_words(line, [this](std::string_view w) {
+           return gspell_checker_check_word(checker_, w.data(), static_cast<gssize>(w.size()), nullptr) != FALSE;
+         })) {
+      report += (report.empty() ? "" : " ") + word;
+    }
+    if (report == reported_) return;
+    reported_ = report;
+    if (!report.empty()) log_printf("spell_check_part - misspelled: %s\n", report.c_str());
+  }
+
+  main_window_services* services_ = nullptr;
+  TConfig* config_ = nullptr;
+  krel_command_line_input* input_ = nullptr;
+  GtkTextView* view_ = nullptr;
+  GspellChecker* checker_ = nullptr;
+  bool on_ = false;
+  bool hidden_ = false;
+  std::string reported_;
+  int menu_id_ = wxID_NONE;
+};
+
+}  // namespace
+
+std::unique_ptr<main_window_part> make_spell_check_part() { return std::make_unique<spell_check_part>(); }
