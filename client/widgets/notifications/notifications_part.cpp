@@ -1,6 +1,7 @@
 #include "client/widgets/notifications/notifications_part.h"
 
 #include <wx/frame.h>
+#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/notifmsg.h>
 
@@ -79,9 +80,13 @@ class notifications_part : public main_window_part {
     // The last message is kept until the next one: the desktop may still update or close it.
     last_ = std::make_unique<wxNotificationMessage>(wxString::FromUTF8(note->title), wxString::FromUTF8(note->body),
                                                     &frame);
-    if (!last_->Show(wxNotificationMessage::Timeout_Auto) && debug_level > 0) {
-      log_printf("notifications_part - the desktop did not take the notification.\n");
+    bool shown = false;
+    {
+      // Without a notification service the toolkit would put up an error box for every message.
+      wxLogNull quiet;
+      shown = last_->Show(wxNotificationMessage::Timeout_Auto);
     }
+    if (!shown && debug_level > 0) log_printf("notifications_part - the desktop did not take the notification.\n");
     frame.RequestUserAttention(wxUSER_ATTENTION_INFO);
   }
 
