@@ -268,6 +268,12 @@ void krel_client_system_config::set_session_log(int enable) {
   save_system_config_file();
 }
 
+void krel_client_system_config::set_spell_check_language(const std::string& code) {
+  if (code.empty() || code == spell_check_language_) return;
+  spell_check_language_ = code;
+  save_system_config_file();
+}
+
 const char* krel_client_system_config::effective_game_host() const {
   const auto& option = launch_options().host;
   return option ? option->c_str() : game_host_.c_str();

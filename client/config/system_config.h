@@ -29,6 +29,8 @@ class krel_client_system_config {
   void set_auto_reconnect(int enable);
   // Every connection's shown text is kept in a dated file of "logs" (1) or not (0, the default).
   void set_session_log(int enable);
+  // Saves the file when the language changed.
+  void set_spell_check_language(const std::string& code);
 
   // The identity; a default one is made first if there is none yet.
   const char* get_uuid();

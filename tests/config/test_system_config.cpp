@@ -89,6 +89,10 @@ TEST_F(SystemConfig, ConnectionSettingsAreReadAndOnlyChosenOnesWritten) {
   EXPECT_EQ(config.web_port(), 8080);
   EXPECT_EQ(config.spell_check_language(), "de_DE");
   EXPECT_FALSE(contains(read_all(config_path("brindlemark.cfg")), "text_port")) << "defaults are not written";
+  config.set_spell_check_language("fr_FR");  // a language chosen from the command line's menu
+  config.reset_for_test();
+  ASSERT_EQ(config.load_system_config_file("brindlemark.cfg"), 1);
+  EXPECT_EQ(config.spell_check_language(), "fr_FR");
 }
 
 TEST_F(SystemConfig, DefaultsAndCommandLineOverridesGiveTheEffectiveValues) {

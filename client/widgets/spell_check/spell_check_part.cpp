@@ -59,6 +59,7 @@ class spell_check_part : public main_window_part {
       language = gspell_language_get_default();
     }
     checker_ = gspell_checker_new(language);
+    g_signal_connect(checker_, "notify::language", G_CALLBACK(&spell_check_part::language_chosen), this);
     gspell_text_buffer_set_spell_checker(gspell_text_buffer_get_from_gtk_text_buffer(gtk_text_view_get_buffer(view_)),
                                          checker_);
     gspell_text_view_set_enable_language_menu(gspell_text_view_get_from_gtk_text_view(view_), TRUE);
@@ -75,7 +76,10 @@ class spell_check_part : public main_window_part {
     if (input_) input_->Unbind(wxEVT_TEXT, &spell_check_part::on_text, this);
     input_ = nullptr;
     view_ = nullptr;
-    if (checker_) g_object_unref(checker_);
+    if (checker_) {
+      g_signal_handlers_disconnect_by_data(checker_, this);
+      g_object_unref(checker_);
+    }
     checker_ = nullptr;
     if (menu_id_ == wxID_NONE) return;
     services_->frame().Unbind(wxEVT_MENU, &spell_check_part::on_menu, this, menu_id_);
@@ -110,6 +114,15 @@ class spell_check_part : public main_window_part {
     reported_.clear();
   }
   bool checking() const { return on_ && !hidden_; }
+
+  // A language chosen from the context menu stays the dictionary of later runs.
+  static void language_chosen(GspellChecker* checker, GParamSpec*, gpointer) {
+    const GspellLanguage* language = gspell_checker_get_language(checker);
+    if (!language) return;
+    const char* code = gspell_language_get_code(language);
+    if (debug_level > 1) log_printf("spell_check_part - language %s.\n", code);
+    krel_system_config().set_spell_check_language(code);
+  }
 
   // For the debug log: which words the checker rejects, each time that list changes.
   void on_text(wxCommandEvent& event) {
