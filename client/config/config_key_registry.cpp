@@ -26,7 +26,8 @@ bool read_otherwise(std::string_view element) {
 bool config_key_registry::add(extra_config_key key) {
   if (key.element.empty() || key.low > key.high) return false;
   if (key.default_value < key.low || key.default_value > key.high) return false;
-  if (config_key_by_element(key.element.c_str()) || read_otherwise(key.element) || find(key.element)) return false;
+  if (const extra_config_key* known = find(key.element)) return *known == key;
+  if (config_key_by_element(key.element.c_str()) || read_otherwise(key.element)) return false;
   keys_.push_back(std::move(key));
   return true;
 }

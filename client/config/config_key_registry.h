@@ -16,12 +16,14 @@ struct extra_config_key {
   int high = 1;
 
   int sane(int value) const { return value < low || value > high ? default_value : value; }
+  bool operator==(const extra_config_key&) const = default;
 };
 
 class config_key_registry {
  public:
   // False, and nothing registered, for an element the fixed table or an earlier registration
-  // already uses, for an empty element name, or for a default outside the range.
+  // already uses, for an empty element name, or for a default outside the range. The same key
+  // registered again (a part made a second time) is accepted and kept once.
   bool add(extra_config_key key);
   const extra_config_key* find(std::string_view element) const;
   const std::vector<extra_config_key>& keys() const { return keys_; }

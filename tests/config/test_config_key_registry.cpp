@@ -11,11 +11,12 @@ using ConfigKeyRegistry = config_directory_test;
 TEST(ConfigKeyRegistryNames, ElementsAlreadyReadOtherwiseAreRefused) {
   config_key_registry keys;
   EXPECT_TRUE(keys.add({"meter_enable", 0, 0, 1}));
+  EXPECT_TRUE(keys.add({"meter_enable", 0, 0, 1})) << "the same key again, from a part made a second time";
   const struct {
     extra_config_key key;
     const char* why;
   } refused[] = {
-      {{"meter_enable", 1, 0, 1}, "registered before"},
+      {{"meter_enable", 1, 0, 1}, "registered before, with another default"},
       {{"status_bar", 0, 0, 1}, "in the key table"},
       {{"font", 0, 0, 1}, "a text field"},
       {{"popup_window_list", 0, 0, 1}, "the popup list"},
