@@ -112,9 +112,10 @@ class AcceptedSocketTest : public ::testing::Test {
 };
 
 TEST_F(AcceptedSocketTest, OurClientCompletesTheServerHandshakeAndBothSidesTalk) {
+  // Before the server, whose end drains the registry: the client socket writes here as it goes.
+  socket_record client_record;
   accepting_server server(context.get());
   ASSERT_TRUE(server.opened);
-  socket_record client_record;
   auto* client = new recording_socket(&client_record, server.port(), true);
   client->set_tls_host_name("127.0.0.1");
   ASSERT_EQ(client->start_connection("127.0.0.1", server.port()), 1);
