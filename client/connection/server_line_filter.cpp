@@ -247,6 +247,7 @@ void server_line_filter::judge_line(bool prompt) {
   in_hook_ = false;
   // The hook may have let go of the filter's hook; the line is still shown as judged.
   show_line(verdict, prefix);
+  if (out_.size() >= write_limit) flush_out();
   if (prompt) {
     if (!line_open_) open_shown_ = !verdict.gag;
     line_open_ = true;
@@ -328,11 +329,21 @@ void server_line_filter::pass_pending() {
   pending_.clear();
 }
 
+// A piece ends after its last line end when it has one, so each write (and its entry in the
+// debug log) holds whole lines.
 void server_line_filter::flush_out() {
   if (out_.empty()) return;
   std::string text = std::move(out_);
   out_.clear();
-  inner_.write_ansi_text(text.data(), int(text.size()));
+  for (size_t at = 0; at < text.size();) {
+    size_t length = std::min(write_limit, text.size() - at);
+    if (at + length < text.size()) {
+      const size_t line_end = text.rfind('\n', at + length - 1);
+      if (line_end != std::string::npos && line_end >= at) length = line_end + 1 - at;
+    }
+    inner_.write_ansi_text(text.data() + at, int(length));
+    at += length;
+  }
 }
 
 void server_line_filter::run_deferred() {

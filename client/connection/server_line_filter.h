@@ -48,6 +48,9 @@ class server_line_filter : public output_display, public server_text_passes {
  public:
   // A line that grows past this without a line end is judged as it stands and passed on.
   static constexpr size_t line_limit = 64 * 1024;
+  // The judged text goes on in writes of at most this many bytes, the size of the parser's own
+  // runs, so a flood in one read pass is neither held whole nor handed on in one piece.
+  static constexpr size_t write_limit = 10000;
 
   explicit server_line_filter(output_display& inner) : inner_(inner) {}
 

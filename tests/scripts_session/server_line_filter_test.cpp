@@ -5,6 +5,7 @@
 // the line it judged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,12 @@ class recording_output : public output_display {
  public:
   std::string text;
   int writes = 0;
+  size_t largest = 0;
+  bool pieces_end_lines = true;  // every write but the last one ended with a line end
   void write_ansi_text(const char* bytes, int length) override {
+    if (!text.empty() && text.back() != '\n') pieces_end_lines = false;
     text.append(bytes, size_t(length));
+    largest = std::max(largest, size_t(length));
     ++writes;
   }
   void write_text(const char* t) override { text += "{text:" + std::string(t) + "}"; }
@@ -210,6 +215,28 @@ TEST(ServerLineFilter, ALineWithoutEndIsJudgedAtTheLimit) {
   ASSERT_EQ(f.hook.seen.size(), 2u);
   EXPECT_EQ(f.hook.seen[0].size(), server_line_filter::line_limit);
   EXPECT_EQ(f.output.text, endless + "\n");
+  EXPECT_LE(f.output.largest, server_line_filter::write_limit);
+}
+
+// A burst of many lines in one read pass (the parser hands it on in runs of 10000 bytes) is
+// judged line by line and reaches the display in writes no larger than the parser's own, each
+// holding whole lines, never as one write of the whole pass.
+TEST(ServerLineFilter, AFloodInOneReadPassIsWrittenInBoundedPiecesOfWholeLines) {
+  std::string burst = "\x1b[36mThe chronicle:\x1b[0m";
+  for (int day = 1; day <= 1500; ++day) burst += "\nDay " + std::to_string(day) + ": the red bell rang.";
+  burst += "\n";
+  for (bool gagged : {false, true}) {
+    filter_fixture f;
+    if (gagged) burst.replace(burst.find("Day 700:"), 3, "GAG");
+    f.pass(burst, 10000);
+    EXPECT_EQ(f.hook.seen.size(), 1501u);
+    EXPECT_EQ(f.hook.seen.back(), "Day 1500: the red bell rang.");
+    EXPECT_LE(f.output.largest, server_line_filter::write_limit) << gagged;
+    EXPECT_GT(f.output.writes, 1) << gagged;
+    EXPECT_TRUE(f.output.pieces_end_lines) << gagged;
+    EXPECT_NE(f.output.text.find("Day 1500: the " + red_on + "red\x1b[0m bell rang.\n"), std::string::npos);
+    EXPECT_EQ(f.output.text.find(" 700: ") == std::string::npos, gagged) << "a hidden line in the flood";
+  }
 }
 
 TEST(ServerLineFilter, DroppingTheHookPassesTheHeldLineOn) {
