@@ -43,13 +43,15 @@ endfunction()
 # starting from fuzz/corpus/<name> when that folder exists.
 # Without it: the same entry point linked to a replay driver that feeds the corpus files and a
 # fixed set of generated inputs, so the ordinary test run keeps the target compiling and honest.
+# The test command's sanitizer tree (BRINDLEMARK_LIBFUZZER) builds the libFuzzer binaries: each
+# starts from its corpus and mutates it under ASan+UBSan, which is what the replay would do there.
 function(brindlemark_add_fuzzer name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   set(corpus ${CMAKE_SOURCE_DIR}/fuzz/corpus/${name})
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
-  if(BRINDLEMARK_FUZZ)
+  if(BRINDLEMARK_FUZZ OR BRINDLEMARK_LIBFUZZER)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     set(work ${CMAKE_BINARY_DIR}/fuzz/work_${name})
     set(seed_args "")
