@@ -1,11 +1,13 @@
 #include "client/widgets/lag_meter/lag_meter_part.h"
 
 #include <wx/frame.h>
-#include <wx/menu.h>
+
+#include <optional>
 
 #include "client/config/tconfig.h"
 #include "client/events/events.h"
 #include "client/layout/main_window_layout.h"
+#include "client/widget_base/part_menu_item.h"
 #include "client/widgets/lag_meter/lag_meter_model.h"
 #include "client/widgets/lag_meter/lag_meter_window.h"
 #include "client/widgets/lag_meter/lag_meter_word.h"
@@ -25,7 +27,7 @@ class lag_meter_part : public main_window_part {
     config_->register_key({switch_element, 0, 0, 1});
     window_ = new lag_meter_window(&services.frame(), model_, [] { return now_ms(); });
     window_->Hide();
-    add_menu_item(services.frame());
+    menu_item_.emplace(services.frame(), "Preferences", "La&g Meter", [this] { on_menu(); });
   }
 
   void attach(event_hub& events) override {
@@ -68,27 +70,10 @@ class lag_meter_part : public main_window_part {
     if (model_.expire(now_ms()) && shown_) window_->Refresh();
   }
 
-  void release() override {
-    if (menu_id_ == wxID_NONE) return;
-    services_->frame().Unbind(wxEVT_MENU, &lag_meter_part::on_menu, this, menu_id_);
-    if (wxMenuBar* bar = services_->frame().GetMenuBar()) {
-      if (wxMenuItem* item = bar->FindItem(menu_id_)) item->GetMenu()->Destroy(item);
-    }
-    wxWindow::UnreserveControlId(menu_id_);
-    menu_id_ = wxID_NONE;
-  }
+  void release() override { menu_item_.reset(); }
 
  private:
-  // At the end of the Preferences menu, under an identifier the toolkit hands out.
-  void add_menu_item(wxFrame& frame) {
-    wxMenuBar* bar = frame.GetMenuBar();
-    const int index = bar ? bar->FindMenu("Preferences") : wxNOT_FOUND;
-    if (index == wxNOT_FOUND) return;
-    menu_id_ = wxWindow::NewControlId();
-    bar->GetMenu(static_cast<size_t>(index))->AppendCheckItem(menu_id_, "La&g Meter");
-    frame.Bind(wxEVT_MENU, &lag_meter_part::on_menu, this, menu_id_);
-  }
-  void on_menu(wxCommandEvent&) {
+  void on_menu() {
     if (debug_level > 2) log_printf("lag_meter_part - menu entry chosen.\n");
     switch_to(!shown_);
   }
@@ -98,7 +83,7 @@ class lag_meter_part : public main_window_part {
     show(on);
   }
   void show(bool on) {
-    if (wxMenuBar* bar = services_->frame().GetMenuBar(); bar && menu_id_ != wxID_NONE) bar->Check(menu_id_, on);
+    if (menu_item_) menu_item_->check(on);
     if (on == shown_) return;
     shown_ = on;
     if (debug_level > 1) log_printf("lag_meter_part - the lag meter is %s.\n", on ? "shown" : "hidden");
@@ -111,7 +96,7 @@ class lag_meter_part : public main_window_part {
   lag_meter_window* window_ = nullptr;  // owned by the frame
   bool shown_ = false;
   int request_index_ = -1;
-  int menu_id_ = wxID_NONE;
+  std::optional<part_menu_item> menu_item_;  // at the end of Preferences
 };
 
 }  // namespace

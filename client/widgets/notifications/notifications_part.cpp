@@ -2,11 +2,13 @@
 
 #include <wx/frame.h>
 #include <wx/log.h>
-#include <wx/menu.h>
 #include <wx/notifmsg.h>
+
+#include <optional>
 
 #include "client/config/tconfig.h"
 #include "client/events/events.h"
+#include "client/widget_base/part_menu_item.h"
 #include "client/widgets/notifications/notification_model.h"
 #include "core/clock.h"
 #include "core/log.h"
@@ -33,7 +35,10 @@ class notifications_part : public main_window_part {
     services_ = &services;
     config_ = &TConfig::instance();
     for (const auto& k : kinds) config_->register_key({k.element, k.default_value, 0, 1});
-    add_menu_items(services.frame());
+    // At the end of Preferences, in the order of kinds.
+    for (size_t i = 0; i < kind_count; ++i) {
+      menu_items_[i].emplace(services.frame(), "Preferences", kinds[i].label, [this, i] { on_menu(i); });
+    }
   }
 
   void attach(event_hub& events) override {
@@ -57,14 +62,7 @@ class notifications_part : public main_window_part {
 
   void release() override {
     last_.reset();
-    wxMenuBar* bar = services_ ? services_->frame().GetMenuBar() : nullptr;
-    for (int& id : menu_ids_) {
-      if (id == wxID_NONE) continue;
-      services_->frame().Unbind(wxEVT_MENU, &notifications_part::on_menu, this, id);
-      if (wxMenuItem* item = bar ? bar->FindItem(id) : nullptr) item->GetMenu()->Destroy(item);
-      wxWindow::UnreserveControlId(id);
-      id = wxID_NONE;
-    }
+    for (auto& item : menu_items_) item.reset();
   }
 
  private:
@@ -90,40 +88,23 @@ class notifications_part : public main_window_part {
     frame.RequestUserAttention(wxUSER_ATTENTION_INFO);
   }
 
-  // At the end of the Preferences menu, under identifiers the toolkit hands out.
-  void add_menu_items(wxFrame& frame) {
-    wxMenuBar* bar = frame.GetMenuBar();
-    const int index = bar ? bar->FindMenu("Preferences") : wxNOT_FOUND;
-    if (index == wxNOT_FOUND) return;
-    wxMenu* menu = bar->GetMenu(static_cast<size_t>(index));
-    for (size_t i = 0; i < kind_count; ++i) {
-      menu_ids_[i] = wxWindow::NewControlId();
-      menu->AppendCheckItem(menu_ids_[i], kinds[i].label);
-      frame.Bind(wxEVT_MENU, &notifications_part::on_menu, this, menu_ids_[i]);
-    }
-  }
-
-  void on_menu(wxCommandEvent& event) {
-    for (size_t i = 0; i < kind_count; ++i) {
-      if (event.GetId() != menu_ids_[i]) continue;
-      bool on = !(policy_.switches.*kinds[i].field);
-      if (debug_level > 2) log_printf("notifications_part - %s %s.\n", kinds[i].element, on ? "on" : "off");
-      config_->set_extra(kinds[i].element, on ? 1 : 0);
-      set_switch(i, on);
-    }
+  void on_menu(size_t i) {
+    bool on = !(policy_.switches.*kinds[i].field);
+    if (debug_level > 2) log_printf("notifications_part - %s %s.\n", kinds[i].element, on ? "on" : "off");
+    config_->set_extra(kinds[i].element, on ? 1 : 0);
+    set_switch(i, on);
   }
 
   void set_switch(size_t i, bool on) {
     policy_.switches.*kinds[i].field = on;
-    wxMenuBar* bar = services_->frame().GetMenuBar();
-    if (bar && menu_ids_[i] != wxID_NONE) bar->Check(menu_ids_[i], on);
+    if (menu_items_[i]) menu_items_[i]->check(on);
   }
 
   main_window_services* services_ = nullptr;
   TConfig* config_ = nullptr;
   notification_policy policy_;
   std::unique_ptr<wxNotificationMessage> last_;
-  int menu_ids_[kind_count] = {wxID_NONE, wxID_NONE, wxID_NONE};
+  std::optional<part_menu_item> menu_items_[kind_count];
 };
 
 }  // namespace

@@ -3,14 +3,15 @@
 #include <gspell/gspell.h>
 #include <gtk/gtk.h>
 #include <wx/frame.h>
-#include <wx/menu.h>
 
+#include <optional>
 #include <string>
 
 #include "client/config/system_config.h"
 #include "client/config/tconfig.h"
 #include "client/events/events.h"
 #include "client/input/command_line_input.h"
+#include "client/widget_base/part_menu_item.h"
 #include "client/widgets/spell_check/spell_check_words.h"
 #include "core/log.h"
 
@@ -32,7 +33,7 @@ class spell_check_part : public main_window_part {
     services_ = &services;
     config_ = &TConfig::instance();
     config_->register_key({switch_element, 0, 0, 1});
-    add_menu_item(services.frame());
+    menu_item_.emplace(services.frame(), "Preferences", "Check Spelling in the Command Line", [this] { on_menu(); });
   }
 
   void attach(event_hub& events) override {
@@ -81,25 +82,11 @@ class spell_check_part : public main_window_part {
       g_object_unref(checker_);
     }
     checker_ = nullptr;
-    if (menu_id_ == wxID_NONE) return;
-    services_->frame().Unbind(wxEVT_MENU, &spell_check_part::on_menu, this, menu_id_);
-    if (wxMenuBar* bar = services_->frame().GetMenuBar()) {
-      if (wxMenuItem* item = bar->FindItem(menu_id_)) item->GetMenu()->Destroy(item);
-    }
-    wxWindow::UnreserveControlId(menu_id_);
-    menu_id_ = wxID_NONE;
+    menu_item_.reset();
   }
 
  private:
-  void add_menu_item(wxFrame& frame) {
-    wxMenuBar* bar = frame.GetMenuBar();
-    const int index = bar ? bar->FindMenu("Preferences") : wxNOT_FOUND;
-    if (index == wxNOT_FOUND) return;
-    menu_id_ = wxWindow::NewControlId();
-    bar->GetMenu(static_cast<size_t>(index))->AppendCheckItem(menu_id_, "Check Spelling in the Command Line");
-    frame.Bind(wxEVT_MENU, &spell_check_part::on_menu, this, menu_id_);
-  }
-  void on_menu(wxCommandEvent&) {
+  void on_menu() {
     on_ = !on_;
     config_->set_extra(switch_element, on_ ? 1 : 0);
     apply();
@@ -107,7 +94,7 @@ class spell_check_part : public main_window_part {
 
   // Underlines only while on and not hidden: underlined words would show a password's shape.
   void apply() {
-    if (wxMenuBar* bar = services_->frame().GetMenuBar(); bar && menu_id_ != wxID_NONE) bar->Check(menu_id_, on_);
+    if (menu_item_) menu_item_->check(on_);
     if (!view_) return;
     gspell_text_view_set_inline_spell_checking(gspell_text_view_get_from_gtk_text_view(view_), checking());
     if (debug_level > 1) log_printf("spell_check_part - spell checking %s.\n", checking() ? "on" : "off");
@@ -148,7 +135,7 @@ class spell_check_part : public main_window_part {
   bool on_ = false;
   bool hidden_ = false;
   std::string reported_;
-  int menu_id_ = wxID_NONE;
+  std::optional<part_menu_item> menu_item_;  // at the end of Preferences
 };
 
 }  // namespace

@@ -1,0 +1,33 @@
+#include "client/widget_base/part_menu_item.h"
+
+#include <wx/frame.h>
+#include <wx/menu.h>
+
+#include <utility>
+
+part_menu_item::part_menu_item(wxFrame& frame, const wxString& menu_title, const wxString& label,
+                               std::function<void()> on_chosen)
+    : frame_(&frame), on_chosen_(std::move(on_chosen)), id_(wxID_NONE) {
+  wxMenuBar* bar = frame.GetMenuBar();
+  const int index = bar ? bar->FindMenu(menu_title) : wxNOT_FOUND;
+  if (index == wxNOT_FOUND) return;
+  id_ = wxWindow::NewControlId();
+  bar->GetMenu(static_cast<size_t>(index))->AppendCheckItem(id_, label);
+  frame.Bind(wxEVT_MENU, &part_menu_item::on_menu, this, id_);
+}
+
+part_menu_item::~part_menu_item() {
+  if (id_ == wxID_NONE) return;
+  frame_->Unbind(wxEVT_MENU, &part_menu_item::on_menu, this, id_);
+  if (wxMenuBar* bar = frame_->GetMenuBar()) {
+    if (wxMenuItem* item = bar->FindItem(id_)) item->GetMenu()->Destroy(item);
+  }
+  wxWindow::UnreserveControlId(id_);
+}
+
+void part_menu_item::check(bool on) {
+  if (id_ == wxID_NONE) return;
+  if (wxMenuBar* bar = frame_->GetMenuBar()) bar->Check(id_, on);
+}
+
+void part_menu_item::on_menu(wxCommandEvent&) { on_chosen_(); }
