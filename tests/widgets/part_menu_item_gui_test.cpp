@@ -1,0 +1,113 @@
+// A part's own check item in a real menu bar (under Xvfb): it goes to the end of its menu in the
+// order the parts make theirs, a choice reaches its callback, and once it is gone the menu and the
+// frame's handlers are as they were before. Without the menu nothing is added and nothing fails.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+#include <wx/menu.h>
+
+#include <optional>
+
+#include "client/widget_base/part_menu_item.h"
+
+namespace {
+
+class part_menu_items : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "part_menu_item_gui_test";
+    static char* argv[] = {name, nullptr};
+    wxApp::SetInstance(new wxApp());
+    ASSERT_TRUE(wxEntryStart(argc, argv));
+    wxTheApp->CallOnInit();
+  }
+  static void TearDownTestSuite() { wxEntryCleanup(); }
+
+  void SetUp() override {
+    frame_ = new wxFrame(nullptr, wxID_ANY, "parts");
+    auto* bar = new wxMenuBar();
+    bar->Append(new wxMenu(), "&File");
+    preferences_ = new wxMenu();
+    preferences_->Append(wxID_PREFERENCES, "&Settings...");
+    bar->Append(preferences_, "&Preferences");
+    frame_->SetMenuBar(bar);
+  }
+  void TearDown() override { frame_->Destroy(); }
+
+  // What choosing the item with that identifier does: whether a handler took it.
+  bool choose(int id) {
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(frame_);
+    return frame_->ProcessWindowEvent(event);
+  }
+  wxMenuItem* last_item() { return preferences_->FindItemByPosition(preferences_->GetMenuItemCount() - 1); }
+
+  wxFrame* frame_ = nullptr;
+  wxMenu* preferences_ = nullptr;
+};
+
+TEST_F(part_menu_items, items_go_to_the_end_in_order_and_reach_their_own_callback) {
+  int first_chosen = 0, second_chosen = 0;
+  std::optional<part_menu_item> first, second;
+  first.emplace(*frame_, "Preferences", "&First", [&] { ++first_chosen; });
+  second.emplace(*frame_, "Preferences", "&Second", [&] { ++second_chosen; });
+
+  ASSERT_EQ(preferences_->GetMenuItemCount(), 3u);
+  wxMenuItem* a = preferences_->FindItemByPosition(1);
+  wxMenuItem* b = preferences_->FindItemByPosition(2);
+  EXPECT_EQ(a->GetItemLabel(), "&First");
+  EXPECT_EQ(b->GetItemLabel(), "&Second");
+  EXPECT_TRUE(a->IsCheckable());
+  EXPECT_TRUE(b->IsCheckable());
+  EXPECT_NE(a->GetId(), b->GetId());
+  EXPECT_NE(a->GetId(), wxID_PREFERENCES);
+
+  EXPECT_TRUE(choose(b->GetId()));
+  EXPECT_EQ(first_chosen, 0);
+  EXPECT_EQ(second_chosen, 1);
+
+  second->check(true);
+  EXPECT_TRUE(b->IsChecked());
+  EXPECT_FALSE(a->IsChecked());
+  second->check(false);
+  EXPECT_FALSE(b->IsChecked());
+
+  // The first one goes: the second keeps its place and its handler, the first's choice is no one's.
+  const int first_id = a->GetId();
+  const int second_id = b->GetId();
+  first.reset();
+  ASSERT_EQ(preferences_->GetMenuItemCount(), 2u);
+  EXPECT_EQ(last_item()->GetId(), second_id);
+  EXPECT_FALSE(choose(first_id));
+  EXPECT_EQ(first_chosen, 0);
+  EXPECT_TRUE(choose(second_id));
+  EXPECT_EQ(second_chosen, 2);
+
+  second.reset();
+  ASSERT_EQ(preferences_->GetMenuItemCount(), 1u);
+  EXPECT_EQ(last_item()->GetId(), wxID_PREFERENCES);
+  EXPECT_FALSE(choose(second_id));
+  EXPECT_EQ(second_chosen, 2);
+}
+
+TEST_F(part_menu_items, without_the_menu_nothing_is_added) {
+  int chosen = 0;
+  const size_t before = preferences_->GetMenuItemCount();
+  {
+    part_menu_item item(*frame_, "Options", "&Lost", [&] { ++chosen; });
+    item.check(true);
+    EXPECT_EQ(preferences_->GetMenuItemCount(), before);
+  }
+  // A frame without a menu bar at all.
+  auto* bare = new wxFrame(nullptr, wxID_ANY, "bare");
+  {
+    part_menu_item item(*bare, "Preferences", "&Lost", [&] { ++chosen; });
+    item.check(true);
+  }
+  bare->Destroy();
+  EXPECT_EQ(chosen, 0);
+}
+
+}  // namespace
