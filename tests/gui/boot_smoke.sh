@@ -28,17 +28,25 @@ grep -q ': Opening logfile\.' "$log" || fail "log lacks the opening line"
 perms=$(stat -c %a "$APPDATA/Brindlemark")
 [ "$perms" = "700" ] || fail "configuration folder mode $perms, expected 700"
 
+# Runs a command under Xvfb and prints its output; its exit status is left in $work/code.txt,
+# apart from xvfb-run's own, which can fail in its clean-up when another xvfb-run starts at the
+# same moment.
+run_headed() {
+  rm -f "$work/code.txt"
+  xvfb-run -a sh -c '"$@"; echo $? > "$0"' "$work/code.txt" "$@" 2>/dev/null
+}
+
 # No usable configuration folder: APPDATA names a file.
 echo "not a folder" > "$work/appdata-file"
-out=$(APPDATA="$work/appdata-file" xvfb-run -a "$client" 2>/dev/null)
-code=$?
+out=$(APPDATA="$work/appdata-file" run_headed "$client")
+code=$(cat "$work/code.txt" 2>/dev/null)
 [ "$code" = "1" ] || fail "unusable configuration folder gave exit status $code"
 expected=$'Sorry, unable to set up or get access to the configuration/data directory.\nReason:  unable to get at system config directory'
 # Library notices may come first: with no log open yet they go to standard output.
 [ "$(printf '%s\n' "$out" | tail -n 2)" = "$expected" ] || fail "unexpected boot failure text: $out"
 # No environment to locate the folder at all.
-out=$(env -u APPDATA -u USERPROFILE -u XDG_CONFIG_HOME -u HOME xvfb-run -a "$client" 2>/dev/null)
-code=$?
+out=$(run_headed env -u APPDATA -u USERPROFILE -u XDG_CONFIG_HOME -u HOME "$client")
+code=$(cat "$work/code.txt" 2>/dev/null)
 [ "$code" = "1" ] || fail "missing HOME and APPDATA gave exit status $code"
 [ "$(printf '%s\n' "$out" | tail -n 2)" = "$expected" ] || fail "unexpected boot failure text without HOME: $out"
 echo "boot smoke: ok"
