@@ -13,8 +13,10 @@
 
 class TConfig {
  public:
-  // Created on first use, with the default configuration current.
+  // The application's, created on first use, with the default configuration current. Everything
+  // else receives a TConfig from its owner; tests make their own.
   static TConfig& instance();
+  TConfig();
 
   // The windows' side; null detaches. Setting it also takes the fonts in use into the default
   // configuration.
@@ -126,7 +128,6 @@ class TConfig {
   void reset_for_test();
 
  private:
-  TConfig();
   void fill_defaults(character_config& config);
   void apply_fonts();
 

@@ -53,6 +53,7 @@ class krel_mw : public wxFrame,
   // main_window_services
   wxFrame& frame() override { return *this; }
   dispatch_router& router() override { return router_; }
+  TConfig& config() override;
   void process_command_line(const char* text, int echo) override;
   void process_server_defined_line(const char* text, int echo) override;
   void transfer_focus_main(wxWindow* clicked) override;

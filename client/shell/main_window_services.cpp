@@ -52,6 +52,8 @@ bool krel_mw::cancel_reconnect() {
   return connection && connection->cancel_reconnect();
 }
 
+TConfig& krel_mw::config() { return TConfig::instance(); }
+
 krel_main_ansi_display* krel_mw::main_output_window() { return parts_.main_output->display(); }
 
 void krel_mw::set_play_state(::play_state state) {

@@ -18,6 +18,7 @@ class krel_main_ansi_display;
 class output_display;
 class server_line_hook;
 class tavik_window_listener;
+class TConfig;
 class wxFrame;
 class wxWindow;
 struct layout_parts;
@@ -49,6 +50,9 @@ class main_window_services {
   virtual ~main_window_services() = default;
   virtual wxFrame& frame() = 0;
   virtual dispatch_router& router() = 0;
+  // The character configuration the client runs with: where parts register their keys and read
+  // and store their settings.
+  virtual TConfig& config() = 0;
   // The single entry of every command line (echo 1: shown in the scrollback like a typed line).
   virtual void process_command_line(const char* text, int echo) = 0;
   // A line whose text came from the server (a hint button, a popup): sent to the server as game

@@ -63,6 +63,7 @@ class recording_services : public main_window_services {
   explicit recording_services(wxFrame& frame) : frame_(frame) {}
   wxFrame& frame() override { return frame_; }
   [[noreturn]] dispatch_router& router() override { std::abort(); }  // the widgets here never ask
+  TConfig& config() override { return configuration; }
   void process_command_line(const char* text, int echo) override { sent.push_back({text, echo}); }
   void process_server_defined_line(const char* text, int echo) override {
     sent.push_back({text, echo, entry::server_defined});
@@ -77,6 +78,7 @@ class recording_services : public main_window_services {
   std::vector<sent_line> sent;
   int focus_returns = 0;
   play_state state = play_state::playing;
+  TConfig configuration;
 
  private:
   wxFrame& frame_;

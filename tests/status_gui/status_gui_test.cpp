@@ -286,8 +286,10 @@ struct host_services : main_window_services {
   wxFrame* host_frame = nullptr;
   krel_main_ansi_display* scrollback = nullptr;
   int layouts_requested = 0;
+  TConfig configuration;
   wxFrame& frame() override { return *host_frame; }
   dispatch_router& router() override { std::abort(); }
+  TConfig& config() override { return configuration; }
   void process_command_line(const char*, int) override {}
   void process_server_defined_line(const char*, int) override {}
   void transfer_focus_main(wxWindow*) override {}

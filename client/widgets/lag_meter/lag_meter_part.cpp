@@ -23,7 +23,7 @@ class lag_meter_part : public main_window_part {
  public:
   void create(main_window_services& services) override {
     services_ = &services;
-    config_ = &TConfig::instance();
+    config_ = &services.config();
     config_->register_key({switch_element, 0, 0, 1});
     window_ = new lag_meter_window(&services.frame(), model_, [] { return now_ms(); });
     window_->Hide();

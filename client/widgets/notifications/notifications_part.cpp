@@ -33,7 +33,7 @@ class notifications_part : public main_window_part {
  public:
   void create(main_window_services& services) override {
     services_ = &services;
-    config_ = &TConfig::instance();
+    config_ = &services.config();
     for (const auto& k : kinds) config_->register_key({k.element, k.default_value, 0, 1});
     // At the end of Preferences, in the order of kinds.
     for (size_t i = 0; i < kind_count; ++i) {

@@ -31,7 +31,7 @@ class spell_check_part : public main_window_part {
  public:
   void create(main_window_services& services) override {
     services_ = &services;
-    config_ = &TConfig::instance();
+    config_ = &services.config();
     config_->register_key({switch_element, 0, 0, 1});
     menu_item_.emplace(services.frame(), "Preferences", "Check Spelling in the Command Line", [this] { on_menu(); });
   }
