@@ -259,7 +259,7 @@ TEST_F(panels, a_popup_opens_from_its_button_shows_diverted_text_and_reopens_whe
   // Disconnect: positions are stored; the next session's definition puts the window back.
   manager->destroy_all();
   EXPECT_EQ(manager->find_window_display("Score"), nullptr);
-  popup_geometry stored = TConfig::instance().find_popup_geometry("Score");
+  popup_geometry stored = services->config().find_popup_geometry("Score");
   EXPECT_EQ(stored.x, 130);
   EXPECT_EQ(stored.y, 140);
   pump();
@@ -299,7 +299,7 @@ TEST_F(panels, a_saved_position_off_the_screen_comes_back_to_48) {
   far.y = 9000;
   far.width = 200;
   far.height = 100;
-  TConfig::instance().record_popup_geometry(far);
+  services->config().record_popup_geometry(far);
   krel_popup_manager manager(frame, *services);
   manager.create_window(popup("Who", "Who Is Playing", "who", "noscroll"));
   krel_popup_button* who = manager.find_button("Who");

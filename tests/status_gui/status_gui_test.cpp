@@ -113,12 +113,13 @@ class status_widgets : public ::testing::Test {
     host = new wxPanel(frame);
     scrollback = new krel_main_ansi_display(host);
     scrollback->SetSize(0, 0, 700, 300);
-    bar = new krel_status_bar(host);
+    widget_config = new TConfig();
+    bar = new krel_status_bar(host, *widget_config);
     bar->scrollback = [] { return scrollback; };
     bar->place(0, 420, 700, 21);
-    vitals = new krel_status_display(host);
+    vitals = new krel_status_display(host, *widget_config);
     vitals->place(0, 350, 700, 42);
-    group = new krel_group_display(host);
+    group = new krel_group_display(host, *widget_config);
     group->set_rect(720, 10, 160, 40);
     frame->Show();
     tick(25);
@@ -127,7 +128,10 @@ class status_widgets : public ::testing::Test {
     frame->Destroy();
     tick(5);
     wxEntryCleanup();
+    delete widget_config;
   }
+  // The configuration the windows read their switches from.
+  static TConfig* widget_config;
   static wxFrame* frame;
   static wxPanel* host;
   static krel_main_ansi_display* scrollback;
@@ -136,6 +140,7 @@ class status_widgets : public ::testing::Test {
   static krel_group_display* group;
 };
 
+TConfig* status_widgets::widget_config = nullptr;
 wxFrame* status_widgets::frame = nullptr;
 wxPanel* status_widgets::host = nullptr;
 krel_main_ansi_display* status_widgets::scrollback = nullptr;
@@ -225,10 +230,10 @@ TEST_F(status_widgets, vitals_follow_a_fight) {
   EXPECT_EQ(after.at(l.enemy_x + l.bar_width - 2, l.enemy_y + 2), 0u) << "the enemy hurt";
 
   // The fight ends with the enemy bar switched off: its part goes.
-  TConfig::instance().set_enemy_hpbar_enable(0);
+  widget_config->set_enemy_hpbar_enable(0);
   vitals->set_enemy("", -1);
   EXPECT_FALSE(vitals->model().show_enemy());
-  TConfig::instance().set_enemy_hpbar_enable(1);
+  widget_config->set_enemy_hpbar_enable(1);
   vitals->set_parts(1, 1, 1);
 
   // The frame flash blinks the top edge white and black, then stops.
@@ -312,7 +317,7 @@ TEST_F(status_widgets, parts_follow_the_settings_through_the_layout_pass) {
   services.scrollback = scrollback;
   std::unique_ptr<main_window_part> parts[] = {make_group_display_part(), make_status_display_part(),
                                                make_status_bar_part()};
-  TConfig& config = TConfig::instance();
+  TConfig& config = services.config();
   for (auto& part : parts) part->create(services);
   auto* status_bar = static_cast<krel_status_bar*>(part_window(frame, "main status bar"));
   auto* status_display = static_cast<krel_status_display*>(part_window(frame, "main status display"));

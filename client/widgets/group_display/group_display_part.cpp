@@ -15,7 +15,7 @@ class group_display_part : public main_window_part {
  public:
   void create(main_window_services& services) override {
     services_ = &services;
-    window_ = new krel_group_display(&services.frame());
+    window_ = new krel_group_display(&services.frame(), services.config());
     window_->height_changed = [this] { services_->request_layout(); };
   }
   // A height change asks the main window for a layout itself, so the dispatch needs no answer.
@@ -36,8 +36,8 @@ class group_display_part : public main_window_part {
       window_->set_placement(group_placement::docked);
       krel_docked_window docked;
       docked.window = window_;
-      docked.visible = [w = window_] {
-        return TConfig::instance().get_group_status_display() != 0 && w->has_members();
+      docked.visible = [w = window_, &config = services_->config()] {
+        return config.get_group_status_display() != 0 && w->has_members();
       };
       docked.required_height = [w = window_] { return w->required_height(); };
       docked_in_ = main;

@@ -4,7 +4,8 @@
 #include "client/widget_base/button_themes.h"
 #include "client/widget_base/fonts.h"
 
-krel_group_display::krel_group_display(wxWindow* parent) : krel_embedded_window(parent) {
+krel_group_display::krel_group_display(wxWindow* parent, const TConfig& config)
+    : krel_embedded_window(parent), config_(config) {
   SetName("main group display");
   model_.set_font(button_font());
   Hide();
@@ -22,7 +23,7 @@ int krel_group_display::update_group(const char* text) {
     set_size(GetSize().GetWidth(), model_.required_height());
     if (height_changed) height_changed();
   }
-  Show(TConfig::instance().get_group_status_display() != 0);
+  Show(config_.get_group_status_display() != 0);
   mark_dirty();
   return height_changed_now ? 1 : 0;
 }
@@ -49,7 +50,7 @@ void krel_group_display::refresh_if_dirty() {
 void krel_group_display::resized(int) { mark_dirty(); }
 
 void krel_group_display::render(krel_bitmap& bitmap) {
-  const TConfig& config = TConfig::instance();
+  const TConfig& config = config_;
   krel_group_look look;
   look.placement = placement_;
   look.vertical = config.get_group_status_display() != 2;

@@ -7,9 +7,12 @@
 #include "client/widget_base/embedded_window.h"
 #include "client/widgets/group_display/group_model.h"
 
+class TConfig;
+
 class krel_group_display : public krel_embedded_window {
  public:
-  explicit krel_group_display(wxWindow* parent);
+  // The configuration gives the switch and the look (columns or rows, inverted bars).
+  krel_group_display(wxWindow* parent, const TConfig& config);
 
   // One status update: every line a member. Returns 1 when the display's height changed.
   int update_group(const char* text);
@@ -39,6 +42,7 @@ class krel_group_display : public krel_embedded_window {
  private:
   void OnMotion(wxMouseEvent& event);
 
+  const TConfig& config_;
   krel_group_model model_;
   group_placement placement_ = group_placement::own_area;
   bool dirty_ = false;

@@ -177,7 +177,7 @@ void krel_popup_manager::store_geometry(const popup_record& record, bool zero) {
   } else {
     return;
   }
-  TConfig::instance().record_popup_geometry(g);
+  window_.config().record_popup_geometry(g);
 }
 
 void krel_popup_manager::create_window(const popup_definition& definition) {
@@ -195,7 +195,7 @@ void krel_popup_manager::create_window(const popup_definition& definition) {
   auto record = std::make_unique<popup_record>();
   record->definition = checked;
   auto* window = new krel_popup_window(&window_.frame(), checked, window_.text_window_listener());
-  popup_geometry saved = TConfig::instance().find_popup_geometry(checked.name.c_str());
+  popup_geometry saved = window_.config().find_popup_geometry(checked.name.c_str());
   if (saved.width > 0 && saved.height > 0) {
     window->SetClientSize(saved.width, saved.height);
   } else {
@@ -204,7 +204,7 @@ void krel_popup_manager::create_window(const popup_definition& definition) {
   }
   window->Move(saved.x, saved.y);
   saved.name = checked.name;
-  TConfig::instance().record_popup_geometry(saved);
+  window_.config().record_popup_geometry(saved);
 
   record->button = new krel_popup_button(parent(), *this, checked.name, window);
   int id = static_cast<int>(records_.size());

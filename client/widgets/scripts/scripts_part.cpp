@@ -27,7 +27,7 @@ class scripts_part : public main_window_part, public script_session_window {
   }
   // After every part is up, so what the scripts echo or send has somewhere to go.
   void start() override {
-    session_->engine().set_stored_items(TConfig::instance().current().scripts);
+    session_->engine().set_stored_items(window_->config().current().scripts);
     session_->start();
     window_->offer_scripts(session_.get(), session_.get());
   }
@@ -69,11 +69,12 @@ class scripts_part : public main_window_part, public script_session_window {
   // OK: the character configuration keeps the lists (saved at once) and the engine runs them
   // from now on, in place of the ones it had.
   void edit_items(wxCommandEvent&) {
-    character_config& config = TConfig::instance().current();
+    TConfig& configuration = window_->config();
+    character_config& config = configuration.current();
     std::optional<script_items> edited = edit_script_items(&window_->frame(), config.scripts);
     if (!edited || released_) return;
     config.scripts = std::move(*edited);
-    TConfig::instance().save_character_config_file();
+    configuration.save_character_config_file();
     script_engine& engine = session_->engine();
     engine.set_stored_items(config.scripts);
     std::string text = "\nAliases and Triggers: " + std::to_string(config.scripts.aliases.size()) + " aliases, " +

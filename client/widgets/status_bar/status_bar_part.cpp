@@ -13,7 +13,7 @@ class status_bar_part : public main_window_part {
  public:
   void create(main_window_services& services) override {
     services_ = &services;
-    window_ = new krel_status_bar(&services.frame());
+    window_ = new krel_status_bar(&services.frame(), services.config());
     window_->focus_back = [this](wxWindow* w) { services_->transfer_focus_main(w); };
     window_->scrollback = [this] { return services_->main_output_window(); };
   }

@@ -4,8 +4,8 @@
 #include "client/display/textctrl_window.h"
 #include "client/widget_base/fonts.h"
 
-krel_status_bar::krel_status_bar(wxWindow* parent)
-    : krel_status_display_base(parent, krel_status_bar_model::frame_edges), sky_(new krel_sky_bar(this)) {
+krel_status_bar::krel_status_bar(wxWindow* parent, const TConfig& config)
+    : krel_status_display_base(parent, krel_status_bar_model::frame_edges), config_(config), sky_(new krel_sky_bar(this)) {
   SetName("main status bar");
   Bind(wxEVT_MOTION, &krel_status_bar::OnMotion, this);
   Bind(wxEVT_LEFT_DOWN, &krel_status_bar::OnLeftDown, this);
@@ -35,7 +35,7 @@ void krel_status_bar::set_icons(const int icons[5]) {
 void krel_status_bar::reset_status_bar() {
   model_.reset();
   show(0);
-  show_sky_bar(TConfig::instance().get_sky_bar());
+  show_sky_bar(config_.get_sky_bar());
   relayout();
 }
 

@@ -8,11 +8,13 @@
 #include "client/widgets/status_bar/status_bar_model.h"
 #include "client/widgets/status_display/status_display_base.h"
 
+class TConfig;
 class krel_main_ansi_display;
 
 class krel_status_bar : public krel_status_display_base {
  public:
-  explicit krel_status_bar(wxWindow* parent);
+  // The configuration gives the sky bar's switch when the bar starts over.
+  krel_status_bar(wxWindow* parent, const TConfig& config);
 
   void show(int on);
   void show_sky_bar(int on);
@@ -40,6 +42,7 @@ class krel_status_bar : public krel_status_display_base {
   void OnMotion(wxMouseEvent& event);
   void OnLeftDown(wxMouseEvent& event);
 
+  const TConfig& config_;
   krel_status_bar_model model_;
   krel_sky_bar* sky_;
   bool drawn_held_ = false;

@@ -13,7 +13,7 @@ class status_display_part : public main_window_part {
  public:
   void create(main_window_services& services) override {
     services_ = &services;
-    window_ = new krel_status_display(&services.frame());
+    window_ = new krel_status_display(&services.frame(), services.config());
     window_->focus_back = [this](wxWindow* w) { services_->transfer_focus_main(w); };
   }
   void attach(event_hub& events) override {

@@ -3,7 +3,8 @@
 #include "client/config/tconfig.h"
 #include "client/widget_base/fonts.h"
 
-krel_status_display::krel_status_display(wxWindow* parent) : krel_status_display_base(parent, 0) {
+krel_status_display::krel_status_display(wxWindow* parent, const TConfig& config)
+    : krel_status_display_base(parent, 0), config_(config) {
   SetName("main status display");
   Bind(wxEVT_MOTION, &krel_status_display::OnMotion, this);
 }
@@ -22,7 +23,7 @@ void krel_status_display::set_vitals(const int values[6]) {
 
 void krel_status_display::set_enemy(const char* name, int health_percent) {
   const bool had_enemy_part = model_.show_enemy();
-  if (model_.set_enemy(name, health_percent, TConfig::instance().get_enemy_hpbar_enable())) mark_dirty();
+  if (model_.set_enemy(name, health_percent, config_.get_enemy_hpbar_enable())) mark_dirty();
   if (had_enemy_part != model_.show_enemy()) {
     relayout();
     mark_dirty();

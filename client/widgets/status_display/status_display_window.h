@@ -5,9 +5,12 @@
 #include "client/widgets/status_display/status_display_base.h"
 #include "client/widgets/status_display/vitals_model.h"
 
+class TConfig;
+
 class krel_status_display : public krel_status_display_base {
  public:
-  explicit krel_status_display(wxWindow* parent);
+  // The configuration says whether a fight shows the enemy's bar.
+  krel_status_display(wxWindow* parent, const TConfig& config);
 
   experience_figures& experience() { return model_.experience(); }
   void repaint() { mark_dirty(); }
@@ -31,5 +34,6 @@ class krel_status_display : public krel_status_display_base {
  private:
   void OnMotion(wxMouseEvent& event);
 
+  const TConfig& config_;
   krel_vitals_model model_;
 };
