@@ -19,9 +19,9 @@ class automap_part : public main_window_part, public automap_controls {
  public:
   void create(main_window_services& window) override {
     window_ = &window;
-    display_ = new krel_automap_display(&window.frame(), TConfig::instance().get_automap_size());
+    display_ = new krel_automap_display(&window.frame(), window.config().get_automap_size());
     frame_ = new krel_automap_frame(&window.frame());
-    frame_->on_close = [] { TConfig::instance().set_automap_display(0); };
+    frame_->on_close = [this] { window_->config().set_automap_display(0); };
     automap_state& map = display_->map();
     map.logged_in = [this] { return window_->current_play_state() == play_state::playing; };
     // The bump's thud goes to whichever part plays sounds (silent when there is none).
@@ -47,7 +47,7 @@ class automap_part : public main_window_part, public automap_controls {
   }
 
   void apply_layout(const layout_result& result) override {
-    const bool shown = TConfig::instance().get_automap_display() != 0;
+    const bool shown = window_->config().get_automap_display() != 0;
     switch (place_) {
       case map_place::main_window:
         if (result.map_display.shown) {
@@ -85,7 +85,7 @@ class automap_part : public main_window_part, public automap_controls {
       docked.height = [this] { return display_->display_height(); };
       docked.border = [] { return automap_display_state::border; };
       docked.visible = [this] {
-        return TConfig::instance().get_automap_display() != 0 && window_->current_play_state() == play_state::playing;
+        return window_->config().get_automap_display() != 0 && window_->current_play_state() == play_state::playing;
       };
       output->set_docked_automap(docked, true);
     }
@@ -138,18 +138,18 @@ class automap_part : public main_window_part, public automap_controls {
 
   void after_main_loop() override { display_->repaint_if_dirty(); }
 
-  void store_geometry() override { TConfig::instance().set_automap_size(display_->map().zoom()); }
+  void store_geometry() override { window_->config().set_automap_size(display_->map().zoom()); }
 
   // automap_controls
   void step_automap_size(int delta) override {
     if (delta > 0) display_->zoom_in();
     else if (delta < 0) display_->zoom_out();
-    TConfig::instance().set_automap_size(display_->map().zoom());
+    window_->config().set_automap_size(display_->map().zoom());
     window_->layout_now();
   }
   void set_automap_size(int size) override {
     display_->set_zoom(size);
-    TConfig::instance().set_automap_size(display_->map().zoom());
+    window_->config().set_automap_size(display_->map().zoom());
     window_->layout_now();
   }
 
@@ -158,7 +158,7 @@ class automap_part : public main_window_part, public automap_controls {
   void store_capped_size(const character_config& config) {
     if (config.get(character_config_key::automap_size) > display_->map().zoom() &&
         display_->map().zoom() == automap::max_zoom)
-      TConfig::instance().set_automap_size(automap::max_zoom);
+      window_->config().set_automap_size(automap::max_zoom);
   }
 
   // automap_display changed: the map and (when floating) its frame follow; the layout that the
