@@ -13,6 +13,9 @@ packages=(
   python3 iproute2 lighttpd
   dbus-daemon python3-dbus python3-gi libgspell-1-dev hunspell-en-us
   fonts-dejavu-core fonts-noto-mono fonts-liberation2
+  # The icon's bitmap sizes are rendered when a tree is configured (the test command makes the
+  # package from its own tree).
+  librsvg2-bin
 )
 
 missing=()

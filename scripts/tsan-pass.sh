@@ -12,7 +12,8 @@ build=${BUILD_DIR:-build-tsan}
 jobs=$(nproc)
 started=$(date +%s)
 
-cmake -S . -B "$build" -G Ninja -DBRINDLEMARK_TSAN=ON -DBRINDLEMARK_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# clang: it builds these tests in a fraction of gcc's time under the sanitizer.
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DBRINDLEMARK_TSAN=ON -DBRINDLEMARK_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 # Other builds of this tree may share the machine: the build lock keeps them from running at once.
 flock /tmp/bm-build.lock cmake --build "$build" --target threaded_tests -j "$jobs"
 built=$(date +%s)
