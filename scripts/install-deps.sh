@@ -12,6 +12,9 @@ packages=(
   xvfb xauth xdotool x11-utils xclip libx11-dev
   python3 iproute2 lighttpd
   dbus-daemon python3-dbus python3-gi libgspell-1-dev hunspell-en-us
+  # Speech goes through the desktop's speech daemon; the screen-reader test reads the window
+  # through AT-SPI.
+  libspeechd-dev speech-dispatcher at-spi2-core libatk-adaptor python3-pyatspi
   fonts-dejavu-core fonts-noto-mono fonts-liberation2
   # The icon's bitmap sizes are rendered when a tree is configured (the test command makes the
   # package from its own tree).
