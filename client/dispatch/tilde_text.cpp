@@ -44,3 +44,16 @@ std::string tilde_text_to_ansi(std::string_view tilde_text) {
   if (pending) out += '~';
   return out;
 }
+
+std::string without_tilde_codes(std::string_view tilde_text) {
+  std::string out;
+  out.reserve(tilde_text.size());
+  for (size_t i = 0; i < tilde_text.size(); ++i) {
+    if (tilde_text[i] != '~') {
+      out += tilde_text[i];
+    } else if (i + 1 < tilde_text.size() && tilde_text[++i] == '~') {
+      out += '~';
+    }
+  }
+  return out;
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/dispatch/tilde_text.h"
@@ -55,6 +56,17 @@ TEST(ChannelTildeText, CodesBecomeEscapesAndNothingElseChanges) {
   EXPECT_EQ(tilde_text_to_ansi(""), "");
   // A tab holds a final tilde until the next message's first byte; the main window shows it at once.
   EXPECT_EQ(tilde_text_to_ansi("ends in a tilde~"), "ends in a tilde~");
+}
+
+TEST(ChannelTildeText, WordsAloneForWhatDrawsNoColours) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"~C[gossip] ~YAuditor~W: a ~~tilde~O", "[gossip] Auditor: a ~tilde"},
+      {"~~~~", "~~"},
+      {"no codes", "no codes"},
+      {"ends in a tilde~", "ends in a tilde"},
+      {"", ""},
+  };
+  for (const auto& [tilde, words] : cases) EXPECT_EQ(without_tilde_codes(tilde), words) << tilde;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "client/widgets/notifications/notification_model.h"
 
+#include "client/dispatch/tilde_text.h"
+
 namespace {
 
 char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -23,19 +25,6 @@ std::string cut_body(std::string_view text) {
 }
 
 }  // namespace
-
-std::string without_tilde_codes(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '~') {
-      out += text[i];
-    } else if (i + 1 < text.size() && text[++i] == '~') {
-      out += '~';
-    }
-  }
-  return out;
-}
 
 void notification_policy::set_character(std::string_view name) {
   character_.assign(name);

@@ -51,6 +51,3 @@ class notification_policy {
   std::string character_;  // lower case
   std::map<std::string, int64_t> last_shown_;  // source -> when it last showed one
 };
-
-// Channel text without its tilde colour codes ("~~" is a tilde).
-std::string without_tilde_codes(std::string_view text);

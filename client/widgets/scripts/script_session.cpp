@@ -1,25 +1,12 @@
 #include "client/widgets/scripts/script_session.h"
 
+#include "client/dispatch/tilde_text.h"
 #include "client/display/output_display.h"
 #include "client/events/events.h"
 
 namespace {
 
 constexpr int red = 0x31;
-
-// Channel text carries tilde colour codes; a script sees the words ("~~" is a tilde).
-std::string without_tilde_codes(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '~') {
-      out += text[i];
-    } else if (i + 1 < text.size()) {
-      if (text[++i] == '~') out += '~';
-    }
-  }
-  return out;
-}
 
 }  // namespace
 
