@@ -26,6 +26,7 @@ bool command_line_model::key_down(const key_press& press, edit_line& line,
   // A modifier on its own is no key of the player's: it neither counts as a press nor releases
   // a held scrollback on its way to a Control or Shift shortcut.
   if (press.key == input_key::modifier) return false;
+  if (shortcuts && shortcuts->run(press)) return true;
   bool repeat = key_down_seen_;
   key_down_seen_ = true;
   bool auto_repeat_with_control =

@@ -8,6 +8,7 @@
 #include "client/input/command_history.h"
 #include "client/input/edit_line.h"
 #include "client/input/key_press.h"
+#include "client/input/shortcut_table.h"
 #include "client/input/word_completion.h"
 
 inline constexpr int history_line_limit = 10000;  // longer lines are sent but not remembered
@@ -49,6 +50,8 @@ class command_line_model {
   bool hidden = false;
   bool pushthrough = false;
   bool keypad_walking = true;
+  // The parts' own keys, which come before every key of the command line; null without any.
+  const shortcut_table* shortcuts = nullptr;
 
  private:
   bool route_with_whole_text_selected(const key_press& press, edit_line& line);

@@ -17,6 +17,7 @@
 void command_line_part::create(main_window_services& window) {
   window_ = &window;
   input_window_ = new krel_input_window(&window.frame(), wxID_ANY, *this);
+  input_window_->editor().model().shortcuts = window.shortcuts();
   input_window_->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& e) {
     if (e.GetEventObject() == input_window_) input_window_ = nullptr;
     e.Skip();

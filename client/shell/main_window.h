@@ -14,6 +14,7 @@
 #include "client/dispatch/dispatch_router.h"
 #include "client/display/textctrl_window.h"
 #include "client/drawing/window_background.h"
+#include "client/input/shortcut_table.h"
 #include "client/layout/logo_click.h"
 #include "client/shell/exit_dialogs.h"
 #include "client/shell/main_window_parts.h"
@@ -70,6 +71,7 @@ class krel_mw : public wxFrame,
   channel_tab_keys* channel_tab() override { return channel_tab_; }
   void offer_scripts(command_scripts* commands, server_line_hook* lines) override;
   void process_expanded_line(const char* text, int echo) override;
+  shortcut_table* shortcuts() override { return &shortcuts_; }
 
   // dispatch_window
   ::play_state play_state() override { return play_state_; }
@@ -145,6 +147,8 @@ class krel_mw : public wxFrame,
   void open_main_web_page();
 
   dispatch_router router_{*this};
+  // Before the parts: the command line keeps a pointer to it until its window goes.
+  shortcut_table shortcuts_;
   main_window_parts parts_;
   popup_displays* popup_displays_ = nullptr;
   channel_tab_keys* channel_tab_ = nullptr;

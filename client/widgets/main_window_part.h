@@ -17,6 +17,7 @@ class dispatch_router;
 class krel_main_ansi_display;
 class output_display;
 class server_line_hook;
+class shortcut_table;
 class tavik_window_listener;
 class TConfig;
 class wxFrame;
@@ -86,6 +87,9 @@ class main_window_services {
   virtual void offer_scripts(command_scripts* /*commands*/, server_line_hook* /*lines*/) {}
   // A command the scripts have expanded already: run as if typed, without alias expansion.
   virtual void process_expanded_line(const char* /*text*/, int /*echo*/) {}
+  // The keys parts claim for themselves, which the command line tries before its own; a part
+  // keeps the registration tokens and lets them go on release. Null in a window without one.
+  virtual shortcut_table* shortcuts() { return nullptr; }
 };
 
 class main_window_part {
