@@ -90,9 +90,12 @@ void krel_client_system_config::load_xml_system_config(krel_xml_reader& reader) 
       if (reader.read_data(text, sizeof text)) session_name_ = text;
     } else if (std::strcmp(name, "system_audio_enable") == 0) {
       reader.read_data(&system_audio_enable_);
-    } else if (std::strcmp(name, "auto_reconnect") == 0 || std::strcmp(name, "session_log") == 0) {
+    } else if (std::strcmp(name, "auto_reconnect") == 0 || std::strcmp(name, "session_log") == 0 ||
+               std::strcmp(name, "screen_reader_mode") == 0) {
       int value = 0;
-      if (reader.read_data(&value)) (name[0] == 'a' ? auto_reconnect_ : session_log_) = value ? 1 : 0;
+      if (reader.read_data(&value)) {
+        (name[0] == 'a' ? auto_reconnect_ : name[1] == 'e' ? session_log_ : screen_reader_mode_) = value ? 1 : 0;
+      }
     } else if (std::strcmp(name, "uuid_create_time") == 0) {
       reader.read_data(&uuid_create_time_);
     } else if (std::strcmp(name, "uuid") == 0) {
@@ -201,6 +204,7 @@ int krel_client_system_config::save_system_config_file() {
   // Like the connection settings, only a choice that differs from the built-in value is written.
   if (!auto_reconnect_) writer.write_leaf("auto_reconnect", auto_reconnect_);
   if (session_log_) writer.write_leaf("session_log", session_log_);
+  if (screen_reader_mode_) writer.write_leaf("screen_reader_mode", screen_reader_mode_);
   write_connection_settings(writer);
   writer.end_tag("system_config_list", true);
   if (writer.failed() || !output.commit()) {
@@ -265,6 +269,13 @@ void krel_client_system_config::set_session_log(int enable) {
   enable = enable ? 1 : 0;
   if (enable == session_log_) return;
   session_log_ = enable;
+  save_system_config_file();
+}
+
+void krel_client_system_config::set_screen_reader_mode(int enable) {
+  enable = enable ? 1 : 0;
+  if (enable == screen_reader_mode_) return;
+  screen_reader_mode_ = enable;
   save_system_config_file();
 }
 

@@ -31,6 +31,9 @@ class krel_client_system_config {
   void set_session_log(int enable);
   // Saves the file when the language changed.
   void set_spell_check_language(const std::string& code);
+  // The main output is also kept in a plain text control a screen reader can read (1) or not (0,
+  // the default).
+  void set_screen_reader_mode(int enable);
 
   // The identity; a default one is made first if there is none yet.
   const char* get_uuid();
@@ -39,6 +42,7 @@ class krel_client_system_config {
   int get_system_audio_enable() const { return system_audio_enable_; }
   int get_auto_reconnect() const { return auto_reconnect_; }
   int get_session_log() const { return session_log_; }
+  int get_screen_reader_mode() const { return screen_reader_mode_; }
 
   // Connection settings as stored in the file (empty texts mean "not set").
   const std::string& game_host() const { return game_host_; }
@@ -79,6 +83,7 @@ class krel_client_system_config {
   int system_audio_enable_ = 1;
   int auto_reconnect_ = 1;
   int session_log_ = 0;
+  int screen_reader_mode_ = 0;
   std::string uuid_;
   int uuid_create_time_ = 0;
 

@@ -278,23 +278,29 @@ TEST_F(SystemConfig, NothingIsWrittenBeforeAFileNameIsKnown) {
   EXPECT_TRUE(std::filesystem::is_empty(config_path("")));
 }
 
-TEST_F(SystemConfig, ReconnectAndSessionLogSwitchesAreStoredOnlyWhenChosen) {
+TEST_F(SystemConfig, ReconnectSessionLogAndScreenReaderSwitchesAreStoredOnlyWhenChosen) {
   auto& config = krel_system_config();
   ASSERT_EQ(config.load_system_config_file("brindlemark.cfg"), 0);
   EXPECT_EQ(config.get_auto_reconnect(), 1);
   EXPECT_EQ(config.get_session_log(), 0);
+  EXPECT_EQ(config.get_screen_reader_mode(), 0);
   config.set_auto_reconnect(0);
   config.set_session_log(7);  // any other value means on
+  config.set_screen_reader_mode(3);
   std::string saved = read_all(config_path("brindlemark.cfg"));
   EXPECT_TRUE(contains(saved, "<auto_reconnect>0</auto_reconnect>")) << saved;
   EXPECT_TRUE(contains(saved, "<session_log>1</session_log>")) << saved;
+  EXPECT_TRUE(contains(saved, "<screen_reader_mode>1</screen_reader_mode>")) << saved;
   config.reset_for_test();
   ASSERT_EQ(config.load_system_config_file("brindlemark.cfg"), 1);
   EXPECT_EQ(config.get_auto_reconnect(), 0);
   EXPECT_EQ(config.get_session_log(), 1);
+  EXPECT_EQ(config.get_screen_reader_mode(), 1);
   config.set_auto_reconnect(1);
   config.set_session_log(0);
+  config.set_screen_reader_mode(0);
   saved = read_all(config_path("brindlemark.cfg"));
   EXPECT_FALSE(contains(saved, "auto_reconnect")) << saved;
   EXPECT_FALSE(contains(saved, "session_log")) << saved;
+  EXPECT_FALSE(contains(saved, "screen_reader_mode")) << saved;
 }
