@@ -46,8 +46,8 @@ krel_launch_options parse_launch_options(const std::vector<std::string>& argumen
       (arg == "--version" ? options.show_version : options.show_help) = true;
       continue;
     }
-    if (arg == "--no-connect") {
-      options.no_connect = true;
+    if (arg == "--no-connect" || arg == "--speech") {
+      (arg == "--speech" ? options.speech : options.no_connect) = true;
       if (debug_level > 1) log_printf("DEBUG - Command line option:           %s\n", a);
       continue;
     }
@@ -99,6 +99,7 @@ const char* launch_usage_text() {
          "  --web-host HOST                   game web site the soundpack comes from (127.0.0.1)\n"
          "  --web-port N                      game web site HTTP port (80)\n"
          "  --no-connect                      do not connect at start-up\n"
+         "  --speech                          speak the game through speech-dispatcher this run\n"
          "  -l VERSION                        launcher version, shown by //version\n"
          "  -n                                started by an old style launcher\n"
          "  -h, --help                        show this text and exit\n"

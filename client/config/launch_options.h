@@ -17,6 +17,8 @@ struct krel_launch_options {
   std::optional<std::string> client_key_file;
   std::optional<std::string> client_key_passphrase_file;
   bool no_connect = false;
+  // "--speech": the client speaks for this run, whatever the system configuration says.
+  bool speech = false;
   // "--help" or "--version": the program prints and leaves before any window system starts.
   bool show_help = false;
   bool show_version = false;

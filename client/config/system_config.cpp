@@ -1,5 +1,6 @@
 #include "client/config/system_config.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "client/config/config_directory.h"
@@ -102,7 +103,7 @@ void krel_client_system_config::load_xml_system_config(krel_xml_reader& reader) 
       char text[max_uuid_chars + 1];
       if (reader.read_data(text, sizeof text)) uuid_ = text;
       notify("krel_client_system_config::load_xml_system_config() - loaded uuid '", uuid_.c_str(), "'", 256);
-    } else if (!load_connection_setting(reader, name)) {
+    } else if (!load_connection_setting(reader, name) && !load_speech_setting(reader, name)) {
       notify("Warning in krel_client_system_config::load_xml_system_config() - got unknown xml tag '", name, "'", 32);
       reader.skip_data();
     }
@@ -206,6 +207,7 @@ int krel_client_system_config::save_system_config_file() {
   if (session_log_) writer.write_leaf("session_log", session_log_);
   if (screen_reader_mode_) writer.write_leaf("screen_reader_mode", screen_reader_mode_);
   write_connection_settings(writer);
+  write_speech_settings(writer);
   writer.end_tag("system_config_list", true);
   if (writer.failed() || !output.commit()) {
     notify("Error in krel_client_system_config::save_system_config_file() - unable to write to config file '",
@@ -276,6 +278,48 @@ void krel_client_system_config::set_screen_reader_mode(int enable) {
   enable = enable ? 1 : 0;
   if (enable == screen_reader_mode_) return;
   screen_reader_mode_ = enable;
+  save_system_config_file();
+}
+
+bool krel_client_system_config::load_speech_setting(krel_xml_reader& reader, const char* name) {
+  int value = 0;
+  if (std::strcmp(name, "speech_output") == 0) {
+    if (reader.read_data(&value)) speech_output_ = value ? 1 : 0;
+  } else if (std::strcmp(name, "speech_interrupt") == 0) {
+    if (reader.read_data(&value)) speech_interrupt_ = value ? 1 : 0;
+  } else if (std::strcmp(name, "speech_burst_lines") == 0) {
+    if (reader.read_data(&value)) speech_burst_lines_ = std::clamp(value, 1, 1000);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Only a choice that differs from the built-in value is written.
+void krel_client_system_config::write_speech_settings(krel_xml_writer& writer) const {
+  if (speech_output_) writer.write_leaf("speech_output", speech_output_);
+  if (!speech_interrupt_) writer.write_leaf("speech_interrupt", speech_interrupt_);
+  if (speech_burst_lines_ != default_speech_burst_lines) writer.write_leaf("speech_burst_lines", speech_burst_lines_);
+}
+
+void krel_client_system_config::set_speech_output(int enable) {
+  enable = enable ? 1 : 0;
+  if (enable == speech_output_) return;
+  speech_output_ = enable;
+  save_system_config_file();
+}
+
+void krel_client_system_config::set_speech_interrupt(int enable) {
+  enable = enable ? 1 : 0;
+  if (enable == speech_interrupt_) return;
+  speech_interrupt_ = enable;
+  save_system_config_file();
+}
+
+void krel_client_system_config::set_speech_burst_lines(int lines) {
+  lines = std::clamp(lines, 1, 1000);
+  if (lines == speech_burst_lines_) return;
+  speech_burst_lines_ = lines;
   save_system_config_file();
 }
 

@@ -17,6 +17,7 @@ class krel_client_system_config {
   static constexpr const char* default_web_host = "127.0.0.1";
   static constexpr const char* default_spell_check_language = "en_US";
   static constexpr int default_web_port = 80;
+  static constexpr int default_speech_burst_lines = 10;
 
   int load_system_config_file(const char* file_name);
   // 1 when the file was written in full (a failed save leaves the old file as it was).
@@ -31,6 +32,15 @@ class krel_client_system_config {
   void set_session_log(int enable);
   // Saves the file when the language changed.
   void set_spell_check_language(const std::string& code);
+  // Speech through speech-dispatcher: on (1) or off (0, the default); whether sending a command
+  // cancels what is still queued (1, the default); how many lines of one burst are spoken before
+  // the rest is only counted (1 .. 1000, default 10).
+  void set_speech_output(int enable);
+  void set_speech_interrupt(int enable);
+  void set_speech_burst_lines(int lines);
+  int get_speech_output() const { return speech_output_; }
+  int get_speech_interrupt() const { return speech_interrupt_; }
+  int get_speech_burst_lines() const { return speech_burst_lines_; }
   // The main output is also kept in a plain text control a screen reader can read (1) or not (0,
   // the default).
   void set_screen_reader_mode(int enable);
@@ -77,6 +87,8 @@ class krel_client_system_config {
   void load_xml_system_config(class krel_xml_reader& reader);
   bool load_connection_setting(class krel_xml_reader& reader, const char* name);
   void write_connection_settings(class krel_xml_writer& writer) const;
+  bool load_speech_setting(class krel_xml_reader& reader, const char* name);
+  void write_speech_settings(class krel_xml_writer& writer) const;
 
   std::string file_name_;
   std::string session_name_;
@@ -98,6 +110,9 @@ class krel_client_system_config {
   std::string web_host_ = default_web_host;
   int web_port_ = default_web_port;
   std::string spell_check_language_ = default_spell_check_language;
+  int speech_output_ = 0;
+  int speech_interrupt_ = 1;
+  int speech_burst_lines_ = default_speech_burst_lines;
 };
 
 // The one process-wide system configuration.

@@ -273,11 +273,36 @@ struct login_event {
 
 // A whole line of the server's text (no colour codes) after the scripts' triggers judged it,
 // before it is shown: hidden when a trigger gags it, notify when a trigger asks for a desktop
-// notification. Prompts, which may still grow, are not published.
+// notification, speak false when a trigger keeps it from being spoken. Prompts, which may still
+// grow, are not published here: when later text completes a prompt's line, the whole line comes
+// here, the prompt's part included.
 struct server_line_event {
   static constexpr const char* event_name = "server_line";
   const char* text = "";
   int length = 0;
   bool hidden = false;
   bool notify = false;
+  bool speak = true;
+};
+
+// The unterminated last line of the server's read pass, shown at once (a prompt), as judged by
+// the triggers. When it grows in a later pass, the whole line so far comes again.
+struct server_prompt_event {
+  static constexpr const char* event_name = "server_prompt";
+  const char* text = "";
+  int length = 0;
+  bool hidden = false;
+  bool speak = true;
+};
+
+// A script asked for a text to be spoken (speak()).
+struct speak_request_event {
+  static constexpr const char* event_name = "speak_request";
+  const char* text = "";
+  int length = 0;
+};
+
+// The player sent a line from the command line (not its text: it may be a password).
+struct command_sent_event {
+  static constexpr const char* event_name = "command_sent";
 };

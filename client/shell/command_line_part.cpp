@@ -207,7 +207,9 @@ void command_line_part::set_clipboard(const std::string& text) { set_clipboard_d
 bool command_line_part::get_clipboard(std::string& game_text) { return get_clipboard_data(game_text) != 0; }
 
 void command_line_part::process_command_line(const std::string& text, int echo) {
-  if (window_) window_->process_command_line(text.c_str(), echo);
+  if (!window_) return;
+  window_->router().events().publish(command_sent_event{});
+  window_->process_command_line(text.c_str(), echo);
 }
 
 void command_line_part::send_to_server(const std::string& bytes) {

@@ -24,6 +24,7 @@
 #include "client/widgets/automap/automap_part.h"
 #include "client/widgets/scripts/scripts_part.h"
 #include "client/widgets/spell_check/spell_check_part.h"
+#include "client/widgets/speech/speech_part.h"
 
 main_window_parts make_main_window_parts() {
   main_window_parts parts;
@@ -42,6 +43,7 @@ main_window_parts make_main_window_parts() {
   parts.add(make_lag_meter_part());
   parts.add(make_notifications_part());
   parts.add(make_spell_check_part());
+  parts.add(make_speech_part());
   parts.add(std::make_unique<audio_part>());
   parts.add(make_scripts_part());
   parts.connection = parts.add(std::make_unique<connection_part>());

@@ -46,6 +46,13 @@ TEST(LaunchOptions, UnknownAndIncompleteOptionsAreCollectedInOrderAndTheRestStil
   EXPECT_FALSE(options.ca_file.has_value());
   EXPECT_FALSE(options.show_help);
 
+  // The switches take no value: what follows is the next option.
+  krel_launch_options switches = parse_launch_options({"--speech", "--no-connect", "--SPEECH"});
+  EXPECT_TRUE(switches.speech);
+  EXPECT_TRUE(switches.no_connect);
+  EXPECT_EQ(switches.unknown, words{"--SPEECH"});
+  EXPECT_FALSE(parse_launch_options({"--no-connect"}).speech);
+
   // A value option at the very end has nothing to take.
   EXPECT_EQ(parse_launch_options({"--text-port"}).unknown, words{"--text-port"});
 }
@@ -53,7 +60,7 @@ TEST(LaunchOptions, UnknownAndIncompleteOptionsAreCollectedInOrderAndTheRestStil
 TEST(LaunchOptions, EveryOptionTheClientTakesIsInTheUsageText) {
   const std::string usage = launch_usage_text();
   for (const char* option : {"--host", "--rpc-port", "--text-port", "--ca-file", "--root-key", "--client-key ",
-                             "--client-key-passphrase-file", "--web-host", "--web-port", "--no-connect", "-l VERSION",
+                             "--client-key-passphrase-file", "--web-host", "--web-port", "--no-connect", "--speech", "-l VERSION",
                              "-n ", "--help", "--version"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }

@@ -304,3 +304,30 @@ TEST_F(SystemConfig, ReconnectSessionLogAndScreenReaderSwitchesAreStoredOnlyWhen
   EXPECT_FALSE(contains(saved, "session_log")) << saved;
   EXPECT_FALSE(contains(saved, "screen_reader_mode")) << saved;
 }
+
+TEST_F(SystemConfig, SpeechSettingsAreStoredOnlyWhenChosenAndTheBurstStaysInRange) {
+  auto& config = krel_system_config();
+  ASSERT_EQ(config.load_system_config_file("brindlemark.cfg"), 0);
+  EXPECT_EQ(config.get_speech_output(), 0);
+  EXPECT_EQ(config.get_speech_interrupt(), 1);
+  EXPECT_EQ(config.get_speech_burst_lines(), 10);
+  config.set_speech_output(5);
+  config.set_speech_interrupt(0);
+  config.set_speech_burst_lines(0);  // at least one line of a burst is spoken
+  std::string saved = read_all(config_path("brindlemark.cfg"));
+  EXPECT_TRUE(contains(saved, "<speech_output>1</speech_output>")) << saved;
+  EXPECT_TRUE(contains(saved, "<speech_interrupt>0</speech_interrupt>")) << saved;
+  EXPECT_TRUE(contains(saved, "<speech_burst_lines>1</speech_burst_lines>")) << saved;
+  config.reset_for_test();
+  ASSERT_EQ(config.load_system_config_file("brindlemark.cfg"), 1);
+  EXPECT_EQ(config.get_speech_output(), 1);
+  EXPECT_EQ(config.get_speech_interrupt(), 0);
+  EXPECT_EQ(config.get_speech_burst_lines(), 1);
+  config.set_speech_output(0);
+  config.set_speech_interrupt(1);
+  config.set_speech_burst_lines(5000);
+  EXPECT_EQ(config.get_speech_burst_lines(), 1000);
+  config.set_speech_burst_lines(10);
+  saved = read_all(config_path("brindlemark.cfg"));
+  EXPECT_FALSE(contains(saved, "speech")) << saved;
+}

@@ -115,8 +115,15 @@ void script_session::run_lua(const char* code) {
   if (!result.empty()) write_block(result);
 }
 
+void script_session::speak(std::string_view text) {
+  if (stopped_ || !events_) return;
+  std::string copy(text);
+  events_->publish(speak_request_event{copy.c_str(), static_cast<int>(copy.size())});
+}
+
 bool script_session::wants_lines() {
-  return engine_->trigger_count() > 0 || (events_ && events_->has_subscribers<server_line_event>());
+  return engine_->trigger_count() > 0 ||
+         (events_ && (events_->has_subscribers<server_line_event>() || events_->has_subscribers<server_prompt_event>()));
 }
 
 void script_session::server_line(std::string_view plain, bool prompt, server_line_verdict& verdict) {
@@ -124,8 +131,12 @@ void script_session::server_line(std::string_view plain, bool prompt, server_lin
   verdict.gag = result.gag;
   verdict.colours.clear();
   for (auto& span : result.colours) verdict.colours.push_back({span.start, span.end, std::move(span.colour)});
-  if (!prompt && events_) {
-    std::string text(plain);
-    events_->publish(server_line_event{text.c_str(), static_cast<int>(text.size()), result.gag, result.notify});
+  if (!events_) return;
+  std::string text(plain);
+  if (prompt) {
+    events_->publish(server_prompt_event{text.c_str(), static_cast<int>(text.size()), result.gag, result.speak});
+  } else {
+    events_->publish(
+        server_line_event{text.c_str(), static_cast<int>(text.size()), result.gag, result.notify, result.speak});
   }
 }

@@ -50,7 +50,7 @@ class script_session : public script_host, public command_scripts, public server
   void send(std::string_view text) override;
   void command(std::string_view text) override;
   void echo(std::string_view text) override;
-  void speak(std::string_view) override {}
+  void speak(std::string_view text) override;
   void play_sound(std::string_view name) override;
   void error(std::string_view text) override;
 

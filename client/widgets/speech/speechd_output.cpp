@@ -1,0 +1,92 @@
+#include "client/widgets/speech/speechd_output.h"
+
+#include <libspeechd.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "core/log.h"
+
+struct speechd_output::shared {
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::deque<std::string> texts;
+  bool cancel = false;
+  bool stop = false;
+  bool failed = false;
+  bool failure_taken = false;
+  std::string failure;
+};
+
+speechd_output::speechd_output() : shared_(std::make_shared<shared>()) {
+  // Detached: at exit the thread may still wait for a daemon that never answers, and the game
+  // does not wait for it. It holds its own reference to what it shares with this object.
+  std::thread(run, shared_).detach();
+}
+
+speechd_output::~speechd_output() {
+  std::lock_guard lock(shared_->mutex);
+  shared_->stop = true;
+  shared_->wake.notify_all();
+}
+
+void speechd_output::say(std::string_view text) {
+  std::lock_guard lock(shared_->mutex);
+  if (shared_->failed) return;
+  shared_->texts.emplace_back(text);
+  shared_->wake.notify_all();
+}
+
+void speechd_output::cancel() {
+  std::lock_guard lock(shared_->mutex);
+  shared_->texts.clear();
+  shared_->cancel = true;
+  shared_->wake.notify_all();
+}
+
+std::optional<std::string> speechd_output::take_failure() {
+  std::lock_guard lock(shared_->mutex);
+  if (!shared_->failed || shared_->failure_taken) return std::nullopt;
+  shared_->failure_taken = true;
+  return shared_->failure;
+}
+
+void speechd_output::run(std::shared_ptr<shared> s) {
+  char* error = nullptr;
+  SPDConnection* connection = spd_open2("brindlemark", "main", nullptr, SPD_MODE_SINGLE, nullptr, 1, &error);
+  if (!connection) {
+    std::lock_guard lock(s->mutex);
+    s->failed = true;
+    s->failure = error && *error ? error : "could not connect to speech-dispatcher";
+    s->texts.clear();
+    if (debug_level > 0) log_printf("speechd_output - no speech: %s\n", s->failure.c_str());
+    std::free(error);
+    return;
+  }
+  std::free(error);
+  if (debug_level > 1) log_printf("speechd_output - connected to speech-dispatcher.\n");
+  std::unique_lock lock(s->mutex);
+  for (;;) {
+    s->wake.wait(lock, [&] { return s->stop || s->cancel || !s->texts.empty(); });
+    if (s->stop) break;
+    if (s->cancel) {
+      s->cancel = false;
+      lock.unlock();
+      spd_cancel(connection);
+      lock.lock();
+      continue;
+    }
+    std::string text = std::move(s->texts.front());
+    s->texts.pop_front();
+    lock.unlock();
+    if (spd_say(connection, SPD_TEXT, text.c_str()) < 0 && debug_level > 0) {
+      log_printf("speechd_output - speech-dispatcher refused a text.\n");
+    }
+    lock.lock();
+  }
+  lock.unlock();
+  spd_close(connection);
+}
