@@ -31,24 +31,7 @@ void character_config::sanity_check_system_config() {
   for (int i = 0; i < character_config_key_count; ++i) {
     const auto& info = config_key_info(static_cast<character_config_key>(i));
     int& value = this->*info.field;
-    switch (info.sanity) {
-      case config_sanity::none:
-        break;
-      case config_sanity::low_bit:
-        value &= 1;
-        break;
-      case config_sanity::replace_outside:
-        if (value < info.low || value > info.high) value = info.replacement;
-        break;
-      case config_sanity::clamp:
-        if (value < info.low) value = info.low;
-        else if (value > info.high) value = info.high;
-        break;
-      case config_sanity::replace_below:
-        if (value < info.low) value = info.replacement;
-        else if (value > info.high) value = info.high;
-        break;
-    }
+    value = sanitized_config_value(info.sanity, value, info.low, info.high, info.replacement);
   }
   for (auto& [element, value] : extra) {
     const extra_config_key* key = extra_keys ? extra_keys->find(element) : nullptr;
@@ -78,6 +61,11 @@ int character_config::get_extra(std::string_view element) const {
   if (stored != extra.end()) return stored->second;
   const extra_config_key* key = extra_keys ? extra_keys->find(element) : nullptr;
   return key ? key->default_value : 0;
+}
+
+int character_config::value_of(std::string_view element) const {
+  if (const auto* info = config_key_by_element(element)) return this->*info->field;
+  return get_extra(element);
 }
 
 void character_config::set_extra(std::string_view element, int value) {

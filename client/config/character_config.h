@@ -49,8 +49,6 @@ class character_config {
   int direction_button_enable = 0;
   int fkey_button_display = 1;
   int button_tooltips = 1;
-  int status_bar = 1;
-  int sky_bar = 1;
   int exp_display = 1;
   int hpbar_enable = 1;
   int enemy_hpbar_enable = 1;
@@ -100,6 +98,8 @@ class character_config {
   // A registered key's value (0 for an element nobody registered); set keeps it in range.
   int get_extra(std::string_view element) const;
   void set_extra(std::string_view element, int value);
+  // Any key by its file element, from the fixed table or registered (0 for an unknown element).
+  int value_of(std::string_view element) const;
 
   // Stores the position and size under the entry's name (a new entry goes to the head).
   void record_popup_geometry(const popup_geometry& entry);

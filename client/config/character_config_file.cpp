@@ -1,6 +1,9 @@
 #include "client/config/character_config_file.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
+#include <vector>
 
 #include "client/config/config_directory.h"
 #include "client/config/config_key_registry.h"
@@ -166,6 +169,37 @@ void load_config_xml(krel_xml_reader& reader, character_config& config) {
 
 namespace {
 
+struct integer_element {
+  const char* element;
+  int value;
+};
+
+// The table's keys and the registered ones, each at its file position; registered keys without
+// one come last, in the order they were registered. The font sizes are written with the fonts.
+std::vector<integer_element> integer_elements_in_file_order(const character_config& config) {
+  struct placed {
+    int position;
+    integer_element element;
+  };
+  std::vector<placed> all;
+  for (int i = 0; i < character_config_key_count; ++i) {
+    auto key = static_cast<character_config_key>(i);
+    if (key == character_config_key::font_size || key == character_config_key::button_font_lsize) continue;
+    const auto& info = config_key_info(key);
+    all.push_back({info.file_position, {info.element, config.get(key)}});
+  }
+  if (config.extra_keys) {
+    for (const auto& key : config.extra_keys->keys()) {
+      all.push_back({key.file_position.value_or(INT_MAX), {key.element.c_str(), config.get_extra(key.element)}});
+    }
+  }
+  std::stable_sort(all.begin(), all.end(), [](const placed& a, const placed& b) { return a.position < b.position; });
+  std::vector<integer_element> ordered;
+  ordered.reserve(all.size());
+  for (const auto& p : all) ordered.push_back(p.element);
+  return ordered;
+}
+
 void write_config(krel_xml_writer& writer, const character_config& config) {
   writer.write_header();
   writer.write_tag("single_config", true);
@@ -174,14 +208,7 @@ void write_config(krel_xml_writer& writer, const character_config& config) {
   writer.write_leaf("font_size", config.font_size);
   writer.write_leaf("button_font", config.button_font.c_str());
   writer.write_leaf("button_font_lsize", config.button_font_lsize);
-  for (int i = 0; i < character_config_key_count; ++i) {
-    auto key = static_cast<character_config_key>(i);
-    if (key == character_config_key::font_size || key == character_config_key::button_font_lsize) continue;
-    writer.write_leaf(config_key_info(key).element, config.get(key));
-  }
-  if (config.extra_keys) {
-    for (const auto& key : config.extra_keys->keys()) writer.write_leaf(key.element.c_str(), config.get_extra(key.element));
-  }
+  for (const auto& [element, value] : integer_elements_in_file_order(config)) writer.write_leaf(element, value);
   writer.write_tag("popup_window_list", true);
   for (const auto& entry : config.popups) {
     writer.write_tag("single_popup_window", true);

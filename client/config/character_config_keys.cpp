@@ -1,7 +1,6 @@
 #include "client/config/character_config_keys.h"
 
 #include <climits>
-#include <cstring>
 
 #include "client/config/character_config.h"
 
@@ -18,52 +17,51 @@ constexpr unsigned changed = effect_if_changed;
 constexpr unsigned layout = effect_layout;
 constexpr unsigned status = effect_status_report;
 
-// In file order. The font sizes' defaults come from the fonts in use, not from here.
+// In file order; the last number is the place in the file, and the places missing are those of
+// keys that parts register now. The font sizes' defaults come from the fonts in use, not from here.
 constexpr character_config_key_info key_table[] = {
-    {K::font_size, "font_size", &C::font_size, 10, outside, 2, 150, 10, effect_none},
-    {K::button_font_lsize, "button_font_lsize", &C::button_font_lsize, 10, none, 0, 0, 0, effect_none},
-    {K::keypad_walking, "keypad_walking", &C::keypad_walking, 1, bit, 0, 0, 0, effect_none},
-    {K::url_hotlinking, "url_hotlinking", &C::url_hotlinking, 1, bit, 0, 0, 0, effect_none},
-    {K::compact_mode, "compact_mode", &C::compact_mode, 0, bit, 0, 0, 0, effect_none},
-    {K::local_echo, "local_echo", &C::local_echo, 1, bit, 0, 0, 0, effect_none},
-    {K::cmd_separator, "cmd_separator", &C::cmd_separator, 1, bit, 0, 0, 0, status},
-    {K::cmd_pushthrough, "cmd_pushthrough", &C::cmd_pushthrough, 0, bit, 0, 0, 0, effect_none},
-    {K::hint_button_enable, "hint_button_enable", &C::hint_button_enable, 1, bit, 0, 0, 0, changed | layout},
+    {K::font_size, "font_size", &C::font_size, 10, outside, 2, 150, 10, effect_none, 0},
+    {K::button_font_lsize, "button_font_lsize", &C::button_font_lsize, 10, none, 0, 0, 0, effect_none, 1},
+    {K::keypad_walking, "keypad_walking", &C::keypad_walking, 1, bit, 0, 0, 0, effect_none, 2},
+    {K::url_hotlinking, "url_hotlinking", &C::url_hotlinking, 1, bit, 0, 0, 0, effect_none, 3},
+    {K::compact_mode, "compact_mode", &C::compact_mode, 0, bit, 0, 0, 0, effect_none, 4},
+    {K::local_echo, "local_echo", &C::local_echo, 1, bit, 0, 0, 0, effect_none, 5},
+    {K::cmd_separator, "cmd_separator", &C::cmd_separator, 1, bit, 0, 0, 0, status, 6},
+    {K::cmd_pushthrough, "cmd_pushthrough", &C::cmd_pushthrough, 0, bit, 0, 0, 0, effect_none, 7},
+    {K::hint_button_enable, "hint_button_enable", &C::hint_button_enable, 1, bit, 0, 0, 0, changed | layout, 8},
     {K::direction_button_enable, "direction_button_enable", &C::direction_button_enable, 0, bit, 0, 0, 0,
-     changed | layout},
-    {K::fkey_button_display, "fkey_button_display", &C::fkey_button_display, 1, bit, 0, 0, 0, changed | layout},
-    {K::button_tooltips, "button_tooltips", &C::button_tooltips, 1, bit, 0, 0, 0, effect_none},
-    {K::status_bar, "status_bar", &C::status_bar, 1, bit, 0, 0, 0, changed | layout},
-    {K::sky_bar, "sky_bar", &C::sky_bar, 1, bit, 0, 0, 0, changed | layout},
-    {K::exp_display, "exp_display", &C::exp_display, 1, bit, 0, 0, 0, changed | layout},
-    {K::hpbar_enable, "hpbar_enable", &C::hpbar_enable, 1, bit, 0, 0, 0, changed | layout},
-    {K::enemy_hpbar_enable, "enemy_hpbar_enable", &C::enemy_hpbar_enable, 1, bit, 0, 0, 0, changed | layout},
+     changed | layout, 9},
+    {K::fkey_button_display, "fkey_button_display", &C::fkey_button_display, 1, bit, 0, 0, 0, changed | layout, 10},
+    {K::button_tooltips, "button_tooltips", &C::button_tooltips, 1, bit, 0, 0, 0, effect_none, 11},
+    {K::exp_display, "exp_display", &C::exp_display, 1, bit, 0, 0, 0, changed | layout, 14},
+    {K::hpbar_enable, "hpbar_enable", &C::hpbar_enable, 1, bit, 0, 0, 0, changed | layout, 15},
+    {K::enemy_hpbar_enable, "enemy_hpbar_enable", &C::enemy_hpbar_enable, 1, bit, 0, 0, 0, changed | layout, 16},
     {K::group_status_display, "group_status_display", &C::group_status_display, 1, outside, 0, 2, 0,
-     changed | layout},
+     changed | layout, 17},
     {K::group_status_inverted_bars, "group_status_inverted_bars", &C::group_status_inverted_bars, 1, bit, 0, 0, 0,
-     effect_none},
-    {K::popup_display, "popup_display", &C::popup_display, 1, bit, 0, 0, 0, changed | layout},
+     effect_none, 18},
+    {K::popup_display, "popup_display", &C::popup_display, 1, bit, 0, 0, 0, changed | layout, 19},
     {K::locking_scrollback_enable, "locking_scrollback_enable", &C::locking_scrollback_enable, 0, bit, 0, 0, 0,
-     effect_none},
-    {K::mw_scrollbar_enable, "mw_scrollbar_enable", &C::mw_scrollbar_enable, 1, bit, 0, 0, 0, changed | layout},
-    {K::current_layout, "current_layout", &C::current_layout, 2, clamp, 0, 2, 0, changed | status},
-    {K::current_theme, "current_theme", &C::current_theme, 1, none, 0, 0, 0, changed | status},
+     effect_none, 20},
+    {K::mw_scrollbar_enable, "mw_scrollbar_enable", &C::mw_scrollbar_enable, 1, bit, 0, 0, 0, changed | layout, 21},
+    {K::current_layout, "current_layout", &C::current_layout, 2, clamp, 0, 2, 0, changed | status, 22},
+    {K::current_theme, "current_theme", &C::current_theme, 1, none, 0, 0, 0, changed | status, 23},
     {K::current_background_theme, "current_background_theme", &C::current_background_theme, 2, none, 0, 0, 0,
-     changed | status},
-    {K::font_colors_setting, "font_colors_setting", &C::font_colors_setting, 0, outside, 0, 3, 0, changed | status},
-    {K::theme_bg_setting, "theme_bg_setting", &C::theme_bg_setting, 3, outside, 0, INT_MAX, 3, changed | status},
-    {K::automap_docked, "automap_docked", &C::automap_docked, 1, bit, 0, 0, 0, status},
-    {K::automap_display, "automap_display", &C::automap_display, 1, bit, 0, 0, 0, status},
+     changed | status, 24},
+    {K::font_colors_setting, "font_colors_setting", &C::font_colors_setting, 0, outside, 0, 3, 0, changed | status, 25},
+    {K::theme_bg_setting, "theme_bg_setting", &C::theme_bg_setting, 3, outside, 0, INT_MAX, 3, changed | status, 26},
+    {K::automap_docked, "automap_docked", &C::automap_docked, 1, bit, 0, 0, 0, status, 27},
+    {K::automap_display, "automap_display", &C::automap_display, 1, bit, 0, 0, 0, status, 28},
     // 89: the automap's largest zoom, whose map bitmap just fits its 16 MB (the automap tests hold
     // the two in step); a bigger number in a file means the biggest map, not the default one.
-    {K::automap_size, "automap_size", &C::automap_size, 9, replace_below, 1, 89, 9, effect_none},
-    {K::input_height, "input_height", &C::input_height, 48, outside, 24, 800, 48, layout},
+    {K::automap_size, "automap_size", &C::automap_size, 9, replace_below, 1, 89, 9, effect_none, 29},
+    {K::input_height, "input_height", &C::input_height, 48, outside, 24, 800, 48, layout, 30},
     {K::channel_window_enable, "channel_window_enable", &C::channel_window_enable, 0, bit, 0, 0, 0,
-     changed | layout},
-    {K::channel_window_height, "channel_window_height", &C::channel_window_height, 25, outside, 10, 80, 25, layout},
-    {K::channel_window_dupe, "channel_window_dupe", &C::channel_window_dupe, 1, bit, 0, 0, 0, status},
-    {K::colorflash_enable, "colorflash_enable", &C::colorflash_enable, 1, bit, 0, 0, 0, status},
-    {K::split_scrollback_lines, "split_scrollback_lines", &C::split_scrollback_lines, 8, clamp, 0, 100, 0, changed},
+     changed | layout, 31},
+    {K::channel_window_height, "channel_window_height", &C::channel_window_height, 25, outside, 10, 80, 25, layout, 32},
+    {K::channel_window_dupe, "channel_window_dupe", &C::channel_window_dupe, 1, bit, 0, 0, 0, status, 33},
+    {K::colorflash_enable, "colorflash_enable", &C::colorflash_enable, 1, bit, 0, 0, 0, status, 34},
+    {K::split_scrollback_lines, "split_scrollback_lines", &C::split_scrollback_lines, 8, clamp, 0, 100, 0, changed, 35},
 };
 
 constexpr bool table_in_key_order() {
@@ -81,10 +79,20 @@ const character_config_key_info& config_key_info(character_config_key key) {
   return key_table[static_cast<int>(key)];
 }
 
-const character_config_key_info* config_key_by_element(const char* element) {
-  if (!element) return nullptr;
+const character_config_key_info* config_key_by_element(std::string_view element) {
   for (const auto& info : key_table) {
-    if (std::strcmp(info.element, element) == 0) return &info;
+    if (info.element == element) return &info;
   }
   return nullptr;
+}
+
+int sanitized_config_value(config_sanity sanity, int value, int low, int high, int replacement) {
+  switch (sanity) {
+    case config_sanity::none: return value;
+    case config_sanity::low_bit: return value & 1;
+    case config_sanity::replace_outside: return value < low || value > high ? replacement : value;
+    case config_sanity::clamp: return value < low ? low : value > high ? high : value;
+    case config_sanity::replace_below: return value < low ? replacement : value > high ? high : value;
+  }
+  return value;
 }

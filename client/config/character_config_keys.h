@@ -1,6 +1,9 @@
-// The integer settings of a character configuration: file element, default, sanity rule, and
-// what a change asks of the windows. Files list the elements in this order.
+// The integer settings of a character configuration that belong to no part: file element,
+// default, sanity rule, what a change asks of the windows and the place in the file. A part's own
+// settings are registered by the part (config_key_registry.h).
 #pragma once
+
+#include <string_view>
 
 class character_config;
 
@@ -17,8 +20,6 @@ enum class character_config_key {
   direction_button_enable,
   fkey_button_display,
   button_tooltips,
-  status_bar,
-  sky_bar,
   exp_display,
   hpbar_enable,
   enemy_hpbar_enable,
@@ -54,6 +55,8 @@ enum class config_sanity {
   replace_below,    // below low becomes the replacement, above high becomes high
 };
 
+int sanitized_config_value(config_sanity sanity, int value, int low, int high, int replacement);
+
 // What a setter does after storing the value.
 enum config_effect : unsigned {
   effect_none = 0,
@@ -72,8 +75,10 @@ struct character_config_key_info {
   int high;
   int replacement;
   unsigned effects;
+  // Its place among the elements of a character file (registered keys fill the places between).
+  int file_position;
 };
 
 const character_config_key_info& config_key_info(character_config_key key);
 // The key stored under a file element name, or null.
-const character_config_key_info* config_key_by_element(const char* element);
+const character_config_key_info* config_key_by_element(std::string_view element);

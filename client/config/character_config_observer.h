@@ -4,6 +4,8 @@
 // needs.
 #pragma once
 
+#include <string_view>
+
 #include "client/config/character_config.h"
 
 class character_config_observer {
@@ -13,6 +15,8 @@ class character_config_observer {
   // A key's value was stored in the current configuration: set its menu mark and apply it
   // (keypad walking switch, link switch, compact fonts, bars shown while playing, ...).
   virtual void setting_changed(character_config_key /*key*/, const character_config& /*config*/) {}
+  // The same for a key a part registered (TConfig::set by element).
+  virtual void registered_key_changed(std::string_view /*element*/, const character_config& /*config*/) {}
   // The system audio switch changed: set the audio menu entry's mark.
   virtual void system_audio_changed(int /*enabled*/) {}
   virtual void layout_requested() {}

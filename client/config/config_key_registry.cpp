@@ -25,11 +25,23 @@ bool read_otherwise(std::string_view element) {
 
 bool config_key_registry::add(extra_config_key key) {
   if (key.element.empty() || key.low > key.high) return false;
-  if (key.default_value < key.low || key.default_value > key.high) return false;
+  const bool ranged = key.sanity != config_sanity::none && key.sanity != config_sanity::low_bit;
+  if (ranged && (key.default_value < key.low || key.default_value > key.high)) return false;
   if (const extra_config_key* known = find(key.element)) return *known == key;
-  if (config_key_by_element(key.element.c_str()) || read_otherwise(key.element)) return false;
+  if (config_key_by_element(key.element) || read_otherwise(key.element)) return false;
+  if (key.file_position && position_taken(*key.file_position)) return false;
   keys_.push_back(std::move(key));
   return true;
+}
+
+bool config_key_registry::position_taken(int position) const {
+  for (int i = 0; i < character_config_key_count; ++i) {
+    if (config_key_info(static_cast<character_config_key>(i)).file_position == position) return true;
+  }
+  for (const auto& key : keys_) {
+    if (key.file_position == position) return true;
+  }
+  return false;
 }
 
 const extra_config_key* config_key_registry::find(std::string_view element) const {

@@ -150,6 +150,21 @@ void TConfig::set(character_config_key key, int value) {
   if (info.effects & effect_status_report) windows.status_report_requested();
 }
 
+void TConfig::set(std::string_view element, int value) {
+  if (const auto* info = config_key_by_element(element)) {
+    set(info->key, value);
+    return;
+  }
+  const extra_config_key* key = extra_keys_.find(element);
+  if (!key) return;
+  if ((key->effects & effect_if_changed) && current_->get_extra(element) == key->sane(value)) return;
+  current_->set_extra(element, value);
+  character_config_observer& windows = observer_ ? *observer_ : silent_observer_;
+  windows.registered_key_changed(key->element, *current_);
+  if (key->effects & effect_layout) windows.layout_requested();
+  if (key->effects & effect_status_report) windows.status_report_requested();
+}
+
 void TConfig::set_font(const krel_font_choice& font) {
   current_->font = font.description;
   current_->font_size = font.point_size;

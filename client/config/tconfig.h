@@ -55,6 +55,11 @@ class TConfig {
   // The generic form of every getter and setter below.
   int get(character_config_key key) const { return current_->get(key); }
   void set(character_config_key key, int value);
+  // Any key by its file element, the table's or a registered one: what readers outside the
+  // owning part use. The setter keeps the value in range and does what the key's effects ask;
+  // the windows hear of a registered key through registered_key_changed.
+  int get(std::string_view element) const { return current_->value_of(element); }
+  void set(std::string_view element, int value);
 
   // Fonts: the user chose one (stored as description and point size).
   const char* get_font() const { return current_->font.c_str(); }
@@ -84,10 +89,6 @@ class TConfig {
   int get_fkey_button_display() const { return get(character_config_key::fkey_button_display); }
   void set_fkey_button_display(int value) { set(character_config_key::fkey_button_display, value); }
   int get_button_tooltips() const { return get(character_config_key::button_tooltips); }
-  int get_status_bar() const { return get(character_config_key::status_bar); }
-  void set_status_bar(int value) { set(character_config_key::status_bar, value); }
-  int get_sky_bar() const { return get(character_config_key::sky_bar); }
-  void set_sky_bar(int value) { set(character_config_key::sky_bar, value); }
   int get_exp_display() const { return get(character_config_key::exp_display); }
   void set_exp_display(int value) { set(character_config_key::exp_display, value); }
   int get_hpbar_enable() const { return get(character_config_key::hpbar_enable); }

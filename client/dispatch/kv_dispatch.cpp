@@ -66,8 +66,8 @@ void dispatch_router::process_login(const char* value) {
   window_.update_map_entries();
   events_.publish(fkey_buttons_enabled_event{1});
 
-  events_.publish(status_bar_shown_event{config.get_status_bar()});
-  events_.publish(sky_bar_shown_event{config.get_sky_bar()});
+  events_.publish(status_bar_shown_event{config.get("status_bar")});
+  events_.publish(sky_bar_shown_event{config.get("sky_bar")});
   int enemy = config.get_enemy_hpbar_enable();
   int exp = config.get_exp_display();
   int bars = config.get_hpbar_enable();

@@ -21,8 +21,8 @@ void dispatch_router::build_status_report(krel_string_buffer& line) {
   line.append_char(switch_digit(config.get_direction_button_enable()));
   line.append_char(switch_digit(config.get_hint_button_enable()));
   line.append_char(switch_digit(config.get_fkey_button_display()));
-  line.append_char(switch_digit(config.get_status_bar()));
-  line.append_char(switch_digit(config.get_sky_bar()));
+  line.append_char(switch_digit(config.get("status_bar")));
+  line.append_char(switch_digit(config.get("sky_bar")));
   line.append_char(switch_digit(config.get_exp_display()));
   line.append_char(switch_digit(config.get_hpbar_enable()));
   line.append_char(switch_digit(config.get_enemy_hpbar_enable()));

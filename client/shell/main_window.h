@@ -97,6 +97,7 @@ class krel_mw : public wxFrame,
 
   // character_config_observer
   void setting_changed(character_config_key key, const character_config& config) override;
+  void registered_key_changed(std::string_view element, const character_config& config) override;
   void apply_all_settings(const character_config& config) override;
   void apply_themes(const character_config& config) override;
   void apply_fonts(const character_config& config) override;

@@ -113,8 +113,13 @@ void krel_mw::paste_into_command_line() {
   if (tavik_command_line_editor* editor = parts_.command_line->editor()) editor->manual_clipboard_paste();
 }
 
+void krel_mw::registered_key_changed(std::string_view element, const character_config& config) {
+  if (menu_bar_) set_menu_mark(*menu_bar_, element, config);
+  for (auto& part : parts_.list) part->registered_key_changed(element, config);
+}
+
 void krel_mw::setting_changed(character_config_key key, const character_config& config) {
-  if (menu_bar_) set_menu_mark(*menu_bar_, key, config);
+  if (menu_bar_) set_menu_mark(*menu_bar_, config_key_info(key).element, config);
   for (auto& part : parts_.list) part->setting_changed(key, config);
   if (key == character_config_key::current_background_theme || key == character_config_key::theme_bg_setting) {
     redraw_background();

@@ -10,34 +10,34 @@ namespace {
 
 struct check_entry {
   int id;
-  character_config_key key;
+  const char* element;
 };
 
 constexpr check_entry check_entries[] = {
-    {22, character_config_key::group_status_inverted_bars},
-    {11, character_config_key::hint_button_enable},
-    {12, character_config_key::direction_button_enable},
-    {13, character_config_key::fkey_button_display},
-    {10, character_config_key::popup_display},
-    {16, character_config_key::hpbar_enable},
-    {14, character_config_key::status_bar},
-    {15, character_config_key::sky_bar},
-    {17, character_config_key::exp_display},
-    {18, character_config_key::enemy_hpbar_enable},
-    {23, character_config_key::channel_window_enable},
-    {24, character_config_key::channel_window_dupe},
-    {25, character_config_key::colorflash_enable},
-    {26, character_config_key::button_tooltips},
-    {27, character_config_key::cmd_pushthrough},
-    {28, character_config_key::cmd_separator},
-    {29, character_config_key::local_echo},
-    {30, character_config_key::keypad_walking},
-    {31, character_config_key::mw_scrollbar_enable},
-    {32, character_config_key::locking_scrollback_enable},
-    {33, character_config_key::url_hotlinking},
-    {34, character_config_key::compact_mode},
-    {70, character_config_key::automap_display},
-    {71, character_config_key::automap_docked},
+    {22, "group_status_inverted_bars"},
+    {11, "hint_button_enable"},
+    {12, "direction_button_enable"},
+    {13, "fkey_button_display"},
+    {10, "popup_display"},
+    {16, "hpbar_enable"},
+    {14, "status_bar"},
+    {15, "sky_bar"},
+    {17, "exp_display"},
+    {18, "enemy_hpbar_enable"},
+    {23, "channel_window_enable"},
+    {24, "channel_window_dupe"},
+    {25, "colorflash_enable"},
+    {26, "button_tooltips"},
+    {27, "cmd_pushthrough"},
+    {28, "cmd_separator"},
+    {29, "local_echo"},
+    {30, "keypad_walking"},
+    {31, "mw_scrollbar_enable"},
+    {32, "locking_scrollback_enable"},
+    {33, "url_hotlinking"},
+    {34, "compact_mode"},
+    {70, "automap_display"},
+    {71, "automap_docked"},
 };
 
 constexpr character_config_key radio_keys[] = {
@@ -196,21 +196,18 @@ int index_of_theme(int value) {
 
 }  // namespace
 
-int check_entry_for(character_config_key key) {
+int check_entry_for(std::string_view element) {
   for (const auto& e : check_entries) {
-    if (e.key == key) return e.id;
+    if (e.element == element) return e.id;
   }
   return 0;
 }
 
-bool key_for_check_entry(int id, character_config_key* key) {
+const char* element_for_check_entry(int id) {
   for (const auto& e : check_entries) {
-    if (e.id == id) {
-      *key = e.key;
-      return true;
-    }
+    if (e.id == id) return e.element;
   }
-  return false;
+  return nullptr;
 }
 
 int radio_entry_for(character_config_key key, int value) {
@@ -253,18 +250,20 @@ wxMenuBar* build_menu_bar() {
   return bar;
 }
 
-void set_menu_mark(wxMenuBar& bar, character_config_key key, const character_config& config) {
-  if (int id = check_entry_for(key)) {
-    check(bar, id, config.get(key) != 0);
-    if (key == character_config_key::automap_display) set_map_entries_enabled(bar, config.get(key) != 0);
+void set_menu_mark(wxMenuBar& bar, std::string_view element, const character_config& config) {
+  if (int id = check_entry_for(element)) {
+    check(bar, id, config.value_of(element) != 0);
+    if (id == menu_id::automap) set_map_entries_enabled(bar, config.value_of(element) != 0);
     return;
   }
-  if (int id = radio_entry_for(key, config.get(key))) check(bar, id, true);
+  const character_config_key_info* info = config_key_by_element(element);
+  if (!info) return;
+  if (int id = radio_entry_for(info->key, config.get(info->key))) check(bar, id, true);
 }
 
 void sync_menu_marks(wxMenuBar& bar, const character_config& config, int system_audio) {
-  for (auto key : radio_keys) set_menu_mark(bar, key, config);
-  for (const auto& e : check_entries) set_menu_mark(bar, e.key, config);
+  for (auto key : radio_keys) set_menu_mark(bar, config_key_info(key).element, config);
+  for (const auto& e : check_entries) set_menu_mark(bar, e.element, config);
   check(bar, menu_id::system_audio, system_audio != 0);
   check(bar, menu_id::session_log, krel_system_config().get_session_log() != 0);
   check(bar, menu_id::auto_reconnect, krel_system_config().get_auto_reconnect() != 0);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "client/config/character_config_keys.h"
@@ -39,10 +40,10 @@ inline constexpr int theme_values[9] = {2, 40, 0, 50, 60, 70, 1, 80, 90};
 // The six background styles of the menu, in menu order, with the configuration's values.
 inline constexpr int background_style_values[6] = {0, 1, 2, 3, 5, 4};
 
-// The check entry of a 0/1 setting, or 0 when the key has none.
-int check_entry_for(character_config_key key);
-// The key a check entry toggles; false for any other identifier.
-bool key_for_check_entry(int id, character_config_key* key);
+// The check entry of a 0/1 setting (by its file element), or 0 when the key has none.
+int check_entry_for(std::string_view element);
+// The element of the setting a check entry toggles; null for any other identifier.
+const char* element_for_check_entry(int id);
 // The radio entry checked for a value of one of the radio keys (layout, group display, themes,
 // background style, font colours); 0 when the key is not one of them.
 int radio_entry_for(character_config_key key, int value);
@@ -53,7 +54,7 @@ wxMenuBar* build_menu_bar();
 // configuration's reconnect and session log switches.
 void sync_menu_marks(wxMenuBar& bar, const character_config& config, int system_audio);
 // The mark of one key after its setter stored a new value.
-void set_menu_mark(wxMenuBar& bar, character_config_key key, const character_config& config);
+void set_menu_mark(wxMenuBar& bar, std::string_view element, const character_config& config);
 // Map sizes are offered only while the map is displayed.
 void set_map_entries_enabled(wxMenuBar& bar, bool map_displayed);
 

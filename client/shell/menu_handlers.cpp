@@ -101,9 +101,9 @@ void krel_mw::OnMenu(wxCommandEvent& event) {
   const int id = event.GetId();
   if (debug_level > 2) log_printf("krel_mw::OnMenu() - menu id %d.\n", id);
   TConfig& config = TConfig::instance();
-  character_config_key key;
-  if (key_for_check_entry(id, &key) && id != menu_id::automap && id != menu_id::docked_map) {
-    toggle(key);
+  const char* element = element_for_check_entry(id);
+  if (element && id != menu_id::automap && id != menu_id::docked_map) {
+    config.set(element, config.get(element) ? 0 : 1);
     return;
   }
   if (id >= menu_id::button_colour_first && id <= menu_id::button_colour_last) {

@@ -5,6 +5,7 @@
 // and let go of what it holds before the window goes. Every step but create is optional.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "client/config/character_config_keys.h"
@@ -117,6 +118,8 @@ class main_window_part {
 
   // One setting changed in the current character configuration; or all of them (character switch).
   virtual void setting_changed(character_config_key /*key*/, const character_config& /*config*/) {}
+  // The same for a key some part registered, by its file element.
+  virtual void registered_key_changed(std::string_view /*element*/, const character_config& /*config*/) {}
   virtual void apply_all_settings(const character_config& /*config*/) {}
   virtual void play_state_changed(play_state /*state*/) {}
 

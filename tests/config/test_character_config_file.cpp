@@ -139,7 +139,7 @@ TEST_F(CharacterConfigFile, SanityCheckForcesValuesIntoRange) {
       {"channel_window_height", 9, character_config_key::channel_window_height, 25},
       {"channel_window_height", 81, character_config_key::channel_window_height, 25},
       {"keypad_walking", 2, character_config_key::keypad_walking, 0},
-      {"sky_bar", 3, character_config_key::sky_bar, 1},
+      {"url_hotlinking", 3, character_config_key::url_hotlinking, 1},
       {"current_theme", -9, character_config_key::current_theme, -9},
       {"button_font_lsize", 500, character_config_key::button_font_lsize, 500},
   };
@@ -201,7 +201,7 @@ TEST_F(CharacterConfigFile, PopupEntriesReverseOnEachLoadAndSave) {
 
 TEST_F(CharacterConfigFile, ASingleConfigForAnotherCharacterIsNotAMatch) {
   write_all(config_path("char_configs/Aldric.cfg"),
-            std::string(header) + "<single_config><name></name><sky_bar>0</sky_bar></single_config>\n" +
+            std::string(header) + "<single_config><name></name><url_hotlinking>0</url_hotlinking></single_config>\n" +
                 "<single_config><name>Brenna</name><local_echo>0</local_echo></single_config>\n");
   debug_level = 1;
   log_capture log;
@@ -237,18 +237,18 @@ TEST_F(CharacterConfigFile, UnsafeNamesNeverBecomePaths) {
   EXPECT_FALSE(fs::exists(root_.path() + "/escape.cfg"));
 
   // Reading: a planted file outside char_configs/ is not read.
-  write_all(config_path("planted.cfg"), single_config("../planted", "  <sky_bar>0</sky_bar>\n"));
+  write_all(config_path("planted.cfg"), single_config("../planted", "  <url_hotlinking>0</url_hotlinking>\n"));
   character_config victim;
   victim.load_defaults(nullptr, nullptr);
   EXPECT_EQ(load_config_file("../planted", victim), 0);
-  EXPECT_EQ(victim.sky_bar, 1);
+  EXPECT_EQ(victim.url_hotlinking, 1);
 }
 
 TEST_F(CharacterConfigFile, AFailedSaveLeavesTheOldFileWhole) {
   character_config c = everything_changed("Aldric");
   ASSERT_EQ(save_config_xml(c), 1);
   std::string before = read_all(config_path("char_configs/Aldric.cfg"));
-  c.sky_bar = 1 - c.sky_bar;
+  c.url_hotlinking = 1 - c.url_hotlinking;
   krel_set_file_hooks(disk_full_on_write, nullptr);
   EXPECT_EQ(save_config_xml(c), 0);
   krel_set_file_hooks(nullptr, nullptr);

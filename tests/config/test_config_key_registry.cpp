@@ -17,7 +17,7 @@ TEST(ConfigKeyRegistryNames, ElementsAlreadyReadOtherwiseAreRefused) {
     const char* why;
   } refused[] = {
       {{"meter_enable", 1, 0, 1}, "registered before, with another default"},
-      {{"status_bar", 0, 0, 1}, "in the key table"},
+      {{"local_echo", 0, 0, 1}, "in the key table"},
       {{"font", 0, 0, 1}, "a text field"},
       {{"popup_window_list", 0, 0, 1}, "the popup list"},
       {{"script_trigger_list", 0, 0, 1}, "a script list"},
@@ -101,4 +101,72 @@ TEST_F(ConfigKeyRegistry, AKeyRegisteredAfterTheLoadIsReadFromTheFile) {
 
   registry.switch_character_config("Newcomer");
   EXPECT_EQ(registry.get_extra("meter_enable"), 1) << "a new character starts from the previous one's settings";
+}
+
+// A key that moved out of the table into its part keeps the sanity rule and the place in the
+// file it had there.
+TEST(ConfigKeyRegistryRules, SanityRulesOfRegisteredKeys) {
+  struct row {
+    extra_config_key key;
+    int stored;
+    int sane;
+  };
+  const row rows[] = {
+      {{.element = "a", .default_value = 1, .sanity = config_sanity::low_bit}, 3, 1},
+      {{.element = "a", .default_value = 1, .sanity = config_sanity::low_bit}, 2, 0},
+      {{.element = "b", .default_value = 1, .low = 0, .high = 2}, 3, 1},
+      {{.element = "b", .default_value = 1, .low = 0, .high = 2, .replacement = 0}, 3, 0},
+      {{.element = "b", .default_value = 1, .low = 0, .high = 2, .replacement = 0}, 2, 2},
+      {{.element = "c", .default_value = 9, .low = 1, .high = 89, .sanity = config_sanity::replace_below}, 0, 9},
+      {{.element = "c", .default_value = 9, .low = 1, .high = 89, .sanity = config_sanity::replace_below}, 90, 89},
+      {{.element = "d", .default_value = 5, .low = 0, .high = 10, .sanity = config_sanity::clamp}, -2, 0},
+      {{.element = "e", .default_value = 5, .sanity = config_sanity::none}, -77, -77},
+  };
+  for (const row& r : rows) EXPECT_EQ(r.key.sane(r.stored), r.sane) << r.key.element << " " << r.stored;
+}
+
+TEST(ConfigKeyRegistryRules, AFilePositionIsHeldOnce) {
+  config_key_registry keys;
+  EXPECT_FALSE(keys.add({.element = "meter_enable", .file_position = 2})) << "keypad_walking's place";
+  EXPECT_TRUE(keys.add({.element = "meter_enable", .file_position = 1000}));
+  EXPECT_FALSE(keys.add({.element = "meter_rows", .file_position = 1000}));
+  EXPECT_TRUE(keys.add({.element = "meter_rows"}));
+}
+
+namespace {
+
+struct recording_observer : character_config_observer {
+  void registered_key_changed(std::string_view element, const character_config& config) override {
+    notes.push_back(std::string(element) + "=" + std::to_string(config.value_of(element)));
+  }
+  void layout_requested() override { notes.push_back("layout"); }
+  void status_report_requested() override { notes.push_back("status"); }
+  std::vector<std::string> notes;
+};
+
+}  // namespace
+
+TEST_F(ConfigKeyRegistry, SettingByElementDoesWhatTheKeyAsks) {
+  auto& registry = TConfig::instance();
+  recording_observer windows;
+  registry.set_observer(&windows);
+  ASSERT_TRUE(registry.register_key({.element = "meter_enable",
+                                     .default_value = 1,
+                                     .sanity = config_sanity::low_bit,
+                                     .effects = effect_if_changed | effect_layout}));
+  ASSERT_TRUE(registry.register_key({.element = "meter_rows", .default_value = 4, .low = 2, .high = 9,
+                                     .effects = effect_status_report}));
+  registry.set("meter_enable", 1);
+  EXPECT_TRUE(windows.notes.empty()) << "unchanged: nothing happens";
+  registry.set("meter_enable", 2);
+  registry.set("meter_rows", 4);
+  registry.set("meter_rows", 40);
+  registry.set("nobody_registered_this", 1);
+  EXPECT_EQ(windows.notes, (std::vector<std::string>{"meter_enable=0", "layout", "meter_rows=4", "status",
+                                                     "meter_rows=4", "status"}));
+  EXPECT_EQ(registry.get("meter_enable"), 0);
+  EXPECT_EQ(registry.get("local_echo"), 1) << "the table's keys answer by element too";
+  registry.set("local_echo", 0);
+  EXPECT_EQ(registry.get_local_echo(), 0);
+  registry.set_observer(nullptr);
 }

@@ -45,7 +45,7 @@ TEST_F(Registry, StartsWithTheDefaultCurrentWhichIsNeverSaved) {
   EXPECT_EQ(&registry.current(), &registry.default_config());
   EXPECT_EQ(registry.get_current_layout(), 2);
   EXPECT_EQ(registry.get_automap_size(), 9);
-  registry.set_sky_bar(0);
+  registry.set_keypad_walking(0);
   registry.save_character_config_file();
   registry.setup_default_config("");
   EXPECT_EQ(&registry.current(), &registry.default_config());
@@ -81,13 +81,13 @@ TEST_F(Registry, NewCharacterCopiesThePreviousSettingsAndPopups) {
 TEST_F(Registry, SameCharacterAgainIsNotReloaded) {
   auto& registry = TConfig::instance();
   registry.switch_character_config("Aldric");
-  registry.set_sky_bar(0);
+  registry.set_keypad_walking(0);
   registry.save_character_config_file();
-  registry.set_sky_bar(1);  // in memory only
+  registry.set_keypad_walking(1);  // in memory only
   character_config* before = &registry.current();
   registry.switch_character_config("Aldric");
   EXPECT_EQ(&registry.current(), before);
-  EXPECT_EQ(registry.get_sky_bar(), 1);
+  EXPECT_EQ(registry.get_keypad_walking(), 1);
 }
 
 TEST_F(Registry, BootSelectsTheConfigurationThatWasCurrentLast) {
@@ -153,9 +153,9 @@ TEST_F(Registry, SettersStoreAndAskTheWindowsForWhatTheKeyNeeds) {
     EXPECT_EQ(windows.calls, c.calls) << config_key_info(c.key).element;
   }
   windows.calls.clear();
-  registry.set_status_bar(0);
-  EXPECT_EQ(registry.get_status_bar(), 0);
-  EXPECT_EQ(windows.calls, (std::vector<std::string>{"changed status_bar", "layout"}));
+  registry.set(character_config_key::mw_scrollbar_enable, 0);
+  EXPECT_EQ(registry.get_mw_scrollbar_enable(), 0);
+  EXPECT_EQ(windows.calls, (std::vector<std::string>{"changed mw_scrollbar_enable", "layout"}));
 }
 
 TEST_F(Registry, ResetKeepsNameFontsAndPopupsAndReappliesEverything) {

@@ -17,6 +17,7 @@
 #include "client/widgets/fkey_buttons/fkey_buttons_part.h"
 #include "client/widgets/hint_buttons/hint_buttons_part.h"
 #include "client/widgets/popups/popups_part.h"
+#include "client/widgets/status_bar/status_bar_keys.h"
 #include "client/widgets/status_display/status_display_part.h"
 #include "core/log.h"
 #include <gtest/gtest.h>
@@ -299,6 +300,7 @@ class dispatch_fixture : public ::testing::Test {
     TConfig::instance().reset_for_test();
     krel_system_config().reset_for_test();
     debug_level = 2;
+    for (const auto& key : status_bar_config_keys()) TConfig::instance().register_key(key);
     router.widgets.main_output = &main_output;
     command_line.attach(router.events());
     status_bar.attach(router.events());

@@ -82,7 +82,7 @@ TEST_F(dispatch_fixture, colorflash_goes_to_the_output_target_only_when_enabled)
 }
 
 TEST_F(dispatch_fixture, login_takes_the_first_word_as_the_character) {
-  TConfig::instance().set_sky_bar(0);
+  TConfig::instance().set("sky_bar", 0);
   TConfig::instance().set_cmd_pushthrough(1);
   TConfig::instance().set_exp_display(0);
   journal.clear();
@@ -95,7 +95,7 @@ TEST_F(dispatch_fixture, login_takes_the_first_word_as_the_character) {
   EXPECT_EQ(TConfig::instance().current().name, "Bob");
   EXPECT_STREQ(krel_system_config().get_session_name(), "Bob");
   // The new character's configuration starts as a copy of the one in use before.
-  EXPECT_EQ(TConfig::instance().get_sky_bar(), 0);
+  EXPECT_EQ(TConfig::instance().get("sky_bar"), 0);
 }
 
 TEST_F(dispatch_fixture, login_without_a_name_keeps_title_and_configuration) {

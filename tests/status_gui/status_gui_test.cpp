@@ -329,7 +329,7 @@ TEST_F(status_widgets, parts_follow_the_settings_through_the_layout_pass) {
   auto lay_out = [&] {
     layout_settings s;
     s.layout = window_layout::left_bottom;
-    s.status_bar = config.get_status_bar();
+    s.status_bar = config.get("status_bar");
     s.hpbar_enable = config.get_hpbar_enable();
     s.enemy_hpbar_enable = config.get_enemy_hpbar_enable();
     s.exp_display = config.get_exp_display();
@@ -348,6 +348,12 @@ TEST_F(status_widgets, parts_follow_the_settings_through_the_layout_pass) {
     for (auto& part : parts) part->setting_changed(key, config.current());
     return lay_out();
   };
+  // A key a part registered is set by its file element, as the menu does.
+  auto change_named = [&](std::string_view element, int value) {
+    config.set(element, value);
+    for (auto& part : parts) part->registered_key_changed(element, config.current());
+    return lay_out();
+  };
 
   for (auto& part : parts) part->apply_all_settings(config.current());
   layout_result all = lay_out();
@@ -358,14 +364,14 @@ TEST_F(status_widgets, parts_follow_the_settings_through_the_layout_pass) {
   EXPECT_TRUE(group_display->IsShown());
   EXPECT_EQ(group_display->GetRect(), wxRect(2, all.group_display.y, 160, group_display->required_height()));
 
-  layout_result no_bar = change(character_config_key::status_bar, 0);
+  layout_result no_bar = change_named("status_bar", 0);
   EXPECT_FALSE(status_bar->IsShown());
   EXPECT_EQ(no_bar.main_output.height, all.main_output.height + 21) << "the scrollback takes the space";
-  change(character_config_key::status_bar, 1);
+  change_named("status_bar", 1);
   EXPECT_TRUE(status_bar->IsShown());
-  change(character_config_key::sky_bar, 0);
+  change_named("sky_bar", 0);
   EXPECT_FALSE(status_bar->sky_bar().IsShown());
-  change(character_config_key::sky_bar, 1);
+  change_named("sky_bar", 1);
   EXPECT_TRUE(status_bar->sky_bar().IsShown());
 
   change(character_config_key::enemy_hpbar_enable, 0);

@@ -2,9 +2,12 @@
 
 #include <wx/frame.h>
 
-#include "client/config/character_config.h"
+#include <string_view>
+
+#include "client/config/tconfig.h"
 #include "client/events/events.h"
 #include "client/layout/main_window_layout.h"
+#include "client/widgets/status_bar/status_bar_keys.h"
 #include "client/widgets/status_bar/status_bar_window.h"
 
 namespace {
@@ -13,6 +16,7 @@ class status_bar_part : public main_window_part {
  public:
   void create(main_window_services& services) override {
     services_ = &services;
+    for (auto& key : status_bar_config_keys()) services.config().register_key(std::move(key));
     window_ = new krel_status_bar(&services.frame(), services.config());
     window_->focus_back = [this](wxWindow* w) { services_->transfer_focus_main(w); };
     window_->scrollback = [this] { return services_->main_output_window(); };
@@ -39,13 +43,12 @@ class status_bar_part : public main_window_part {
     window_->place(r.x, r.y, r.width, r.height);
   }
 
-  void setting_changed(character_config_key key, const character_config& config) override {
-    if (key == character_config_key::status_bar || key == character_config_key::sky_bar) apply_all_settings(config);
+  void registered_key_changed(std::string_view element, const character_config& config) override {
+    if (element == status_bar_shown_element || element == sky_bar_shown_element) apply_all_settings(config);
   }
   void apply_all_settings(const character_config& config) override {
-    window_->show_sky_bar(config.get(character_config_key::sky_bar));
-    if (services_->current_play_state() == play_state::playing)
-      window_->show(config.get(character_config_key::status_bar));
+    window_->show_sky_bar(config.get_extra(sky_bar_shown_element));
+    if (services_->current_play_state() == play_state::playing) window_->show(config.get_extra(status_bar_shown_element));
   }
 
   void after_main_loop() override { window_->tick(); }

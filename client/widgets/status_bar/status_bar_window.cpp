@@ -3,6 +3,7 @@
 #include "client/config/tconfig.h"
 #include "client/display/textctrl_window.h"
 #include "client/widget_base/fonts.h"
+#include "client/widgets/status_bar/status_bar_keys.h"
 
 krel_status_bar::krel_status_bar(wxWindow* parent, const TConfig& config)
     : krel_status_display_base(parent, krel_status_bar_model::frame_edges), config_(config), sky_(new krel_sky_bar(this)) {
@@ -35,7 +36,7 @@ void krel_status_bar::set_icons(const int icons[5]) {
 void krel_status_bar::reset_status_bar() {
   model_.reset();
   show(0);
-  show_sky_bar(config_.get_sky_bar());
+  show_sky_bar(config_.get(sky_bar_shown_element));
   relayout();
 }
 
