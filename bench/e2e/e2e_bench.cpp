@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "client/config/tconfig.h"
 #include "client/connection/main_window_connection.h"
 #include "client/connection/rpc_socket.h"
 #include "client/display/ansi_interpreter.h"
@@ -133,6 +134,8 @@ struct bench_window : dispatch_window {
   void ring_bell() override {}
   void update_map_entries() override {}
   void set_map_display(int) override {}
+  // The defaults: what the dispatch reads while the text flows.
+  TConfig config;
 };
 
 // What the flooding server saw of the typed lines: the steady-clock second each arrived, by
@@ -404,7 +407,7 @@ void BM_EndToEndRpc(benchmark::State& state) {
       return;
     }
     bench_window window;
-    dispatch_router router(window);
+    dispatch_router router(window, window.config);
     model_display display;
     router.widgets.main_output = &display;
     flood_result r;
@@ -468,7 +471,7 @@ void BM_EndToEndRpcTriggers(benchmark::State& state) {
       break;
     }
     bench_window window;
-    dispatch_router router(window);
+    dispatch_router router(window, window.config);
     model_display display;
     flood_result r;
     size_t triggers = 0;
@@ -503,7 +506,7 @@ void BM_EndToEndTlsText(benchmark::State& state) {
   for (auto _ : state) {
     text_flood_server server;
     bench_window window;
-    dispatch_router router(window);
+    dispatch_router router(window, window.config);
     model_display display;
     router.widgets.main_output = &display;
     flood_result r;
@@ -533,7 +536,7 @@ void BM_RpcConnectAndAuthenticate(benchmark::State& state) {
     return;
   }
   bench_window window;
-  dispatch_router router(window);
+  dispatch_router router(window, window.config);
   model_display display;
   router.widgets.main_output = &display;
   double worst_ms = 0, first_ms = -1;

@@ -95,7 +95,7 @@ class tvk_rpc_receive_enemy_hp_data : public tvk_rpc_receiver<tavik_rpc::enemy_h
   using tvk_rpc_receiver::tvk_rpc_receiver;
   void do_packet_handler(krel_rpc_channel_interface*, const krel_frameinfo&,
                          tavik_rpc::enemy_hp_data& message) override {
-    const TConfig& config = TConfig::instance();
+    const TConfig& config = router_.config();
     event_hub& events = router_.events();
     if (!message.enemy_name().empty()) {
       events.publish(enemy_event{message.enemy_name().c_str(), message.health_percent()});
@@ -135,7 +135,7 @@ class tvk_rpc_receive_channel_send_data : public tvk_rpc_receiver<krel_client_rp
   void do_packet_handler(krel_rpc_channel_interface*, const krel_frameinfo&,
                          krel_client_rpc::channel_send_data& message) override {
     router_.events().publish(channel_message_event{message.channel_name().c_str(), message.sent_message().c_str()});
-    const TConfig& config = TConfig::instance();
+    const TConfig& config = router_.config();
     if (config.get_channel_window_enable() && !config.get_channel_window_dupe()) return;
     // The main window shows the message in its colours, as the channel tab does, not its codes.
     output_display& main = router_.main_output();

@@ -5,7 +5,8 @@
 // that parsed game text goes to.
 //
 // Engine code: it reaches the widgets only through its event hub, the main window and its output
-// through the interfaces of dispatch_sinks.h, and the character configuration through TConfig.
+// through the interfaces of dispatch_sinks.h, and the character configuration through the TConfig
+// its owner gives it.
 #pragma once
 
 #include "client/dispatch/dispatch_experience.h"
@@ -14,10 +15,11 @@
 #include "client/events/events.h"
 
 class krel_string_buffer;
+class TConfig;
 
 class dispatch_router {
  public:
-  explicit dispatch_router(dispatch_window& window);
+  dispatch_router(dispatch_window& window, TConfig& config);
 
   // The main window's parts set their entries when they are created and clear them before they
   // go; an entry left null reaches the logging stand-in.
@@ -36,8 +38,8 @@ class dispatch_router {
   void send_status_report();
   // The main timer's step: the report goes once after a layout, and only while playing.
   void send_status_report_if_due();
-  // The "tvkstatus" line for the current settings.
-  static void build_status_report(krel_string_buffer& line);
+  // The "tvkstatus" line for the current settings of config.
+  static void build_status_report(const TConfig& config, krel_string_buffer& line);
 
   output_display& output_target() { return diverted_ ? *diverted_ : main_output(); }
   bool output_diverted() const { return diverted_ != nullptr; }
@@ -56,6 +58,8 @@ class dispatch_router {
   void end_text_batch();
 
   dispatch_window& window() { return window_; }
+  // The character configuration the dispatch reads and changes (login, server commands).
+  TConfig& config() { return config_; }
   // The main output window itself, whatever the output target (channel messages go there).
   output_display& main_output() { return widgets.main_output ? *widgets.main_output : stand_ins_.main_output; }
 
@@ -72,6 +76,7 @@ class dispatch_router {
   void process_event(const char* value);
 
   dispatch_window& window_;
+  TConfig& config_;
   event_hub events_;
   event_hub::subscription clear_experience_on_disconnect_;
   experience_figures experience_;

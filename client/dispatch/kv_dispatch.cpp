@@ -32,7 +32,7 @@ void dispatch_router::process_rx_kv_pair(const char* key, const char* value, int
     events_.publish(combat_event{0});
     // The same as an empty enemy message: with the enemy bar switched off its part goes too.
     events_.publish(enemy_event{});
-    const TConfig& config = TConfig::instance();
+    const TConfig& config = config_;
     if (!config.get_enemy_hpbar_enable())
       events_.publish(vitals_parts_event{0, config.get_exp_display(), config.get_hpbar_enable()});
   } else if (std::strcmp(key, "bclear") == 0) {
@@ -46,7 +46,7 @@ void dispatch_router::process_rx_kv_pair(const char* key, const char* value, int
 }
 
 void dispatch_router::process_login(const char* value) {
-  TConfig& config = TConfig::instance();
+  TConfig& config = config_;
   krel_string_buffer character;
   if (value) {
     const char* start = value;
@@ -96,7 +96,7 @@ void dispatch_router::process_dirs(const char* value, int number) {
 void dispatch_router::process_event(const char* value) {
   if (!value) value = "";
   if (word_equal(value, "colorflash")) {
-    if (TConfig::instance().get_colorflash_enable()) {
+    if (config_.get_colorflash_enable()) {
       const char* rest = next_arg(value);
       output_target().parse_colorflash(rest ? rest : "");
     }

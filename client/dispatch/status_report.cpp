@@ -13,8 +13,7 @@ char one_or_two(int value) { return (value == 1 || value == 2) ? static_cast<cha
 
 }  // namespace
 
-void dispatch_router::build_status_report(krel_string_buffer& line) {
-  const TConfig& config = TConfig::instance();
+void dispatch_router::build_status_report(const TConfig& config, krel_string_buffer& line) {
   line.append("tvkstatus ");
   line.append_char(switch_digit(config.get_system_audio()));
   line.append_char(switch_digit(config.get_cmd_separator()));
@@ -43,7 +42,7 @@ void dispatch_router::build_status_report(krel_string_buffer& line) {
 void dispatch_router::send_status_report() {
   window_.clear_status_report_pending();
   krel_string_buffer line;
-  build_status_report(line);
+  build_status_report(config_, line);
   window_.process_command_line(line.text(), 0);
 }
 

@@ -19,7 +19,7 @@ int button_number(const char* text) {
 
 }  // namespace
 
-dispatch_router::dispatch_router(dispatch_window& window) : window_(window) {
+dispatch_router::dispatch_router(dispatch_window& window, TConfig& config) : window_(window), config_(config) {
   // The figures start from nothing with the next session, so its first ones are a change.
   clear_experience_on_disconnect_ =
       events_.subscribe<disconnected_event>([this](const disconnected_event&) { experience_.clear(); });
@@ -77,7 +77,7 @@ void dispatch_router::process_exp_figures(const char* data) {
   if (!experience_.update(data)) return;
   experience_event event;
   for (int i = 0; i < experience_event::slot_count; ++i) event.slots[i] = experience_.slot(i);
-  event.repaint = TConfig::instance().get_exp_display() != 0;
+  event.repaint = config_.get_exp_display() != 0;
   events_.publish(event);
 }
 

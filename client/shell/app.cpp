@@ -8,6 +8,7 @@
 #include "client/config/config_directory.h"
 #include "client/config/launch_options.h"
 #include "client/shell/boot_steps.h"
+#include "client/shell/client_context.h"
 #include "client/shell/main_window.h"
 #include "client/updater/soundpack_updater.h"
 #include "core/log.h"
@@ -26,6 +27,7 @@ bool krel_gui_app::OnInit() {
     std::exit(1);
   }
   open_logfile("tavik_log.txt");
+  context_ = std::make_unique<client_context>();
   if (!boot_load_system_config()) {
     std::printf("Unable to load initial config.  Starting from scratch.\n");
     std::fflush(stdout);
@@ -37,7 +39,7 @@ bool krel_gui_app::OnInit() {
   main_loop_set_tls_startup(boot_init_tls);
   // No pictures to decode: the status icons, the logo and the button faces are drawn with the
   // bitmap primitives.
-  boot_select_character_config();
+  boot_select_character_config(context_->config);
 
   std::vector<std::string> arguments;
   for (int i = 0; i < argc; ++i) {
@@ -58,8 +60,8 @@ bool krel_gui_app::OnInit() {
     if (debug_level > 0) log_printf("Unable to start main server loop.  Exiting.\n");
     std::exit(1);
   }
-  boot_apply_color_themes();
-  auto* frame = new krel_mw("Brindlemark", wxDefaultPosition, wxSize(984, 728));
+  boot_apply_color_themes(context_->config);
+  auto* frame = new krel_mw(*context_, "Brindlemark", wxDefaultPosition, wxSize(984, 728));
   frame->Show(true);
   SetTopWindow(frame);
   boot_start_soundpack_updater();
@@ -73,6 +75,8 @@ int krel_gui_app::OnExit() {
   if (debug_level > 1) log_printf("--------------------------- PROGRAM EXIT --------------------------\n");
   return 0;
 }
+
+krel_gui_app::~krel_gui_app() = default;
 
 wxIMPLEMENT_APP_NO_MAIN(krel_gui_app);
 

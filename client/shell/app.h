@@ -3,10 +3,19 @@
 
 #include <wx/app.h>
 
+#include <memory>
+
+struct client_context;
+
 class krel_gui_app : public wxApp {
  public:
   bool OnInit() override;
   int OnExit() override;
+  ~krel_gui_app() override;
+
+ private:
+  // Made at boot, before the main window; the toolkit destroys the windows before the application.
+  std::unique_ptr<client_context> context_;
 };
 
 extern char launcher_version[257];

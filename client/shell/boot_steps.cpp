@@ -19,8 +19,8 @@ int boot_init_tls() {
   return ok;
 }
 
-void boot_select_character_config() {
-  TConfig::instance().setup_default_config(krel_system_config().get_session_name());
+void boot_select_character_config(TConfig& config) {
+  config.setup_default_config(krel_system_config().get_session_name());
 }
 
 void boot_apply_launch_options() {
@@ -30,8 +30,7 @@ void boot_apply_launch_options() {
 
 // The background generator and the buttons start with the themes of the selected character
 // configuration, before the first window draws.
-void boot_apply_color_themes() {
-  const TConfig& config = TConfig::instance();
+void boot_apply_color_themes(const TConfig& config) {
   set_background_theme_color(config.get_current_background_theme());
   set_background_pattern_style(config.get_theme_bg_setting());
   set_button_theme_color(config.get_current_theme());

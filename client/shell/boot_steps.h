@@ -1,15 +1,17 @@
 // Boot steps that belong to other subsystems, in the order the application runs them.
 #pragma once
 
+class TConfig;
+
 // Step 3: loads "brindlemark.cfg"; 1 on success.
 int boot_load_system_config();
 // Step 5: initialises the TLS library once per process; 1 on success.
 int boot_init_tls();
 // Step 8: selects the character configuration that was current last.
-void boot_select_character_config();
+void boot_select_character_config(TConfig& config);
 // Step 9, after the arguments are read: settings the command line may override.
 void boot_apply_launch_options();
 // Step 12: applies the colour themes of the character configuration.
-void boot_apply_color_themes();
+void boot_apply_color_themes(const TConfig& config);
 // Step 14: starts the soundpack updater thread.
 void boot_start_soundpack_updater();

@@ -11,7 +11,6 @@
 #include "client/display/textctrl_window.h"
 #include "client/input/input_window.h"
 #include "client/layout/main_window_layout.h"
-#include "client/widget_base/accessible_name.h"
 #include "client/widget_base/fonts.h"
 #include "core/log.h"
 
@@ -19,7 +18,6 @@ void command_line_part::create(main_window_services& window) {
   window_ = &window;
   input_window_ = new krel_input_window(&window.frame(), wxID_ANY, *this);
   input_window_->editor().model().shortcuts = window.shortcuts();
-  set_accessible_name(input_window_->editor(), "Command line");
   input_window_->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& e) {
     if (e.GetEventObject() == input_window_) input_window_ = nullptr;
     e.Skip();
@@ -70,7 +68,7 @@ void command_line_part::apply_all_settings(const character_config&) { apply_comm
 void command_line_part::apply_command_line_settings() {
   tavik_command_line_editor* e = editor();
   if (!e) return;
-  const TConfig& config = TConfig::instance();
+  const TConfig& config = window_->config();
   e->set_keypad_walking(config.get_keypad_walking() != 0);
   bool playing = window_ && window_->current_play_state() == play_state::playing;
   e->set_pushthrough(playing && config.get_cmd_pushthrough() != 0);
@@ -167,26 +165,26 @@ void command_line_part::step_text_font(int delta) {
   if (points < 3) return;
   set_text_font_size(points);  // tells every window, the command line included
   if (krel_textctrl_model* s = scrollback()) s->follow_view();
-  TConfig& config = TConfig::instance();
+  TConfig& config = window_->config();
   config.set_font(krel_font_choice{config.get_font(), points});
 }
 
 void command_line_part::toggle_setting(const char* key) {
   const character_config_key_info* info = config_key_by_element(key);
   if (!info) return;
-  TConfig& config = TConfig::instance();
+  TConfig& config = window_->config();
   config.set(info->key, config.get(info->key) ? 0 : 1);
 }
 
 void command_line_part::adjust_setting(const char* key, int delta, int minimum, int maximum) {
   const character_config_key_info* info = config_key_by_element(key);
   if (!info) return;
-  TConfig& config = TConfig::instance();
+  TConfig& config = window_->config();
   config.set(info->key, std::clamp(config.get(info->key) + delta, minimum, maximum));
 }
 
 void command_line_part::toggle_automap() {
-  if (window_) window_->router().window().set_map_display(TConfig::instance().get_automap_display() ? 0 : 1);
+  if (window_) window_->router().window().set_map_display(window_->config().get_automap_display() ? 0 : 1);
 }
 
 void command_line_part::step_automap_size(int delta) {
@@ -219,5 +217,5 @@ void command_line_part::send_to_server(const std::string& bytes) {
 }
 
 bool command_line_part::locking_scrollback_enable() {
-  return TConfig::instance().get(character_config_key::locking_scrollback_enable) != 0;
+  return window_ && window_->config().get(character_config_key::locking_scrollback_enable) != 0;
 }

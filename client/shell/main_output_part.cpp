@@ -37,6 +37,7 @@ bool is_display_setting(character_config_key key) {
 }  // namespace
 
 void main_output_part::create(main_window_services& window) {
+  config_ = &window.config();
   apply_display_settings();
   display_ = new krel_main_ansi_display(&window.frame(), wxID_ANY);
   display_->set_listener(window.text_window_listener());
@@ -84,7 +85,7 @@ void main_output_part::apply_all_settings(const character_config& config) {
 }
 
 void main_output_part::apply_display_settings() {
-  const TConfig& config = TConfig::instance();
+  const TConfig& config = *config_;
   krel_display_settings& s = display_settings();
   s.color_display_mode = config.get_font_colors_setting();
   s.current_theme = config.get_current_theme();

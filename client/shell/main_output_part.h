@@ -31,6 +31,7 @@ class main_output_part : public main_window_part {
  private:
   void apply_display_settings();
 
+  const TConfig* config_ = nullptr;
   krel_main_ansi_display* display_ = nullptr;
   int held_text_ticks_ = 0;
 };

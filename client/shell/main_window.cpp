@@ -7,6 +7,7 @@
 #include "client/commands/control_commands.h"
 #include "client/config/tconfig.h"
 #include "client/connection/main_window_connection.h"
+#include "client/shell/client_context.h"
 #include "client/shell/command_line_part.h"
 #include "client/shell/connection_part.h"
 #include "client/shell/main_output_part.h"
@@ -20,8 +21,10 @@
 #include "core/timers.h"
 #include "net/main_loop.h"
 
-krel_mw::krel_mw(const wxString& title, const wxPoint& position, const wxSize& size)
+krel_mw::krel_mw(client_context& context, const wxString& title, const wxPoint& position, const wxSize& size)
     : wxFrame(nullptr, wxID_ANY, title, position, size),
+      context_(context),
+      router_(*this, context.config),
       parts_(make_main_window_parts()),
       main_timer_(this, main_timer_id),
       save_timer_(this, save_timer_id) {
@@ -44,7 +47,7 @@ krel_mw::krel_mw(const wxString& title, const wxPoint& position, const wxSize& s
                     wxEVT_LEAVE_WINDOW}) {
     Bind(type, &krel_mw::OnMouse, this);
   }
-  TConfig::instance().set_observer(this);
+  config().set_observer(this);
 
   for (auto& part : parts_.list) part->create(*this);
   if (krel_popup_manager* popups = popup_manager()) popups->menu_changed = [this] { rebuild_popups_menu(); };
@@ -59,8 +62,7 @@ krel_mw::krel_mw(const wxString& title, const wxPoint& position, const wxSize& s
   // Through the router, so the session log sees the command echo and the client's own blocks too.
   commands_ = std::make_unique<control_commands>(router_.main_output(), *parts_.connection->connection(),
                                                  static_cast<command_shell&>(*this));
-  commands_->set_echo_listener([this](const char* text) { router_.events().publish(command_echo_event{text}); });
-  for (auto& part : parts_.list) part->apply_all_settings(TConfig::instance().current());
+  for (auto& part : parts_.list) part->apply_all_settings(config().current());
   sync_menu_marks();
   arrange_for_layout();
   wxSize client = GetClientSize();
@@ -74,7 +76,7 @@ krel_mw::~krel_mw() {
   main_timer_.Stop();
   save_timer_.Stop();
   release_parts();
-  TConfig::instance().set_observer(nullptr);
+  config().set_observer(nullptr);
   // The windows go while the parts that watch them are still here.
   DestroyChildren();
 }
@@ -128,7 +130,7 @@ void krel_mw::verify_program_exit() {
 
 void krel_mw::store_geometry_and_save() {
   for (auto& part : parts_.list) part->store_geometry();
-  TConfig::instance().save_character_config_file();
+  config().save_character_config_file();
 }
 
 void krel_mw::OnSaveTimer(wxTimerEvent&) { store_geometry_and_save(); }
@@ -168,7 +170,7 @@ void krel_mw::run_shutdown_countdown() {
     if (debug_level > 1) log_printf("krel_mw::shutdown - requested exit\n");
     for (auto& part : parts_.list) part->store_geometry();
     release_parts();
-    TConfig::instance().save_character_config_file();
+    config().save_character_config_file();
     Destroy();
   }
 }
@@ -183,7 +185,7 @@ void krel_mw::OnClose(wxCloseEvent& event) {
   if (debug_level > 1) log_printf("krel_mw::OnClose() final\n");
   for (auto& part : parts_.list) part->store_geometry();
   release_parts();
-  TConfig::instance().save_character_config_file();
+  config().save_character_config_file();
   std::fflush(nullptr);
   Destroy();
 }

@@ -21,6 +21,7 @@
 #include "client/widgets/main_window_part.h"
 
 class control_commands;
+struct client_context;
 class krel_popup_manager;
 class automap_controls;
 class wxMenuBar;
@@ -41,7 +42,8 @@ class krel_mw : public wxFrame,
   static constexpr int save_timer_ms = 300000;
   static constexpr int shutdown_ticks = 20;
 
-  krel_mw(const wxString& title, const wxPoint& position, const wxSize& size);
+  // context outlives the window.
+  krel_mw(client_context& context, const wxString& title, const wxPoint& position, const wxSize& size);
   ~krel_mw() override;
 
   void verify_program_exit();
@@ -147,7 +149,8 @@ class krel_mw : public wxFrame,
   void OnMouse(wxMouseEvent& event);
   void open_main_web_page();
 
-  dispatch_router router_{*this};
+  client_context& context_;
+  dispatch_router router_;
   // Before the parts: the command line keeps a pointer to it until its window goes.
   shortcut_table shortcuts_;
   main_window_parts parts_;

@@ -49,7 +49,7 @@ std::string web_host_text() {
 
 void krel_mw::redraw_background() {
   wxSize size = GetClientSize();
-  const TConfig& config = TConfig::instance();
+  const TConfig& config = this->config();
   if (background_.redraw(std::max(size.x, 1), std::max(size.y, 1), config.get_theme_bg_setting(),
                          config.get_current_background_theme()) == krel_window_background::outcome::drawn) {
     background_carrier_stale_ = true;
@@ -94,7 +94,7 @@ void krel_mw::OnPaint(wxPaintEvent&) {
   const int W = GetClientSize().x, H = GetClientSize().y;
   const int lw = logo.GetWidth(), lh = logo.GetHeight(), tw = text.x, th = text.y;
   const int cw = std::max(lw, tw), ch = lh + th - 5;
-  int layout = TConfig::instance().get_current_layout();
+  int layout = config().get_current_layout();
   wxPoint logo_at, text_at, origin;
   if (layout == 2) {
     logo_at = {cw / 2 - lw / 2, 0};

@@ -10,7 +10,7 @@
 #include "core/log.h"
 
 layout_settings krel_mw::current_layout_settings() {
-  const TConfig& c = TConfig::instance();
+  const TConfig& c = config();
   layout_settings s;
   int layout = c.get(character_config_key::current_layout);
   s.layout = layout == 0 ? window_layout::embedded : layout == 1 ? window_layout::left_top : window_layout::left_bottom;

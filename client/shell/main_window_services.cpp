@@ -10,6 +10,7 @@
 #include "client/config/tconfig.h"
 #include "client/connection/main_window_connection.h"
 #include "client/input/command_line_editor.h"
+#include "client/shell/client_context.h"
 #include "client/shell/command_line_part.h"
 #include "client/shell/connection_part.h"
 #include "client/shell/main_output_part.h"
@@ -52,7 +53,7 @@ bool krel_mw::cancel_reconnect() {
   return connection && connection->cancel_reconnect();
 }
 
-TConfig& krel_mw::config() { return TConfig::instance(); }
+TConfig& krel_mw::config() { return context_.config; }
 
 krel_main_ansi_display* krel_mw::main_output_window() { return parts_.main_output->display(); }
 
@@ -68,13 +69,13 @@ void krel_mw::ring_bell() { wxBell(); }
 // The map sizes are offered exactly while the map is displayed; the map part shows or hides the
 // map and its frame from the same setting at the next layout.
 void krel_mw::update_map_entries() {
-  if (menu_bar_) set_map_entries_enabled(*menu_bar_, TConfig::instance().get_automap_display() != 0);
+  if (menu_bar_) set_map_entries_enabled(*menu_bar_, config().get_automap_display() != 0);
 }
 
 // The map shown or hidden the way the menu does it: the setter stores the value and tells every
 // part, then the map entries follow and the layout runs at once.
 void krel_mw::set_map_display(int on) {
-  TConfig::instance().set_automap_display(on ? 1 : 0);
+  config().set_automap_display(on ? 1 : 0);
   update_map_entries();
   layout_now();
 }
@@ -105,9 +106,9 @@ const char* krel_mw::history_entry(int index) {
   return entry ? entry->c_str() : nullptr;
 }
 
-int krel_mw::local_echo() { return TConfig::instance().get_local_echo(); }
+int krel_mw::local_echo() { return config().get_local_echo(); }
 
-int krel_mw::cmd_separator() { return TConfig::instance().get_cmd_separator(); }
+int krel_mw::cmd_separator() { return config().get_cmd_separator(); }
 
 void krel_mw::paste_into_command_line() {
   if (tavik_command_line_editor* editor = parts_.command_line->editor()) editor->manual_clipboard_paste();
@@ -155,6 +156,6 @@ void krel_mw::system_audio_changed(int enabled) {
 }
 
 void krel_mw::sync_menu_marks() {
-  if (menu_bar_) ::sync_menu_marks(*menu_bar_, TConfig::instance().current(), TConfig::instance().get_system_audio());
+  if (menu_bar_) ::sync_menu_marks(*menu_bar_, config().current(), config().get_system_audio());
   update_map_entries();
 }

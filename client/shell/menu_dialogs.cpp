@@ -92,7 +92,7 @@ void krel_mw::font_dialog(bool button) {
   int points = chosen.GetPointSize();
   const std::string face = chosen.GetFaceName().ToStdString(wxConvUTF8);
   krel_font_choice choice{chosen.GetNativeFontInfoDesc().ToStdString(wxConvUTF8), points};
-  TConfig& config = TConfig::instance();
+  TConfig& config = this->config();
   if (button) {
     set_button_font(face, points);
     config.set_button_font(choice);

@@ -53,8 +53,7 @@ constexpr web_page web_pages[] = {
     {93, true, "/changes", false, "Opening the Brindlemark Changelog in your web browser..."},
 };
 
-void toggle(character_config_key key) {
-  TConfig& config = TConfig::instance();
+void toggle(TConfig& config, character_config_key key) {
   config.set(key, config.get(key) ? 0 : 1);
 }
 
@@ -100,7 +99,7 @@ void krel_mw::rebuild_popups_menu() {
 void krel_mw::OnMenu(wxCommandEvent& event) {
   const int id = event.GetId();
   if (debug_level > 2) log_printf("krel_mw::OnMenu() - menu id %d.\n", id);
-  TConfig& config = TConfig::instance();
+  TConfig& config = this->config();
   const char* element = element_for_check_entry(id);
   if (element && id != menu_id::automap && id != menu_id::docked_map) {
     config.set(element, config.get(element) ? 0 : 1);
@@ -262,16 +261,16 @@ void krel_mw::menu_save_and_quit() {
 }
 
 void krel_mw::menu_toggle_map_display() {
-  toggle(character_config_key::automap_display);
+  toggle(config(), character_config_key::automap_display);
   update_map_entries();
   layout_pending_ = true;
 }
 
 void krel_mw::menu_toggle_docked_map() {
-  TConfig& config = TConfig::instance();
+  TConfig& config = this->config();
   if (!config.get_automap_display()) menu_toggle_map_display();
   // The setter re-arranges the map (main window, scrollback or its own frame) through setting_changed.
-  toggle(character_config_key::automap_docked);
+  toggle(config, character_config_key::automap_docked);
   layout_pending_ = true;
 }
 

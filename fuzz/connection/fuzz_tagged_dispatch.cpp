@@ -89,12 +89,13 @@ class quiet_window : public dispatch_window {
   }
   void ring_bell() override {}
   void update_map_entries() override {}
-  void set_map_display(int on) override { TConfig::instance().set_automap_display(on); }
+  void set_map_display(int on) override { config.set_automap_display(on); }
   // One popup, "p".
   output_display* find_popup_display(const char* name) override {
     return std::string(name) == "p" ? &popup_display : nullptr;
   }
   counting_display popup_display;
+  TConfig config;
 
   ::play_state state = ::play_state::disconnected;
   bool pending = false;
@@ -116,24 +117,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const int quiet = open_logfile("/dev/null");
   (void)quiet;
   debug_level = 3;
-  TConfig::instance().reset_for_test();
   quiet_window window;
   counting_display main_output;
   quiet_command_line command_line;
-  dispatch_router router(window);
+  dispatch_router router(window, window.config);
   router.widgets.main_output = &main_output;
   command_line.attach(router.events());
   // The configuration command words, registered as the parts register them, flashing nothing.
   event_hub& hub = router.events();
   std::vector<event_hub::subscription> words;
-  words.push_back(serve_automap_word(hub, [&window](int on) { window.set_map_display(on); }, [] {}));
-  words.push_back(serve_hint_buttons_word(hub, [] {}));
-  words.push_back(serve_fkey_buttons_word(hub));
-  serve_status_display_words(hub, words, [] {});
-  words.push_back(serve_popup_buttons_word(hub, [] {}));
+  words.push_back(serve_automap_word(hub, window.config, [&window](int on) { window.set_map_display(on); }, [] {}));
+  words.push_back(serve_hint_buttons_word(hub, window.config, [] {}));
+  words.push_back(serve_fkey_buttons_word(hub, window.config));
+  serve_status_display_words(hub, window.config, words, [] {});
+  words.push_back(serve_popup_buttons_word(hub, window.config, [] {}));
   words.push_back(serve_main_window_word(hub, [&main_output] { main_output.flash_border(); }));
   words.push_back(serve_input_window_word(hub, [] {}));
-  words.push_back(serve_direction_buttons_word(hub));
+  words.push_back(serve_direction_buttons_word(hub, window.config));
   dispatch_parser_bridge bridge(router);
   telnet_protocol_parser parser(bridge);
 
@@ -157,6 +157,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   router.reset_output_target();
-  TConfig::instance().reset_for_test();
   return 0;
 }

@@ -12,6 +12,7 @@
 
 #include "client/config/launch_options.h"
 #include "client/config/system_config.h"
+#include "client/config/tconfig.h"
 #include "client/connection/main_window_connection.h"
 #include "client/connection/rpc_socket.h"
 #include "client/dispatch/dispatch_router.h"
@@ -327,7 +328,9 @@ class ConnectionFixture : public ::testing::Test {
   journal_display display{journal};
   journal_command_line command_line{journal};
   journal_window window{journal};
-  dispatch_router router{window};
+  // The character configuration the receivers read, the defaults at the start of each test.
+  TConfig config;
+  dispatch_router router{window, config};
   journal_widgets widgets{journal};
   std::unique_ptr<main_window_connection> connection;
   std::unique_ptr<rpc_test_peer> peer;

@@ -122,7 +122,6 @@ TEST_F(Receivers, KeyValueEventsGoToTheDispatchAndAnEmptyKeyIsIgnored) {
 }
 
 TEST_F(Receivers, EnemyHealthShowsOrClearsTheEnemy) {
-  TConfig& config = TConfig::instance();
   config.set_enemy_hpbar_enable(0);
   config.set_hpbar_enable(1);
   config.set_exp_display(0);
@@ -140,7 +139,6 @@ TEST_F(Receivers, EnemyHealthShowsOrClearsTheEnemy) {
 }
 
 TEST_F(Receivers, ChannelMessagesGoToTheMainWindowUnlessTheChannelWindowKeepsThem) {
-  TConfig& config = TConfig::instance();
   struct channel_case {
     int window_enable, dupe;
     bool in_main_window;

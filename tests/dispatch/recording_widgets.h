@@ -99,7 +99,7 @@ class recording_command_line {
 
 class recording_window : public dispatch_window {
  public:
-  explicit recording_window(journal_t& journal) : journal_(journal) {}
+  recording_window(journal_t& journal, TConfig& config) : journal_(journal), config_(config) {}
   ::play_state play_state() override { return static_cast<::play_state>(state); }
   void set_play_state(::play_state value) override {
     state = play_state_number(value);
@@ -122,7 +122,7 @@ class recording_window : public dispatch_window {
   void ring_bell() override { journal_.push_back("window.ring_bell"); }
   void update_map_entries() override { journal_.push_back("window.update_map_entries"); }
   void set_map_display(int on) override {
-    TConfig::instance().set_automap_display(on);
+    config_.set_automap_display(on);
     journal_.push_back("window.set_map_display(" + std::to_string(on) + ")");
   }
   output_display* find_popup_display(const char* name) override { return find_popup ? find_popup(name) : nullptr; }
@@ -137,6 +137,7 @@ class recording_window : public dispatch_window {
 
  private:
   journal_t& journal_;
+  TConfig& config_;
 };
 
 inline std::string args(std::initializer_list<std::string> parts) {
@@ -292,15 +293,15 @@ struct recording_channels : journalled {
   event_hub::subscription token;
 };
 
-// A router wired to recording windows and widgets, with the default character configuration and
-// the debug log captured at level 2.
+// A router wired to recording windows and widgets, with a character configuration of its own (the
+// defaults) and the debug log captured at level 2.
 class dispatch_fixture : public ::testing::Test {
  protected:
   dispatch_fixture() {
-    TConfig::instance().reset_for_test();
     krel_system_config().reset_for_test();
     debug_level = 2;
-    for (const auto& key : status_bar_config_keys()) TConfig::instance().register_key(key);
+    // The keys the parts register, which the dispatch reads by name.
+    for (const auto& key : status_bar_config_keys()) config.register_key(key);
     router.widgets.main_output = &main_output;
     command_line.attach(router.events());
     status_bar.attach(router.events());
@@ -317,17 +318,16 @@ class dispatch_fixture : public ::testing::Test {
     // The configuration command words, registered the way each part registers its own.
     event_hub& hub = router.events();
     words.push_back(serve_automap_word(
-        hub, [this](int on) { window.set_map_display(on); }, [this] { automap.note("map.start_border_flash"); }));
-    words.push_back(serve_hint_buttons_word(hub, [this] { hint_buttons.note("hint.flash_all"); }));
-    words.push_back(serve_fkey_buttons_word(hub));
-    serve_status_display_words(hub, words, [this] { vitals.note("vitals.flash_frame"); });
-    words.push_back(serve_popup_buttons_word(hub, [this] { popups.note("popups.flash_buttons"); }));
+        hub, config, [this](int on) { window.set_map_display(on); }, [this] { automap.note("map.start_border_flash"); }));
+    words.push_back(serve_hint_buttons_word(hub, config, [this] { hint_buttons.note("hint.flash_all"); }));
+    words.push_back(serve_fkey_buttons_word(hub, config));
+    serve_status_display_words(hub, config, words, [this] { vitals.note("vitals.flash_frame"); });
+    words.push_back(serve_popup_buttons_word(hub, config, [this] { popups.note("popups.flash_buttons"); }));
     words.push_back(serve_main_window_word(hub, [this] { main_output.flash_border(); }));
     words.push_back(serve_input_window_word(hub, [this] { command_line.flash_frame(); }));
-    words.push_back(serve_direction_buttons_word(hub));
+    words.push_back(serve_direction_buttons_word(hub, config));
   }
   ~dispatch_fixture() override {
-    TConfig::instance().reset_for_test();
     krel_system_config().reset_for_test();
   }
 
@@ -336,8 +336,9 @@ class dispatch_fixture : public ::testing::Test {
   }
 
   log_capture log;
+  TConfig config;
   journal_t journal;
-  recording_window window{journal};
+  recording_window window{journal, config};
   recording_display main_output{journal, "main"};
   recording_display popup_display{journal, "popup"};
   recording_command_line command_line{journal};
@@ -351,6 +352,6 @@ class dispatch_fixture : public ::testing::Test {
   recording_popups popups{journal};
   recording_channels channels{journal};
   recording_sound sound{journal};
-  dispatch_router router{window};
+  dispatch_router router{window, config};
   std::vector<event_hub::subscription> words;
 };

@@ -26,11 +26,11 @@ class config_commands : public dispatch_fixture, public ::testing::WithParamInte
 TEST_P(config_commands, change_settings_and_flash) {
   const config_case& c = GetParam();
   // Start from the opposite of what an enable or disable asks, so every change shows.
-  if (c.key != no_key) TConfig::instance().set(c.key, !c.expected_value);
+  if (c.key != no_key) config.set(c.key, !c.expected_value);
   journal.clear();
   router.config_cmd_process(c.command);
   if (c.key != no_key) {
-    EXPECT_EQ(TConfig::instance().get(c.key), c.expected_value);
+    EXPECT_EQ(config.get(c.key), c.expected_value);
   }
   EXPECT_EQ(journal, c.expected);
   EXPECT_EQ(log.text(), c.log);
@@ -96,7 +96,7 @@ TEST_F(dispatch_fixture, a_word_whose_part_is_gone_is_unknown) {
 }
 
 TEST_F(dispatch_fixture, map_switch_only_when_its_state_differs) {
-  TConfig::instance().set_automap_display(1);
+  config.set_automap_display(1);
   router.config_cmd_process("automap enable");
   router.config_cmd_process("automap flash");
   EXPECT_EQ(journal, journal_t{"map.start_border_flash"});
@@ -110,12 +110,12 @@ TEST_F(dispatch_fixture, settings_changed_by_the_server_reach_the_observer) {
     std::vector<character_config_key> changed;
     int layouts = 0;
   } windows;
-  TConfig::instance().set_observer(&windows);
+  config.set_observer(&windows);
   router.config_cmd_process("exp_bar disable");
   router.config_cmd_process("exp_bar disable");  // unchanged: nothing
   EXPECT_EQ(windows.changed, std::vector<character_config_key>{character_config_key::exp_display});
   EXPECT_GE(windows.layouts, 1);
-  TConfig::instance().set_observer(nullptr);
+  config.set_observer(nullptr);
 }
 
 }  // namespace

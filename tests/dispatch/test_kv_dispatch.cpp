@@ -62,8 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<kv_route>& info) { return std::string(info.param.label); });
 
 TEST_F(dispatch_fixture, combat_over_turns_the_enemy_part_off_when_the_enemy_bar_is_off) {
-  TConfig::instance().set_enemy_hpbar_enable(0);
-  TConfig::instance().set_exp_display(0);
+  config.set_enemy_hpbar_enable(0);
+  config.set_exp_display(0);
   journal.clear();
   router.process_rx_kv_pair("ncombat", nullptr, 0);
   EXPECT_EQ(journal, (journal_t{"map.set_combat(0)", "vitals.set_enemy(,-1)", "vitals.set_parts(0,0,1)"}));
@@ -75,16 +75,16 @@ TEST_F(dispatch_fixture, colorflash_goes_to_the_output_target_only_when_enabled)
   router.process_rx_kv_pair("event", "ColorFlash ff0000 00ff00 40", 0);
   EXPECT_EQ(journal, journal_t{"popup.parse_colorflash(ff0000 00ff00 40)"});
   journal.clear();
-  TConfig::instance().set_colorflash_enable(0);
+  config.set_colorflash_enable(0);
   router.process_rx_kv_pair("event", "colorflash ff0000 00ff00 40", 0);
   EXPECT_EQ(journal, journal_t{});
   EXPECT_EQ(log.text(), "");
 }
 
 TEST_F(dispatch_fixture, login_takes_the_first_word_as_the_character) {
-  TConfig::instance().set("sky_bar", 0);
-  TConfig::instance().set_cmd_pushthrough(1);
-  TConfig::instance().set_exp_display(0);
+  config.set("sky_bar", 0);
+  config.set_cmd_pushthrough(1);
+  config.set_exp_display(0);
   journal.clear();
   router.process_rx_kv_pair("login", "Bob the Brave", 0);
   EXPECT_EQ(journal, (journal_t{"window.set_title(Brindlemark - Player Bob)", "window.set_play_state(2)",
@@ -92,21 +92,21 @@ TEST_F(dispatch_fixture, login_takes_the_first_word_as_the_character) {
                                 "window.update_map_entries", "fkey.set_buttons_enabled(1)", "status_bar.show(1)",
                                 "status_bar.show_sky_bar(0)", "vitals.show(1)", "vitals.set_parts(1,0,1)",
                                 "input.show_input", "window.request_layout"}));
-  EXPECT_EQ(TConfig::instance().current().name, "Bob");
+  EXPECT_EQ(config.current().name, "Bob");
   EXPECT_STREQ(krel_system_config().get_session_name(), "Bob");
   // The new character's configuration starts as a copy of the one in use before.
-  EXPECT_EQ(TConfig::instance().get("sky_bar"), 0);
+  EXPECT_EQ(config.get("sky_bar"), 0);
 }
 
 TEST_F(dispatch_fixture, login_without_a_name_keeps_title_and_configuration) {
-  TConfig::instance().set_hpbar_enable(0);
-  TConfig::instance().set_exp_display(0);
-  TConfig::instance().set_enemy_hpbar_enable(0);
+  config.set_hpbar_enable(0);
+  config.set_exp_display(0);
+  config.set_enemy_hpbar_enable(0);
   journal.clear();
   router.process_rx_kv_pair("login", nullptr, 0);
   EXPECT_EQ(window.title, "");
   EXPECT_EQ(window.state, 2);
-  EXPECT_EQ(TConfig::instance().current().name, "");
+  EXPECT_EQ(config.current().name, "");
   EXPECT_NE(std::find(journal.begin(), journal.end(), "vitals.show(0)"), journal.end());
   EXPECT_NE(std::find(journal.begin(), journal.end(), "vitals.set_parts(0,0,0)"), journal.end());
 }

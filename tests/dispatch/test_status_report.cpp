@@ -6,14 +6,13 @@
 
 namespace {
 
-std::string report() {
+std::string report(const TConfig& config) {
   krel_string_buffer line;
-  dispatch_router::build_status_report(line);
+  dispatch_router::build_status_report(config, line);
   return line.text();
 }
 
 TEST_F(dispatch_fixture, status_report_with_every_switch_on) {
-  TConfig& config = TConfig::instance();
   for (auto key : {character_config_key::cmd_separator, character_config_key::direction_button_enable,
                    character_config_key::hint_button_enable, character_config_key::fkey_button_display,
                    character_config_key::exp_display,
@@ -31,11 +30,10 @@ TEST_F(dispatch_fixture, status_report_with_every_switch_on) {
   config.set_current_theme(1);
   config.set_current_background_theme(2);
   config.set_theme_bg_setting(3);
-  EXPECT_EQ(report(), "tvkstatus 1111111111112111110  1  2  3");
+  EXPECT_EQ(report(config), "tvkstatus 1111111111112111110  1  2  3");
 }
 
 TEST_F(dispatch_fixture, status_report_codes_out_of_range_values) {
-  TConfig& config = TConfig::instance();
   for (int key = 0; key < character_config_key_count; ++key) config.current().set(static_cast<character_config_key>(key), 0);
   for (const char* element : {"status_bar", "sky_bar"}) config.current().set_extra(element, 0);
   krel_system_config().set_system_audio_enable(0);
@@ -43,11 +41,11 @@ TEST_F(dispatch_fixture, status_report_codes_out_of_range_values) {
   config.current().current_layout = 7;
   config.current().font_colors_setting = 3;
   config.current().current_theme = 12;
-  EXPECT_EQ(report(), "tvkstatus 0000000000020000003 12  0  0");
+  EXPECT_EQ(report(config), "tvkstatus 0000000000020000003 12  0  0");
   config.current().font_colors_setting = 4;
   config.current().group_status_display = -1;
   config.current().current_layout = 1;
-  EXPECT_EQ(report(), "tvkstatus 0000000000001000009 12  0  0");
+  EXPECT_EQ(report(config), "tvkstatus 0000000000001000009 12  0  0");
 }
 
 // After a layout while playing the report goes out once, without echo; not while not playing.
@@ -62,8 +60,8 @@ TEST_F(dispatch_fixture, status_report_is_sent_once_after_a_layout_while_playing
   router.send_status_report_if_due();
   router.send_status_report_if_due();
   EXPECT_EQ(journal, (journal_t{"window.clear_status_report_pending",
-                                "window.process_command_line(" + report() + ",0)"}));
-  EXPECT_EQ(report().rfind("tvkstatus ", 0), 0u);
+                                "window.process_command_line(" + report(config) + ",0)"}));
+  EXPECT_EQ(report(config).rfind("tvkstatus ", 0), 0u);
 }
 
 }  // namespace

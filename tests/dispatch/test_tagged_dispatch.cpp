@@ -71,7 +71,7 @@ TEST_F(dispatch_fixture, experience_figures_sort_and_repaint_on_change) {
   EXPECT_EQ(journal, journal_t{"vitals.repaint"});
 
   journal.clear();
-  TConfig::instance().set_exp_display(0);
+  config.set_exp_display(0);
   tag("xpp", "700");
   EXPECT_EQ(journal, journal_t{});
   EXPECT_EQ(exp.slot(0), 700);
@@ -188,12 +188,12 @@ TEST_F(dispatch_fixture, destroying_the_popups_takes_the_output_target_back) {
 // A widget that is not there yet: what the server sent it is logged at level 3 rather than lost.
 TEST(dispatch_stand_ins, log_every_call_at_level_three) {
   log_capture log;
-  TConfig::instance().reset_for_test();
+  TConfig config;
   journal_t journal;
-  recording_window window(journal);
+  recording_window window(journal, config);
   recording_display main_output(journal, "main");
   recording_command_line command_line(journal);
-  dispatch_router router(window);
+  dispatch_router router(window, config);
   router.widgets.main_output = &main_output;
   command_line.attach(router.events());
   debug_level = 3;
@@ -208,7 +208,6 @@ TEST(dispatch_stand_ins, log_every_call_at_level_three) {
   debug_level = 2;
   router.process_tagged_data("map", "abc", 3);
   EXPECT_EQ(log.text(), "");
-  TConfig::instance().reset_for_test();
 }
 
 }  // namespace

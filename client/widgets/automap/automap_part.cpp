@@ -36,7 +36,7 @@ class automap_part : public main_window_part, public automap_controls {
     subscriptions.push_back(
         events.subscribe<map_zoom_step_event>([this](const map_zoom_step_event& e) { step_automap_size(e.delta); }));
     subscriptions.push_back(serve_automap_word(
-        events, [this](int on) { window_->router().window().set_map_display(on); },
+        events, window_->config(), [this](int on) { window_->router().window().set_map_display(on); },
         [this] { controller_->start_border_flash(); }));
   }
 

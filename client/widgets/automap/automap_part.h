@@ -25,9 +25,10 @@ automap_controls* automap_controls_of(main_window_part& part);
 
 // "automap enable|disable|flash" from the server: the map shown or hidden the way the menu does
 // it (set_map_display), only when that changes something; flash shows it and flashes its border.
-inline event_hub::subscription serve_automap_word(event_hub& events, std::function<void(int on)> set_map_display,
+inline event_hub::subscription serve_automap_word(event_hub& events, const TConfig& config,
+                                                  std::function<void(int on)> set_map_display,
                                                   std::function<void()> flash) {
-  return events.serve_command_word("automap", display_switch_word(character_config_key::automap_display,
+  return events.serve_command_word("automap", display_switch_word(config, character_config_key::automap_display,
                                                                   "parse_cmd_automap", std::move(set_map_display),
                                                                   std::move(flash)));
 }

@@ -5,7 +5,7 @@
 #include "core/log.h"
 
 krel_direction_buttons::krel_direction_buttons(wxWindow* parent, main_window_services& window)
-    : krel_transparent_window(parent) {
+    : krel_transparent_window(parent), config_(window.config()) {
   const auto& table = direction_button_table();
   for (int i = 0; i < direction_button_count; ++i) {
     const direction_button_spec& spec = table[static_cast<size_t>(i)];
@@ -46,7 +46,7 @@ void krel_direction_buttons::attach_events(event_hub& events, std::vector<event_
   }));
   into.push_back(events.subscribe<direction_buttons_shown_event>(
       [this](const direction_buttons_shown_event& e) { show(e.on); }));
-  into.push_back(serve_direction_buttons_word(events));
+  into.push_back(serve_direction_buttons_word(events, config_));
 }
 
 void krel_direction_buttons::enable_all() {

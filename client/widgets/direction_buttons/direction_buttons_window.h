@@ -30,5 +30,7 @@ class krel_direction_buttons : public krel_transparent_window {
   krel_service_command_button* button(int index) { return buttons_[static_cast<size_t>(index)]; }
 
  private:
+  // Where the server's "direction_buttons" word sets the buttons' switch.
+  TConfig& config_;
   std::array<krel_service_command_button*, direction_button_count> buttons_{};
 };

@@ -61,7 +61,8 @@ void krel_fkey_button::clicked() {
   after_panel_button_click(window_, this);
 }
 
-krel_fkey_manager::krel_fkey_manager(wxWindow* parent, main_window_services& window) : krel_transparent_window(parent) {
+krel_fkey_manager::krel_fkey_manager(wxWindow* parent, main_window_services& window)
+    : krel_transparent_window(parent), config_(window.config()) {
   for (int i = 0; i < fkey_button_count; ++i) {
     auto* b = new krel_fkey_button(parent, window, i + 1);
     b->Hide();
@@ -91,7 +92,7 @@ void krel_fkey_manager::attach_events(event_hub& events, std::vector<event_hub::
       events.subscribe<fkey_button_event>([this](const fkey_button_event& e) { setup_button(e.name, e.text); }));
   into.push_back(events.subscribe<fkey_buttons_enabled_event>(
       [this](const fkey_buttons_enabled_event& e) { set_buttons_enabled(e.on); }));
-  into.push_back(serve_fkey_buttons_word(events));
+  into.push_back(serve_fkey_buttons_word(events, config_));
 }
 
 void krel_fkey_manager::setup_button(const char* name, const char* text) {

@@ -52,6 +52,8 @@ class krel_fkey_manager : public krel_transparent_window {
   krel_fkey_button* button(int index) { return buttons_[static_cast<size_t>(index)]; }
 
  private:
+  // Where the server's "fkey_buttons" word sets the row's switch.
+  TConfig& config_;
   std::array<krel_fkey_button*, fkey_button_count> buttons_{};
 };
 

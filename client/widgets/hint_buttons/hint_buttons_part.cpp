@@ -11,6 +11,7 @@ namespace {
 class hint_buttons_part : public main_window_part {
  public:
   void create(main_window_services& window) override {
+    config_ = &window.config();
     panel_ = std::make_unique<krel_hint_buttons>(&window.frame(), window);
   }
   void attach(event_hub& events) override {
@@ -18,7 +19,7 @@ class hint_buttons_part : public main_window_part {
     subscriptions.push_back(
         events.subscribe<hint_button_event>([p](const hint_button_event& e) { p->setup_button(e.name, e.text); }));
     subscriptions.push_back(events.subscribe<hint_buttons_reset_event>([p](const hint_buttons_reset_event&) { p->reset_all(); }));
-    subscriptions.push_back(serve_hint_buttons_word(events, [p] { p->flash_all(); }));
+    subscriptions.push_back(serve_hint_buttons_word(events, *config_, [p] { p->flash_all(); }));
     subscriptions.push_back(
         events.subscribe<disconnected_hints_event>([p](const disconnected_hints_event&) { p->show_disconnected_hints(); }));
   }
@@ -37,6 +38,7 @@ class hint_buttons_part : public main_window_part {
 
  private:
   // The buttons themselves are children of the frame, which destroys them.
+  TConfig* config_ = nullptr;
   std::unique_ptr<krel_hint_buttons> panel_;
   play_state last_state_ = play_state::disconnected;
 };

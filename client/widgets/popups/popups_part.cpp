@@ -20,7 +20,7 @@ class popups_part : public main_window_part {
     subscriptions.push_back(
         events.subscribe<popup_window_event>([m](const popup_window_event& e) { m->create_window(e.definition); }));
     subscriptions.push_back(events.subscribe<popups_closed_event>([m](const popups_closed_event&) { m->destroy_all(); }));
-    subscriptions.push_back(serve_popup_buttons_word(events, [m] { m->flash_buttons(); }));
+    subscriptions.push_back(serve_popup_buttons_word(events, window_->config(), [m] { m->flash_buttons(); }));
     subscriptions.push_back(
         events.subscribe<popup_toggle_event>([m](const popup_toggle_event& e) { m->toggle_window(e.number); }));
   }

@@ -15,7 +15,8 @@ krel_popup_manager* popup_manager_of(main_window_part& part);
 
 // "popup_buttons enable|disable|flash" from the server: the button row's switch; flash also
 // flashes the buttons.
-inline event_hub::subscription serve_popup_buttons_word(event_hub& events, std::function<void()> flash) {
-  return events.serve_command_word(
-      "popup_buttons", switch_word(character_config_key::popup_display, "parse_cmd_popup_display", std::move(flash)));
+inline event_hub::subscription serve_popup_buttons_word(event_hub& events, TConfig& config,
+                                                        std::function<void()> flash) {
+  return events.serve_command_word("popup_buttons", switch_word(config, character_config_key::popup_display,
+                                                                "parse_cmd_popup_display", std::move(flash)));
 }

@@ -28,7 +28,7 @@ class status_display_part : public main_window_part {
       w->experience().assign(e.slots);
       if (e.repaint) w->repaint();
     }));
-    serve_status_display_words(events, subscriptions, [w] { w->flash_frame(); });
+    serve_status_display_words(events, services_->config(), subscriptions, [w] { w->flash_frame(); });
     subscriptions.push_back(events.subscribe<disconnected_event>([w](const disconnected_event&) {
       w->reset_vitals();
       w->repaint();

@@ -13,10 +13,10 @@ std::unique_ptr<main_window_part> make_status_display_part();
 // The vitals display's two words from the server: "status_bar enable|disable|flash" switches its
 // health bars (not the status bar) and flashes its frame; "exp_bar enable|disable" its
 // experience bar.
-inline void serve_status_display_words(event_hub& events, std::vector<event_hub::subscription>& into,
+inline void serve_status_display_words(event_hub& events, TConfig& config, std::vector<event_hub::subscription>& into,
                                        std::function<void()> flash) {
   into.push_back(events.serve_command_word(
-      "status_bar", switch_word(character_config_key::hpbar_enable, "parse_cmd_status_bar", std::move(flash))));
-  into.push_back(
-      events.serve_command_word("exp_bar", switch_word(character_config_key::exp_display, "parse_cmd_exp_bar")));
+      "status_bar", switch_word(config, character_config_key::hpbar_enable, "parse_cmd_status_bar", std::move(flash))));
+  into.push_back(events.serve_command_word(
+      "exp_bar", switch_word(config, character_config_key::exp_display, "parse_cmd_exp_bar")));
 }
