@@ -52,8 +52,6 @@ class character_config {
   int exp_display = 1;
   int hpbar_enable = 1;
   int enemy_hpbar_enable = 1;
-  int group_status_display = 1;
-  int group_status_inverted_bars = 1;
   int popup_display = 1;
   int locking_scrollback_enable = 0;
   int mw_scrollbar_enable = 1;

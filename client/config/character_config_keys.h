@@ -23,8 +23,6 @@ enum class character_config_key {
   exp_display,
   hpbar_enable,
   enemy_hpbar_enable,
-  group_status_display,
-  group_status_inverted_bars,
   popup_display,
   locking_scrollback_enable,
   mw_scrollbar_enable,

@@ -95,9 +95,6 @@ class TConfig {
   void set_hpbar_enable(int value) { set(character_config_key::hpbar_enable, value); }
   int get_enemy_hpbar_enable() const { return get(character_config_key::enemy_hpbar_enable); }
   void set_enemy_hpbar_enable(int value) { set(character_config_key::enemy_hpbar_enable, value); }
-  int get_group_status_display() const { return get(character_config_key::group_status_display); }
-  void set_group_status_display(int value) { set(character_config_key::group_status_display, value); }
-  int get_group_status_inverted_bars() const { return get(character_config_key::group_status_inverted_bars); }
   int get_popup_display() const { return get(character_config_key::popup_display); }
   void set_popup_display(int value) { set(character_config_key::popup_display, value); }
   int get_mw_scrollbar_enable() const { return get(character_config_key::mw_scrollbar_enable); }

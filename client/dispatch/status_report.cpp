@@ -26,7 +26,7 @@ void dispatch_router::build_status_report(const TConfig& config, krel_string_buf
   line.append_char(switch_digit(config.get_hpbar_enable()));
   line.append_char(switch_digit(config.get_enemy_hpbar_enable()));
   line.append_char(switch_digit(config.get_popup_display()));
-  line.append_char(one_or_two(config.get_group_status_display()));
+  line.append_char(one_or_two(config.get("group_status_display")));
   line.append_char(one_or_two(config.get_current_layout()));
   line.append_char(switch_digit(config.get_automap_display()));
   line.append_char(switch_digit(config.get_automap_docked()));

@@ -170,17 +170,13 @@ void command_line_part::step_text_font(int delta) {
 }
 
 void command_line_part::toggle_setting(const char* key) {
-  const character_config_key_info* info = config_key_by_element(key);
-  if (!info) return;
   TConfig& config = window_->config();
-  config.set(info->key, config.get(info->key) ? 0 : 1);
+  config.set(key, config.get(key) ? 0 : 1);
 }
 
 void command_line_part::adjust_setting(const char* key, int delta, int minimum, int maximum) {
-  const character_config_key_info* info = config_key_by_element(key);
-  if (!info) return;
   TConfig& config = window_->config();
-  config.set(info->key, std::clamp(config.get(info->key) + delta, minimum, maximum));
+  config.set(key, std::clamp(config.get(key) + delta, minimum, maximum));
 }
 
 void command_line_part::toggle_automap() {

@@ -40,10 +40,9 @@ constexpr check_entry check_entries[] = {
     {71, "automap_docked"},
 };
 
-constexpr character_config_key radio_keys[] = {
-    character_config_key::current_layout,     character_config_key::group_status_display,
-    character_config_key::current_theme,      character_config_key::current_background_theme,
-    character_config_key::theme_bg_setting,   character_config_key::font_colors_setting,
+constexpr const char* radio_elements[] = {
+    "current_layout",   "group_status_display", "current_theme",
+    "current_background_theme", "theme_bg_setting", "font_colors_setting",
 };
 
 const char* const colour_labels[9] = {"Red", "Brown", "Yellow", "YGreen", "Green", "Cyan", "Blue", "Purple", "Grey"};
@@ -210,29 +209,26 @@ const char* element_for_check_entry(int id) {
   return nullptr;
 }
 
-int radio_entry_for(character_config_key key, int value) {
-  switch (key) {
-    case character_config_key::current_layout:
-      return value == 1 ? menu_id::layout_left_top : value == 2 ? menu_id::layout_left_bottom : menu_id::layout_embedded;
-    case character_config_key::group_status_display:
-      return value == 1 ? menu_id::group_vertical : value == 2 ? menu_id::group_horizontal : menu_id::group_off;
-    case character_config_key::current_theme:
-      return menu_id::button_colour_first + index_of_theme(value);
-    case character_config_key::current_background_theme:
-      return menu_id::background_colour_first + index_of_theme(value);
-    case character_config_key::theme_bg_setting:
-      for (int i = 0; i < 6; ++i) {
-        if (background_style_values[i] == value) return menu_id::background_style_first + i;
-      }
-      return menu_id::background_style_first;  // None
-    case character_config_key::font_colors_setting:
-      return value == 1 ? menu_id::font_colours_bright
-             : value == 2 ? menu_id::font_colours_zmud
-             : value == 3 ? menu_id::font_colours_gmud
-                          : menu_id::font_colours_default;
-    default:
-      return 0;
+int radio_entry_for(std::string_view element, int value) {
+  if (element == "current_layout")
+    return value == 1 ? menu_id::layout_left_top : value == 2 ? menu_id::layout_left_bottom : menu_id::layout_embedded;
+  if (element == "group_status_display")
+    return value == 1 ? menu_id::group_vertical : value == 2 ? menu_id::group_horizontal : menu_id::group_off;
+  if (element == "current_theme") return menu_id::button_colour_first + index_of_theme(value);
+  if (element == "current_background_theme") return menu_id::background_colour_first + index_of_theme(value);
+  if (element == "theme_bg_setting") {
+    for (int i = 0; i < 6; ++i) {
+      if (background_style_values[i] == value) return menu_id::background_style_first + i;
+    }
+    return menu_id::background_style_first;  // None
   }
+  if (element == "font_colors_setting") {
+    return value == 1   ? menu_id::font_colours_bright
+           : value == 2 ? menu_id::font_colours_zmud
+           : value == 3 ? menu_id::font_colours_gmud
+                        : menu_id::font_colours_default;
+  }
+  return 0;
 }
 
 wxMenuBar* build_menu_bar() {
@@ -256,13 +252,11 @@ void set_menu_mark(wxMenuBar& bar, std::string_view element, const character_con
     if (id == menu_id::automap) set_map_entries_enabled(bar, config.value_of(element) != 0);
     return;
   }
-  const character_config_key_info* info = config_key_by_element(element);
-  if (!info) return;
-  if (int id = radio_entry_for(info->key, config.get(info->key))) check(bar, id, true);
+  if (int id = radio_entry_for(element, config.value_of(element))) check(bar, id, true);
 }
 
 void sync_menu_marks(wxMenuBar& bar, const character_config& config, int system_audio) {
-  for (auto key : radio_keys) set_menu_mark(bar, config_key_info(key).element, config);
+  for (const char* element : radio_elements) set_menu_mark(bar, element, config);
   for (const auto& e : check_entries) set_menu_mark(bar, e.element, config);
   check(bar, menu_id::system_audio, system_audio != 0);
   check(bar, menu_id::session_log, krel_system_config().get_session_log() != 0);

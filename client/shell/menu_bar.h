@@ -44,9 +44,9 @@ inline constexpr int background_style_values[6] = {0, 1, 2, 3, 5, 4};
 int check_entry_for(std::string_view element);
 // The element of the setting a check entry toggles; null for any other identifier.
 const char* element_for_check_entry(int id);
-// The radio entry checked for a value of one of the radio keys (layout, group display, themes,
-// background style, font colours); 0 when the key is not one of them.
-int radio_entry_for(character_config_key key, int value);
+// The radio entry checked for a value of one of the radio keys, by file element (layout, group
+// display, themes, background style, font colours); 0 when the key is not one of them.
+int radio_entry_for(std::string_view element, int value);
 
 // Every menu but the popup items, which the popup manager's list provides.
 wxMenuBar* build_menu_bar();

@@ -139,9 +139,9 @@ void krel_mw::OnMenu(wxCommandEvent& event) {
     case menu_id::layout_embedded: config.set_current_layout(0); break;
     case menu_id::layout_left_top: config.set_current_layout(1); break;
     case menu_id::layout_left_bottom: config.set_current_layout(2); break;
-    case menu_id::group_off: config.set_group_status_display(0); break;
-    case menu_id::group_vertical: config.set_group_status_display(1); break;
-    case menu_id::group_horizontal: config.set_group_status_display(2); break;
+    case menu_id::group_off: config.set("group_status_display", 0); break;
+    case menu_id::group_vertical: config.set("group_status_display", 1); break;
+    case menu_id::group_horizontal: config.set("group_status_display", 2); break;
     case menu_id::system_audio: config.set_system_audio(config.get_system_audio() ? 0 : 1); break;
     case menu_id::session_log: {
       krel_client_system_config& system = krel_system_config();

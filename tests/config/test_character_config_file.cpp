@@ -129,8 +129,6 @@ TEST_F(CharacterConfigFile, SanityCheckForcesValuesIntoRange) {
       {"automap_size", 401, character_config_key::automap_size, 89},
       {"input_height", 20, character_config_key::input_height, 48},
       {"input_height", 800, character_config_key::input_height, 800},
-      {"group_status_display", 3, character_config_key::group_status_display, 0},
-      {"group_status_display", 2, character_config_key::group_status_display, 2},
       {"current_layout", 7, character_config_key::current_layout, 2},
       {"current_layout", -4, character_config_key::current_layout, 0},
       {"font_colors_setting", 4, character_config_key::font_colors_setting, 0},

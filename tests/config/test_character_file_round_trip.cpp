@@ -2,6 +2,7 @@
 // registered it loads with each value and saves byte for byte the same, elements in the same order.
 #include <string>
 
+#include "client/widgets/group_display/group_display_keys.h"
 #include "client/widgets/status_bar/status_bar_keys.h"
 #include "config_test_fixture.h"
 
@@ -62,7 +63,9 @@ const char old_file[] =
     "</single_config>\n";
 
 void register_every_part_key(TConfig& config) {
-  for (const auto& key : status_bar_config_keys()) ASSERT_TRUE(config.register_key(key)) << key.element;
+  for (const auto& keys : {status_bar_config_keys(), group_display_config_keys()}) {
+    for (const auto& key : keys) ASSERT_TRUE(config.register_key(key)) << key.element;
+  }
 }
 
 }  // namespace
@@ -84,6 +87,29 @@ TEST_F(CharacterFileRoundTrip, AnOldFileLoadsAndSavesByteForByte) {
   registry.current().button_font_lsize = 7;
   registry.save_character_config_file();
   EXPECT_EQ(read_all(config_path("char_configs/Aldric.cfg")), old_file);
+}
+
+// A hand-edited value of a part's key is brought into range on load by the rule the part gave.
+TEST_F(CharacterFileRoundTrip, PartKeysKeepTheirSanityRules) {
+  const struct {
+    const char* element;
+    int stored;
+    int loaded;
+  } cases[] = {
+      {"group_status_display", 3, 0}, {"group_status_display", 2, 2}, {"group_status_display", -1, 0},
+      {"sky_bar", 3, 1},              {"status_bar", 2, 0},
+  };
+  auto& registry = TConfig::instance();
+  for (const auto& c : cases) {
+    const std::string value = std::to_string(c.stored);
+    write_all(config_path("char_configs/Hand.cfg"),
+              "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<single_config>\n  <name>Hand</name>\n  <" +
+                  std::string(c.element) + ">" + value + "</" + c.element + ">\n</single_config>\n");
+    registry.reset_for_test();
+    register_every_part_key(registry);
+    registry.switch_character_config("Hand");
+    EXPECT_EQ(registry.get(c.element), c.loaded) << c.element << " " << c.stored;
+  }
 }
 
 // Keys registered after the load (the boot reads the file before the parts exist) still land at

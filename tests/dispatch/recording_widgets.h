@@ -15,6 +15,7 @@
 #include "client/widgets/automap/automap_part.h"
 #include "client/widgets/direction_buttons/direction_buttons_part.h"
 #include "client/widgets/fkey_buttons/fkey_buttons_part.h"
+#include "client/widgets/group_display/group_display_keys.h"
 #include "client/widgets/hint_buttons/hint_buttons_part.h"
 #include "client/widgets/popups/popups_part.h"
 #include "client/widgets/status_bar/status_bar_keys.h"
@@ -301,7 +302,9 @@ class dispatch_fixture : public ::testing::Test {
     krel_system_config().reset_for_test();
     debug_level = 2;
     // The keys the parts register, which the dispatch reads by name.
-    for (const auto& key : status_bar_config_keys()) config.register_key(key);
+    for (const auto& keys : {status_bar_config_keys(), group_display_config_keys()}) {
+      for (const auto& key : keys) config.register_key(key);
+    }
     router.widgets.main_output = &main_output;
     command_line.attach(router.events());
     status_bar.attach(router.events());

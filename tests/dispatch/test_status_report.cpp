@@ -25,7 +25,7 @@ TEST_F(dispatch_fixture, status_report_with_every_switch_on) {
   for (const char* element : {"status_bar", "sky_bar"}) config.set(element, 1);
   config.set_system_audio(1);
   config.set_current_layout(2);
-  config.set_group_status_display(1);
+  config.set("group_status_display", 1);
   config.set_font_colors_setting(0);
   config.set_current_theme(1);
   config.set_current_background_theme(2);
@@ -37,13 +37,13 @@ TEST_F(dispatch_fixture, status_report_codes_out_of_range_values) {
   for (int key = 0; key < character_config_key_count; ++key) config.current().set(static_cast<character_config_key>(key), 0);
   for (const char* element : {"status_bar", "sky_bar"}) config.current().set_extra(element, 0);
   krel_system_config().set_system_audio_enable(0);
-  config.current().group_status_display = 2;
+  config.current().extra["group_status_display"] = 2;
   config.current().current_layout = 7;
   config.current().font_colors_setting = 3;
   config.current().current_theme = 12;
   EXPECT_EQ(report(config), "tvkstatus 0000000000020000003 12  0  0");
   config.current().font_colors_setting = 4;
-  config.current().group_status_display = -1;
+  config.current().extra["group_status_display"] = -1;
   config.current().current_layout = 1;
   EXPECT_EQ(report(config), "tvkstatus 0000000000001000009 12  0  0");
 }

@@ -4,33 +4,31 @@
 
 namespace {
 
-using k = character_config_key;
-
 TEST(menu_marks, radio_entries_follow_the_configuration_values) {
   struct row {
-    character_config_key key;
+    const char* element;
     int value;
     int entry;
   };
   const row rows[] = {
-      {k::current_layout, 0, 7},          {k::current_layout, 1, 8},
-      {k::current_layout, 2, 9},          {k::current_layout, 5, 7},  // any other value: Embedded
-      {k::group_status_display, 0, 19},   {k::group_status_display, 1, 21},
-      {k::group_status_display, 2, 20},   {k::group_status_display, -1, 19},
-      {k::current_theme, 2, 46},          {k::current_theme, 1, 52},
-      {k::current_theme, 90, 54},         {k::current_theme, 3, 46},  // outside the table: Red
-      {k::current_background_theme, 2, 37}, {k::current_background_theme, 80, 44},
-      {k::current_background_theme, 77, 37},
-      {k::theme_bg_setting, 0, 55},       {k::theme_bg_setting, 3, 58},
-      {k::theme_bg_setting, 4, 60},       {k::theme_bg_setting, 5, 59},
-      {k::theme_bg_setting, 9, 55},       // not listed: None
-      {k::font_colors_setting, 0, 62},    {k::font_colors_setting, 1, 65},
-      {k::font_colors_setting, 2, 63},    {k::font_colors_setting, 3, 64},
-      {k::font_colors_setting, 7, 62},
-      {k::mw_scrollbar_enable, 1, 0},     // a check entry, not a radio entry
+      {"current_layout", 0, 7},          {"current_layout", 1, 8},
+      {"current_layout", 2, 9},          {"current_layout", 5, 7},  // any other value: Embedded
+      {"group_status_display", 0, 19},   {"group_status_display", 1, 21},
+      {"group_status_display", 2, 20},   {"group_status_display", -1, 19},
+      {"current_theme", 2, 46},          {"current_theme", 1, 52},
+      {"current_theme", 90, 54},         {"current_theme", 3, 46},  // outside the table: Red
+      {"current_background_theme", 2, 37}, {"current_background_theme", 80, 44},
+      {"current_background_theme", 77, 37},
+      {"theme_bg_setting", 0, 55},       {"theme_bg_setting", 3, 58},
+      {"theme_bg_setting", 4, 60},       {"theme_bg_setting", 5, 59},
+      {"theme_bg_setting", 9, 55},       // not listed: None
+      {"font_colors_setting", 0, 62},    {"font_colors_setting", 1, 65},
+      {"font_colors_setting", 2, 63},    {"font_colors_setting", 3, 64},
+      {"font_colors_setting", 7, 62},
+      {"mw_scrollbar_enable", 1, 0},     // a check entry, not a radio entry
   };
   for (const row& r : rows) {
-    EXPECT_EQ(radio_entry_for(r.key, r.value), r.entry) << static_cast<int>(r.key) << " = " << r.value;
+    EXPECT_EQ(radio_entry_for(r.element, r.value), r.entry) << r.element << " = " << r.value;
   }
 }
 

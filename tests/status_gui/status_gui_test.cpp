@@ -18,8 +18,10 @@
 #include "client/display/textctrl_window.h"
 #include "client/layout/main_window_layout.h"
 #include "client/widget_base/button_themes.h"
+#include "client/widgets/group_display/group_display_keys.h"
 #include "client/widgets/group_display/group_display_part.h"
 #include "client/widgets/group_display/group_display_window.h"
+#include "client/widgets/status_bar/status_bar_keys.h"
 #include "client/widgets/status_bar/status_bar_part.h"
 #include "client/widgets/status_bar/status_bar_window.h"
 #include "client/widgets/status_display/status_display_part.h"
@@ -114,6 +116,10 @@ class status_widgets : public ::testing::Test {
     scrollback = new krel_main_ansi_display(host);
     scrollback->SetSize(0, 0, 700, 300);
     widget_config = new TConfig();
+    // The keys their parts register, which the windows read by name.
+    for (const auto& keys : {status_bar_config_keys(), group_display_config_keys()}) {
+      for (const auto& key : keys) widget_config->register_key(key);
+    }
     bar = new krel_status_bar(host, *widget_config);
     bar->scrollback = [] { return scrollback; };
     bar->place(0, 420, 700, 21);
@@ -333,7 +339,7 @@ TEST_F(status_widgets, parts_follow_the_settings_through_the_layout_pass) {
     s.hpbar_enable = config.get_hpbar_enable();
     s.enemy_hpbar_enable = config.get_enemy_hpbar_enable();
     s.exp_display = config.get_exp_display();
-    s.group_status_display = config.get_group_status_display();
+    s.group_status_display = config.get("group_status_display");
     s.automap_display = s.fkey_button_display = s.popup_display = false;
     s.playing = true;
     layout_parts present;
@@ -387,12 +393,12 @@ TEST_F(status_widgets, parts_follow_the_settings_through_the_layout_pass) {
   EXPECT_TRUE(status_display->IsShown());
   EXPECT_TRUE(status_display->model().show_enemy());
 
-  layout_result no_group = change(character_config_key::group_status_display, 0);
+  layout_result no_group = change_named("group_status_display", 0);
   EXPECT_FALSE(group_display->IsShown());
   EXPECT_EQ(no_group.main_output.x, 0) << "the main area starts at the left edge without the group column";
-  change(character_config_key::group_status_display, 2);
+  change_named("group_status_display", 2);
   EXPECT_TRUE(group_display->IsShown());
-  change(character_config_key::group_status_display, 1);
+  change_named("group_status_display", 1);
 
   // Layout 0 docks the group display into the scrollback; back in layout 2 it leaves it again.
   layout_settings embedded;

@@ -2,11 +2,14 @@
 
 #include <wx/frame.h>
 
+#include <string_view>
+
 #include "client/config/character_config.h"
 #include "client/config/tconfig.h"
 #include "client/events/events.h"
 #include "client/display/textctrl_window.h"
 #include "client/layout/main_window_layout.h"
+#include "client/widgets/group_display/group_display_keys.h"
 #include "client/widgets/group_display/group_display_window.h"
 
 namespace {
@@ -15,6 +18,7 @@ class group_display_part : public main_window_part {
  public:
   void create(main_window_services& services) override {
     services_ = &services;
+    for (auto& key : group_display_config_keys()) services.config().register_key(std::move(key));
     window_ = new krel_group_display(&services.frame(), services.config());
     window_->height_changed = [this] { services_->request_layout(); };
   }
@@ -37,7 +41,7 @@ class group_display_part : public main_window_part {
       krel_docked_window docked;
       docked.window = window_;
       docked.visible = [w = window_, &config = services_->config()] {
-        return config.get_group_status_display() != 0 && w->has_members();
+        return config.get(group_style_element) != 0 && w->has_members();
       };
       docked.required_height = [w = window_] { return w->required_height(); };
       docked_in_ = main;
@@ -68,12 +72,11 @@ class group_display_part : public main_window_part {
     window_->Refresh(false);
   }
 
-  void setting_changed(character_config_key key, const character_config& config) override {
-    if (key == character_config_key::group_status_display || key == character_config_key::group_status_inverted_bars)
-      apply_all_settings(config);
+  void registered_key_changed(std::string_view element, const character_config& config) override {
+    if (element == group_style_element || element == group_inverted_bars_element) apply_all_settings(config);
   }
   void apply_all_settings(const character_config& config) override {
-    if (config.get(character_config_key::group_status_display) == 0) window_->Hide();
+    if (config.get_extra(group_style_element) == 0) window_->Hide();
     window_->mark_dirty();
   }
 

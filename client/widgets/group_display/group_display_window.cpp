@@ -1,6 +1,7 @@
 #include "client/widgets/group_display/group_display_window.h"
 
 #include "client/config/tconfig.h"
+#include "client/widgets/group_display/group_display_keys.h"
 #include "client/widget_base/button_themes.h"
 #include "client/widget_base/fonts.h"
 
@@ -23,7 +24,7 @@ int krel_group_display::update_group(const char* text) {
     set_size(GetSize().GetWidth(), model_.required_height());
     if (height_changed) height_changed();
   }
-  Show(config_.get_group_status_display() != 0);
+  Show(config_.get(group_style_element) != 0);
   mark_dirty();
   return height_changed_now ? 1 : 0;
 }
@@ -53,8 +54,8 @@ void krel_group_display::render(krel_bitmap& bitmap) {
   const TConfig& config = config_;
   krel_group_look look;
   look.placement = placement_;
-  look.vertical = config.get_group_status_display() != 2;
-  look.inverted_bars = config.get_group_status_inverted_bars() != 0;
+  look.vertical = config.get(group_style_element) != 2;
+  look.inverted_bars = config.get(group_inverted_bars_element) != 0;
   look.frame_colour = current_button_theme().colour[0];
   model_.render(bitmap, button_font(), look);
 }
