@@ -107,6 +107,7 @@ void control_commands::echo_line(const char* text) {
     write(text);
     output_.set_ansi_codes(bright, yellow);
     write("<");
+    if (echo_listener_) echo_listener_(text);
   }
   if (separate) {
     output_.set_ansi_codes(bright, white);

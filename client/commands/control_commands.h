@@ -12,6 +12,8 @@
 // in their name. Refused lines are neither echoed nor run, and the debug log names them.
 #pragma once
 
+#include <functional>
+
 #include "client/commands/command_interfaces.h"
 #include "client/display/output_display.h"
 
@@ -29,6 +31,8 @@ class control_commands {
   void process_server_defined_line(const char* text, int echo);
   // Null until the scripts start and again when they stop.
   void set_scripts(command_scripts* scripts) { scripts_ = scripts; }
+  // Told each command echo the main output shows, with the command's text (never a hidden line).
+  void set_echo_listener(std::function<void(const char* text)> listener) { echo_listener_ = std::move(listener); }
 
   // The blocks that menus and other commands show as well.
   void show_help_screen();
@@ -55,6 +59,7 @@ class control_commands {
   command_connection& connection_;
   command_shell& shell_;
   command_scripts* scripts_ = nullptr;
+  std::function<void(const char*)> echo_listener_;
   bool suspended_ = false;
   bool linewrap_ = true;
 };

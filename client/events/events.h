@@ -306,3 +306,10 @@ struct speak_request_event {
 struct command_sent_event {
   static constexpr const char* event_name = "command_sent";
 };
+
+// The echo of a command as the main output shows it (local echo on), with the command's text;
+// never for a line typed while the input is hidden.
+struct command_echo_event {
+  static constexpr const char* event_name = "command_echo";
+  const char* text = "";
+};

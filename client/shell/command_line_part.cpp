@@ -11,6 +11,7 @@
 #include "client/display/textctrl_window.h"
 #include "client/input/input_window.h"
 #include "client/layout/main_window_layout.h"
+#include "client/widget_base/accessible_name.h"
 #include "client/widget_base/fonts.h"
 #include "core/log.h"
 
@@ -18,6 +19,7 @@ void command_line_part::create(main_window_services& window) {
   window_ = &window;
   input_window_ = new krel_input_window(&window.frame(), wxID_ANY, *this);
   input_window_->editor().model().shortcuts = window.shortcuts();
+  set_accessible_name(input_window_->editor(), "Command line");
   input_window_->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& e) {
     if (e.GetEventObject() == input_window_) input_window_ = nullptr;
     e.Skip();

@@ -62,6 +62,7 @@ krel_mw::krel_mw(client_context& context, const wxString& title, const wxPoint& 
   // Through the router, so the session log sees the command echo and the client's own blocks too.
   commands_ = std::make_unique<control_commands>(router_.main_output(), *parts_.connection->connection(),
                                                  static_cast<command_shell&>(*this));
+  commands_->set_echo_listener([this](const char* text) { router_.events().publish(command_echo_event{text}); });
   for (auto& part : parts_.list) part->apply_all_settings(config().current());
   sync_menu_marks();
   arrange_for_layout();

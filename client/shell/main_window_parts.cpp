@@ -1,7 +1,7 @@
 // Every part of the main window, in the order the window creates them: the command line, the
 // main output window, the button panels, the popup manager, the channel window, the group and
-// status displays, the status bar, the map and the lag meter; then sound and the scripts, which
-// start before the connection.
+// status displays, the status bar, the map, the lag meter and the screen reader's mirror; then
+// sound and the scripts, which start before the connection.
 // The connection comes last: it starts once everything that shows what it receives is there. A
 // new widget is one line here.
 #include "client/shell/main_window_parts.h"
@@ -23,6 +23,7 @@
 #include "client/widgets/status_display/status_display_part.h"
 #include "client/widgets/automap/automap_part.h"
 #include "client/widgets/scripts/scripts_part.h"
+#include "client/widgets/screen_reader/screen_reader_part.h"
 #include "client/widgets/spell_check/spell_check_part.h"
 #include "client/widgets/speech/speech_part.h"
 
@@ -44,6 +45,7 @@ main_window_parts make_main_window_parts() {
   parts.add(make_notifications_part());
   parts.add(make_spell_check_part());
   parts.add(make_speech_part());
+  parts.add(make_screen_reader_part());
   parts.add(std::make_unique<audio_part>());
   parts.add(make_scripts_part());
   parts.connection = parts.add(std::make_unique<connection_part>());

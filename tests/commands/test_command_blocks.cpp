@@ -41,17 +41,24 @@ TEST(LocalEcho, SettingCombinations) {
   }
 }
 
-TEST(LocalEcho, EchoIsSentBeforeTheLine) {
+TEST(LocalEcho, EchoIsSentBeforeTheLineAndToldToTheListener) {
   command_fixture f;
+  std::vector<std::string> echoed;
+  f.commands.set_echo_listener([&](const char* text) { echoed.push_back(text); });
   f.connection.connected = true;
   f.shell.echo_setting = 1;
   f.run("say hi", 1);
   EXPECT_EQ(f.output.text, "\n>say hi<");
   EXPECT_EQ(f.log.calls.back(), "send:say hi");
+  f.shell.echo_setting = 0;  // the main output shows no echo, so none is told
+  f.run("smile", 1);
+  EXPECT_EQ(echoed, std::vector<std::string>{"say hi"});
 }
 
 TEST(LocalEcho, GeneratedAndHiddenLinesAreNotEchoed) {
   command_fixture f;
+  bool echoed = false;
+  f.commands.set_echo_listener([&](const char*) { echoed = true; });
   f.connection.connected = true;
   f.shell.echo_setting = 1;
   f.shell.separator_setting = 1;
@@ -60,6 +67,7 @@ TEST(LocalEcho, GeneratedAndHiddenLinesAreNotEchoed) {
   f.run("secret password", 1);
   EXPECT_EQ(f.output.text, "");
   EXPECT_EQ(f.log.calls, (std::vector<std::string>{"send:tvkstatus 1 2", "send:secret password"}));
+  EXPECT_FALSE(echoed) << "a password never reaches the listener";
 }
 
 TEST(CommandBlocks, HelpScreen) {

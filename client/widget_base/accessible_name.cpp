@@ -1,0 +1,68 @@
+#include "client/widget_base/accessible_name.h"
+
+#include <atk/atk.h>
+#include <gtk/gtk.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/listbox.h>
+#include <wx/listctrl.h>
+#include <wx/slider.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/window.h>
+
+namespace {
+
+// The widget that takes the keyboard is the one a screen reader reports: wx keeps a text
+// control's GtkTextView (and a list's tree view) inside a scrolled window, and hands the inner
+// widget out as the connect widget.
+AtkObject* atk_object_of(wxWindow& window) {
+  GtkWidget* widget = window.GetConnectWidget();
+  if (!widget) widget = window.GetHandle();
+  return widget ? gtk_widget_get_accessible(widget) : nullptr;
+}
+
+bool wants_label_name(wxWindow& window) {
+  return wxDynamicCast(&window, wxTextCtrl) || wxDynamicCast(&window, wxChoice) ||
+         wxDynamicCast(&window, wxComboBox) || wxDynamicCast(&window, wxListBox) ||
+         wxDynamicCast(&window, wxListCtrl) || wxDynamicCast(&window, wxSpinCtrl) ||
+         wxDynamicCast(&window, wxSlider);
+}
+
+wxString label_words(const wxString& label) {
+  wxString words = wxStaticText::RemoveMnemonics(label);
+  words.Trim();
+  if (words.EndsWith(":")) words.RemoveLast();
+  return words.Trim();
+}
+
+void name_children(wxWindow& parent) {
+  wxString pending;  // the last label among the siblings so far
+  for (wxWindow* child : parent.GetChildren()) {
+    if (auto* label = wxDynamicCast(child, wxStaticText)) {
+      pending = label_words(label->GetLabel());
+      continue;
+    }
+    if (wants_label_name(*child) && !pending.empty() && !*accessible_name(*child)) {
+      set_accessible_name(*child, pending.utf8_str());
+    }
+    if (wants_label_name(*child)) pending.clear();
+    name_children(*child);
+  }
+}
+
+}  // namespace
+
+void set_accessible_name(wxWindow& window, const char* name) {
+  if (!name || !*name) return;
+  if (AtkObject* object = atk_object_of(window)) atk_object_set_name(object, name);
+}
+
+const char* accessible_name(wxWindow& window) {
+  AtkObject* object = atk_object_of(window);
+  const char* name = object ? atk_object_get_name(object) : nullptr;
+  return name ? name : "";
+}
+
+void name_controls_from_labels(wxWindow& window) { name_children(window); }
