@@ -4,11 +4,6 @@
 #include "client/config/system_config.h"
 #include "core/log.h"
 
-TConfig& TConfig::instance() {
-  static TConfig registry;
-  return registry;
-}
-
 TConfig::TConfig() { fill_defaults(default_); }
 
 void TConfig::fill_defaults(character_config& config) {
@@ -188,13 +183,4 @@ void TConfig::set_system_audio(int enable) {
     system.set_system_audio_enable(0);
   }
   windows.system_audio_changed(system.get_system_audio_enable());
-}
-
-void TConfig::reset_for_test() {
-  observer_ = nullptr;
-  loaded_.reset();
-  extra_keys_ = config_key_registry();
-  default_ = character_config();
-  fill_defaults(default_);
-  current_ = &default_;
 }

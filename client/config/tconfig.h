@@ -13,9 +13,8 @@
 
 class TConfig {
  public:
-  // The application's, created on first use, with the default configuration current. Everything
-  // else receives a TConfig from its owner; tests make their own.
-  static TConfig& instance();
+  // With the default configuration current. The application keeps one for as long as it runs
+  // (client_context); everything else receives it from its owner, and tests make their own.
   TConfig();
 
   // The windows' side; null detaches. Setting it also takes the fonts in use into the default
@@ -122,8 +121,6 @@ class TConfig {
   int get_colorflash_enable() const { return get(character_config_key::colorflash_enable); }
   void set_colorflash_enable(int value) { set(character_config_key::colorflash_enable, value); }
 
-  // Forget everything (tests).
-  void reset_for_test();
 
  private:
   void fill_defaults(character_config& config);

@@ -26,13 +26,11 @@ class config_directory_test : public ::testing::Test {
     krel_client_reset_config_directory_for_test();
     ASSERT_EQ(krel_client_set_up_config_directory("Brindlemark"), 1);
     krel_system_config().reset_for_test();
-    TConfig::instance().reset_for_test();
     launch_options() = krel_launch_options();
     krel_set_file_hooks(nullptr, nullptr);
   }
   void TearDown() override {
     krel_set_file_hooks(nullptr, nullptr);
-    TConfig::instance().reset_for_test();
     krel_system_config().reset_for_test();
     launch_options() = krel_launch_options();
     krel_client_reset_config_directory_for_test();

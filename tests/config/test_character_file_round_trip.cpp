@@ -74,7 +74,7 @@ using CharacterFileRoundTrip = config_directory_test;
 
 TEST_F(CharacterFileRoundTrip, AnOldFileLoadsAndSavesByteForByte) {
   write_all(config_path("char_configs/Aldric.cfg"), old_file);
-  auto& registry = TConfig::instance();
+  TConfig registry;
   register_every_part_key(registry);
   registry.switch_character_config("Aldric");
   EXPECT_EQ(registry.get("sky_bar"), 0);
@@ -99,13 +99,12 @@ TEST_F(CharacterFileRoundTrip, PartKeysKeepTheirSanityRules) {
       {"group_status_display", 3, 0}, {"group_status_display", 2, 2}, {"group_status_display", -1, 0},
       {"sky_bar", 3, 1},              {"status_bar", 2, 0},
   };
-  auto& registry = TConfig::instance();
   for (const auto& c : cases) {
     const std::string value = std::to_string(c.stored);
     write_all(config_path("char_configs/Hand.cfg"),
               "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<single_config>\n  <name>Hand</name>\n  <" +
                   std::string(c.element) + ">" + value + "</" + c.element + ">\n</single_config>\n");
-    registry.reset_for_test();
+    TConfig registry;
     register_every_part_key(registry);
     registry.switch_character_config("Hand");
     EXPECT_EQ(registry.get(c.element), c.loaded) << c.element << " " << c.stored;
@@ -116,7 +115,7 @@ TEST_F(CharacterFileRoundTrip, PartKeysKeepTheirSanityRules) {
 // their places.
 TEST_F(CharacterFileRoundTrip, KeysRegisteredAfterTheLoadKeepTheirPlaces) {
   write_all(config_path("char_configs/Aldric.cfg"), old_file);
-  auto& registry = TConfig::instance();
+  TConfig registry;
   registry.setup_default_config("Aldric");
   register_every_part_key(registry);
   EXPECT_EQ(registry.get("sky_bar"), 0);

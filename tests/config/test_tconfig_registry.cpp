@@ -41,7 +41,7 @@ class recording_observer : public character_config_observer {
 using Registry = config_directory_test;
 
 TEST_F(Registry, StartsWithTheDefaultCurrentWhichIsNeverSaved) {
-  auto& registry = TConfig::instance();
+  TConfig registry;
   EXPECT_EQ(&registry.current(), &registry.default_config());
   EXPECT_EQ(registry.get_current_layout(), 2);
   EXPECT_EQ(registry.get_automap_size(), 9);
@@ -55,7 +55,7 @@ TEST_F(Registry, StartsWithTheDefaultCurrentWhichIsNeverSaved) {
 
 TEST_F(Registry, NewCharacterCopiesThePreviousSettingsAndPopups) {
   recording_observer windows;
-  auto& registry = TConfig::instance();
+  TConfig registry;
   registry.set_observer(&windows);
   registry.switch_character_config("Aldric");
   EXPECT_EQ(registry.current().name, "Aldric");
@@ -79,7 +79,7 @@ TEST_F(Registry, NewCharacterCopiesThePreviousSettingsAndPopups) {
 }
 
 TEST_F(Registry, SameCharacterAgainIsNotReloaded) {
-  auto& registry = TConfig::instance();
+  TConfig registry;
   registry.switch_character_config("Aldric");
   registry.set_keypad_walking(0);
   registry.save_character_config_file();
@@ -98,7 +98,7 @@ TEST_F(Registry, BootSelectsTheConfigurationThatWasCurrentLast) {
   stored.current_layout = 0;
   ASSERT_EQ(save_config_xml(stored), 1);
   recording_observer windows;
-  auto& registry = TConfig::instance();
+  TConfig registry;
   registry.set_observer(&windows);
   registry.setup_default_config("Mira");
   EXPECT_EQ(registry.current().name, "Mira");
@@ -118,7 +118,7 @@ TEST_F(Registry, ASwitchToACharacterWithAnOversizedMapAppliesTheLargestZoom) {
     int size = -1;
     void apply_all_settings(const character_config& c) override { size = c.get(character_config_key::automap_size); }
   } windows;
-  auto& registry = TConfig::instance();
+  TConfig registry;
   registry.set_observer(&windows);
   registry.switch_character_config("Oskar");
   EXPECT_EQ(windows.size, 89);
@@ -144,7 +144,7 @@ TEST_F(Registry, SettersStoreAndAskTheWindowsForWhatTheKeyNeeds) {
       {character_config_key::theme_bg_setting, 5, {"changed theme_bg_setting", "status"}},
   };
   recording_observer windows;
-  auto& registry = TConfig::instance();
+  TConfig registry;
   registry.set_observer(&windows);
   for (const auto& c : cases) {
     windows.calls.clear();
@@ -160,7 +160,7 @@ TEST_F(Registry, SettersStoreAndAskTheWindowsForWhatTheKeyNeeds) {
 
 TEST_F(Registry, ResetKeepsNameFontsAndPopupsAndReappliesEverything) {
   recording_observer windows;
-  auto& registry = TConfig::instance();
+  TConfig registry;
   registry.set_observer(&windows);
   registry.switch_character_config("Aldric");
   registry.set_font({"Courier 20", 20});
@@ -182,7 +182,7 @@ TEST_F(Registry, ResetKeepsNameFontsAndPopupsAndReappliesEverything) {
 }
 
 TEST_F(Registry, PopupGeometryIsUpdatedInPlaceOrAddedAtTheHead) {
-  auto& registry = TConfig::instance();
+  TConfig registry;
   registry.record_popup_geometry({"map", 1, 2, 3, 4});
   registry.record_popup_geometry({"who", 5, 5, 5, 5});
   registry.record_popup_geometry({"map", 9, 9, 30, 40});
@@ -207,7 +207,7 @@ TEST_F(Registry, PopupGeometryIsUpdatedInPlaceOrAddedAtTheHead) {
 TEST_F(Registry, AudioThatCannotStartIsSwitchedOffAgain) {
   recording_observer windows;
   windows.audio_starts = false;
-  auto& registry = TConfig::instance();
+  TConfig registry;
   registry.set_observer(&windows);
   krel_system_config().load_system_config_file("brindlemark.cfg");
   registry.set_system_audio(0);
@@ -226,7 +226,7 @@ TEST_F(Registry, AudioThatCannotStartIsSwitchedOffAgain) {
 }
 
 TEST_F(Registry, AnUnsafeCharacterNameGetsSettingsButNoFile) {
-  auto& registry = TConfig::instance();
+  TConfig registry;
   registry.switch_character_config("../../evil");
   EXPECT_EQ(registry.current().name, "../../evil");
   registry.save_character_config_file();
