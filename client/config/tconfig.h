@@ -88,12 +88,6 @@ class TConfig {
   int get_fkey_button_display() const { return get(character_config_key::fkey_button_display); }
   void set_fkey_button_display(int value) { set(character_config_key::fkey_button_display, value); }
   int get_button_tooltips() const { return get(character_config_key::button_tooltips); }
-  int get_exp_display() const { return get(character_config_key::exp_display); }
-  void set_exp_display(int value) { set(character_config_key::exp_display, value); }
-  int get_hpbar_enable() const { return get(character_config_key::hpbar_enable); }
-  void set_hpbar_enable(int value) { set(character_config_key::hpbar_enable, value); }
-  int get_enemy_hpbar_enable() const { return get(character_config_key::enemy_hpbar_enable); }
-  void set_enemy_hpbar_enable(int value) { set(character_config_key::enemy_hpbar_enable, value); }
   int get_popup_display() const { return get(character_config_key::popup_display); }
   void set_popup_display(int value) { set(character_config_key::popup_display, value); }
   int get_mw_scrollbar_enable() const { return get(character_config_key::mw_scrollbar_enable); }

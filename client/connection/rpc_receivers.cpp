@@ -100,12 +100,12 @@ class tvk_rpc_receive_enemy_hp_data : public tvk_rpc_receiver<tavik_rpc::enemy_h
     if (!message.enemy_name().empty()) {
       events.publish(enemy_event{message.enemy_name().c_str(), message.health_percent()});
       events.publish(
-          vitals_shown_event{config.get_enemy_hpbar_enable() || config.get_hpbar_enable() || config.get_exp_display()});
+          vitals_shown_event{config.get("enemy_hpbar_enable") || config.get("hpbar_enable") || config.get("exp_display")});
       return;
     }
     events.publish(enemy_event{});
-    if (!config.get_enemy_hpbar_enable())
-      events.publish(vitals_parts_event{0, config.get_exp_display(), config.get_hpbar_enable()});
+    if (!config.get("enemy_hpbar_enable"))
+      events.publish(vitals_parts_event{0, config.get("exp_display"), config.get("hpbar_enable")});
   }
 };
 

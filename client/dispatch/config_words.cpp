@@ -23,15 +23,15 @@ void report_bad_config_action(const char* operation, const char* action) {
 
 }  // namespace
 
-command_word_handler switch_word(TConfig& config, character_config_key key, const char* operation,
+command_word_handler switch_word(TConfig& config, const char* element, const char* operation,
                                  std::function<void()> flash) {
-  return [&config, key, operation, flash = std::move(flash)](const char* action) {
+  return [&config, element, operation, flash = std::move(flash)](const char* action) {
     switch (config_action_of(action)) {
-      case config_action::enable: config.set(key, 1); break;
-      case config_action::disable: config.set(key, 0); break;
+      case config_action::enable: config.set(element, 1); break;
+      case config_action::disable: config.set(element, 0); break;
       case config_action::flash:
         if (flash) {
-          config.set(key, 1);
+          config.set(element, 1);
           flash();
           break;
         }
@@ -41,10 +41,10 @@ command_word_handler switch_word(TConfig& config, character_config_key key, cons
   };
 }
 
-command_word_handler display_switch_word(const TConfig& config, character_config_key key, const char* operation,
+command_word_handler display_switch_word(const TConfig& config, const char* element, const char* operation,
                                          std::function<void(int on)> set_shown, std::function<void()> flash) {
-  return [&config, key, operation, set_shown = std::move(set_shown), flash = std::move(flash)](const char* action) {
-    const int shown = config.get(key);
+  return [&config, element, operation, set_shown = std::move(set_shown), flash = std::move(flash)](const char* action) {
+    const int shown = config.get(element);
     switch (config_action_of(action)) {
       case config_action::enable:
         if (!shown) set_shown(1);

@@ -33,8 +33,8 @@ void dispatch_router::process_rx_kv_pair(const char* key, const char* value, int
     // The same as an empty enemy message: with the enemy bar switched off its part goes too.
     events_.publish(enemy_event{});
     const TConfig& config = config_;
-    if (!config.get_enemy_hpbar_enable())
-      events_.publish(vitals_parts_event{0, config.get_exp_display(), config.get_hpbar_enable()});
+    if (!config.get("enemy_hpbar_enable"))
+      events_.publish(vitals_parts_event{0, config.get("exp_display"), config.get("hpbar_enable")});
   } else if (std::strcmp(key, "bclear") == 0) {
     events_.publish(hint_buttons_reset_event{});
   } else if (std::strcmp(key, "config") == 0) {
@@ -68,9 +68,9 @@ void dispatch_router::process_login(const char* value) {
 
   events_.publish(status_bar_shown_event{config.get("status_bar")});
   events_.publish(sky_bar_shown_event{config.get("sky_bar")});
-  int enemy = config.get_enemy_hpbar_enable();
-  int exp = config.get_exp_display();
-  int bars = config.get_hpbar_enable();
+  int enemy = config.get("enemy_hpbar_enable");
+  int exp = config.get("exp_display");
+  int bars = config.get("hpbar_enable");
   events_.publish(vitals_shown_event{enemy || exp || bars});
   events_.publish(vitals_parts_event{enemy, exp, bars});
 

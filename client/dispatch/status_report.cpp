@@ -22,9 +22,9 @@ void dispatch_router::build_status_report(const TConfig& config, krel_string_buf
   line.append_char(switch_digit(config.get_fkey_button_display()));
   line.append_char(switch_digit(config.get("status_bar")));
   line.append_char(switch_digit(config.get("sky_bar")));
-  line.append_char(switch_digit(config.get_exp_display()));
-  line.append_char(switch_digit(config.get_hpbar_enable()));
-  line.append_char(switch_digit(config.get_enemy_hpbar_enable()));
+  line.append_char(switch_digit(config.get("exp_display")));
+  line.append_char(switch_digit(config.get("hpbar_enable")));
+  line.append_char(switch_digit(config.get("enemy_hpbar_enable")));
   line.append_char(switch_digit(config.get_popup_display()));
   line.append_char(one_or_two(config.get("group_status_display")));
   line.append_char(one_or_two(config.get_current_layout()));

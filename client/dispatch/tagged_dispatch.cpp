@@ -77,7 +77,7 @@ void dispatch_router::process_exp_figures(const char* data) {
   if (!experience_.update(data)) return;
   experience_event event;
   for (int i = 0; i < experience_event::slot_count; ++i) event.slots[i] = experience_.slot(i);
-  event.repaint = config_.get_exp_display() != 0;
+  event.repaint = config_.get("exp_display") != 0;
   events_.publish(event);
 }
 

@@ -22,9 +22,9 @@ layout_settings krel_mw::current_layout_settings() {
   s.fkey_button_display = c.get(character_config_key::fkey_button_display) != 0;
   s.popup_display = c.get(character_config_key::popup_display) != 0;
   s.status_bar = c.get("status_bar") != 0;
-  s.hpbar_enable = c.get(character_config_key::hpbar_enable) != 0;
-  s.enemy_hpbar_enable = c.get(character_config_key::enemy_hpbar_enable) != 0;
-  s.exp_display = c.get(character_config_key::exp_display) != 0;
+  s.hpbar_enable = c.get("hpbar_enable") != 0;
+  s.enemy_hpbar_enable = c.get("enemy_hpbar_enable") != 0;
+  s.exp_display = c.get("exp_display") != 0;
   s.channel_window_enable = c.get(character_config_key::channel_window_enable) != 0;
   s.channel_window_height = c.get(character_config_key::channel_window_height);
   s.input_height = c.get(character_config_key::input_height);

@@ -16,6 +16,7 @@
 #include "client/connection/main_window_connection.h"
 #include "client/connection/rpc_socket.h"
 #include "client/dispatch/dispatch_router.h"
+#include "client/widgets/status_display/status_display_keys.h"
 #include "core/clock.h"
 #include "net/main_loop.h"
 #include "net/socket_registry.h"
@@ -276,6 +277,8 @@ class ConnectionFixture : public ::testing::Test {
     launch_options() = krel_launch_options{};
     launch_options().host = "127.0.0.1";
     krel_system_config().set_uuid("0123456789abcdef0123456789abcdef");
+    // The vitals display's switches, which the receivers read by name.
+    for (const auto& key : status_display_config_keys()) config.register_key(key);
     router.widgets.main_output = &display;
     command_line.attach(router.events());
     widgets.attach(router);

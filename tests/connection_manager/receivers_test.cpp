@@ -122,9 +122,9 @@ TEST_F(Receivers, KeyValueEventsGoToTheDispatchAndAnEmptyKeyIsIgnored) {
 }
 
 TEST_F(Receivers, EnemyHealthShowsOrClearsTheEnemy) {
-  config.set_enemy_hpbar_enable(0);
-  config.set_hpbar_enable(1);
-  config.set_exp_display(0);
+  config.set("enemy_hpbar_enable", 0);
+  config.set("hpbar_enable", 1);
+  config.set("exp_display", 0);
   tavik_rpc::enemy_hp_data enemy;
   enemy.set_enemy_name("a rat");
   enemy.set_health_percent(80);
@@ -133,7 +133,7 @@ TEST_F(Receivers, EnemyHealthShowsOrClearsTheEnemy) {
   enemy.Clear();
   deliver("enemyhp", enemy);
   EXPECT_EQ(widget_calls(), (calls{"vitals.set_enemy(,-1)", "vitals.set_parts(0,0,1)"}));
-  config.set_enemy_hpbar_enable(1);
+  config.set("enemy_hpbar_enable", 1);
   deliver("enemyhp", enemy);
   EXPECT_EQ(widget_calls(), (calls{"vitals.set_enemy(,-1)"}));
 }

@@ -302,7 +302,7 @@ class dispatch_fixture : public ::testing::Test {
     krel_system_config().reset_for_test();
     debug_level = 2;
     // The keys the parts register, which the dispatch reads by name.
-    for (const auto& keys : {status_bar_config_keys(), group_display_config_keys()}) {
+    for (const auto& keys : {status_bar_config_keys(), group_display_config_keys(), status_display_config_keys()}) {
       for (const auto& key : keys) config.register_key(key);
     }
     router.widgets.main_output = &main_output;

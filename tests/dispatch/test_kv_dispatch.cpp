@@ -62,8 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<kv_route>& info) { return std::string(info.param.label); });
 
 TEST_F(dispatch_fixture, combat_over_turns_the_enemy_part_off_when_the_enemy_bar_is_off) {
-  config.set_enemy_hpbar_enable(0);
-  config.set_exp_display(0);
+  config.set("enemy_hpbar_enable", 0);
+  config.set("exp_display", 0);
   journal.clear();
   router.process_rx_kv_pair("ncombat", nullptr, 0);
   EXPECT_EQ(journal, (journal_t{"map.set_combat(0)", "vitals.set_enemy(,-1)", "vitals.set_parts(0,0,1)"}));
@@ -84,7 +84,7 @@ TEST_F(dispatch_fixture, colorflash_goes_to_the_output_target_only_when_enabled)
 TEST_F(dispatch_fixture, login_takes_the_first_word_as_the_character) {
   config.set("sky_bar", 0);
   config.set_cmd_pushthrough(1);
-  config.set_exp_display(0);
+  config.set("exp_display", 0);
   journal.clear();
   router.process_rx_kv_pair("login", "Bob the Brave", 0);
   EXPECT_EQ(journal, (journal_t{"window.set_title(Brindlemark - Player Bob)", "window.set_play_state(2)",
@@ -99,9 +99,9 @@ TEST_F(dispatch_fixture, login_takes_the_first_word_as_the_character) {
 }
 
 TEST_F(dispatch_fixture, login_without_a_name_keeps_title_and_configuration) {
-  config.set_hpbar_enable(0);
-  config.set_exp_display(0);
-  config.set_enemy_hpbar_enable(0);
+  config.set("hpbar_enable", 0);
+  config.set("exp_display", 0);
+  config.set("enemy_hpbar_enable", 0);
   journal.clear();
   router.process_rx_kv_pair("login", nullptr, 0);
   EXPECT_EQ(window.title, "");

@@ -71,7 +71,7 @@ TEST_F(dispatch_fixture, experience_figures_sort_and_repaint_on_change) {
   EXPECT_EQ(journal, journal_t{"vitals.repaint"});
 
   journal.clear();
-  config.set_exp_display(0);
+  config.set("exp_display", 0);
   tag("xpp", "700");
   EXPECT_EQ(journal, journal_t{});
   EXPECT_EQ(exp.slot(0), 700);

@@ -24,6 +24,7 @@
 #include "client/widgets/status_bar/status_bar_keys.h"
 #include "client/widgets/status_bar/status_bar_part.h"
 #include "client/widgets/status_bar/status_bar_window.h"
+#include "client/widgets/status_display/status_display_keys.h"
 #include "client/widgets/status_display/status_display_part.h"
 #include "client/widgets/status_display/status_display_window.h"
 #include "core/timers.h"
@@ -117,7 +118,7 @@ class status_widgets : public ::testing::Test {
     scrollback->SetSize(0, 0, 700, 300);
     widget_config = new TConfig();
     // The keys their parts register, which the windows read by name.
-    for (const auto& keys : {status_bar_config_keys(), group_display_config_keys()}) {
+    for (const auto& keys : {status_bar_config_keys(), group_display_config_keys(), status_display_config_keys()}) {
       for (const auto& key : keys) widget_config->register_key(key);
     }
     bar = new krel_status_bar(host, *widget_config);
@@ -236,10 +237,10 @@ TEST_F(status_widgets, vitals_follow_a_fight) {
   EXPECT_EQ(after.at(l.enemy_x + l.bar_width - 2, l.enemy_y + 2), 0u) << "the enemy hurt";
 
   // The fight ends with the enemy bar switched off: its part goes.
-  widget_config->set_enemy_hpbar_enable(0);
+  widget_config->set("enemy_hpbar_enable", 0);
   vitals->set_enemy("", -1);
   EXPECT_FALSE(vitals->model().show_enemy());
-  widget_config->set_enemy_hpbar_enable(1);
+  widget_config->set("enemy_hpbar_enable", 1);
   vitals->set_parts(1, 1, 1);
 
   // The frame flash blinks the top edge white and black, then stops.
@@ -336,9 +337,9 @@ TEST_F(status_widgets, parts_follow_the_settings_through_the_layout_pass) {
     layout_settings s;
     s.layout = window_layout::left_bottom;
     s.status_bar = config.get("status_bar");
-    s.hpbar_enable = config.get_hpbar_enable();
-    s.enemy_hpbar_enable = config.get_enemy_hpbar_enable();
-    s.exp_display = config.get_exp_display();
+    s.hpbar_enable = config.get("hpbar_enable");
+    s.enemy_hpbar_enable = config.get("enemy_hpbar_enable");
+    s.exp_display = config.get("exp_display");
     s.group_status_display = config.get("group_status_display");
     s.automap_display = s.fkey_button_display = s.popup_display = false;
     s.playing = true;
@@ -349,13 +350,8 @@ TEST_F(status_widgets, parts_follow_the_settings_through_the_layout_pass) {
     tick(3);
     return result;
   };
-  auto change = [&](character_config_key key, int value) {
-    config.set(key, value);
-    for (auto& part : parts) part->setting_changed(key, config.current());
-    return lay_out();
-  };
-  // A key a part registered is set by its file element, as the menu does.
-  auto change_named = [&](std::string_view element, int value) {
+  // The parts' keys are set by their file elements, as the menus do.
+  auto change = [&](std::string_view element, int value) {
     config.set(element, value);
     for (auto& part : parts) part->registered_key_changed(element, config.current());
     return lay_out();
@@ -370,35 +366,33 @@ TEST_F(status_widgets, parts_follow_the_settings_through_the_layout_pass) {
   EXPECT_TRUE(group_display->IsShown());
   EXPECT_EQ(group_display->GetRect(), wxRect(2, all.group_display.y, 160, group_display->required_height()));
 
-  layout_result no_bar = change_named("status_bar", 0);
+  layout_result no_bar = change("status_bar", 0);
   EXPECT_FALSE(status_bar->IsShown());
   EXPECT_EQ(no_bar.main_output.height, all.main_output.height + 21) << "the scrollback takes the space";
-  change_named("status_bar", 1);
+  change("status_bar", 1);
   EXPECT_TRUE(status_bar->IsShown());
-  change_named("sky_bar", 0);
+  change("sky_bar", 0);
   EXPECT_FALSE(status_bar->sky_bar().IsShown());
-  change_named("sky_bar", 1);
+  change("sky_bar", 1);
   EXPECT_TRUE(status_bar->sky_bar().IsShown());
 
-  change(character_config_key::enemy_hpbar_enable, 0);
+  change("enemy_hpbar_enable", 0);
   EXPECT_EQ(status_display->GetSize().GetHeight(), 21);
   EXPECT_FALSE(status_display->model().show_enemy());
-  change(character_config_key::hpbar_enable, 0);
-  layout_result no_vitals = change(character_config_key::exp_display, 0);
+  change("hpbar_enable", 0);
+  layout_result no_vitals = change("exp_display", 0);
   EXPECT_FALSE(status_display->IsShown());
   EXPECT_EQ(no_vitals.main_output.height, all.main_output.height + 42);
-  for (auto key : {character_config_key::enemy_hpbar_enable, character_config_key::hpbar_enable,
-                   character_config_key::exp_display})
-    change(key, 1);
+  for (const char* element : {"enemy_hpbar_enable", "hpbar_enable", "exp_display"}) change(element, 1);
   EXPECT_TRUE(status_display->IsShown());
   EXPECT_TRUE(status_display->model().show_enemy());
 
-  layout_result no_group = change_named("group_status_display", 0);
+  layout_result no_group = change("group_status_display", 0);
   EXPECT_FALSE(group_display->IsShown());
   EXPECT_EQ(no_group.main_output.x, 0) << "the main area starts at the left edge without the group column";
-  change_named("group_status_display", 2);
+  change("group_status_display", 2);
   EXPECT_TRUE(group_display->IsShown());
-  change_named("group_status_display", 1);
+  change("group_status_display", 1);
 
   // Layout 0 docks the group display into the scrollback; back in layout 2 it leaves it again.
   layout_settings embedded;

@@ -28,7 +28,7 @@ automap_controls* automap_controls_of(main_window_part& part);
 inline event_hub::subscription serve_automap_word(event_hub& events, const TConfig& config,
                                                   std::function<void(int on)> set_map_display,
                                                   std::function<void()> flash) {
-  return events.serve_command_word("automap", display_switch_word(config, character_config_key::automap_display,
+  return events.serve_command_word("automap", display_switch_word(config, "automap_display",
                                                                   "parse_cmd_automap", std::move(set_map_display),
                                                                   std::move(flash)));
 }

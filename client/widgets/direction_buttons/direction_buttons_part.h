@@ -10,6 +10,6 @@ std::unique_ptr<main_window_part> make_direction_buttons_part();
 
 // "direction_buttons enable|disable" from the server: the buttons' switch.
 inline event_hub::subscription serve_direction_buttons_word(event_hub& events, TConfig& config) {
-  return events.serve_command_word("direction_buttons", switch_word(config, character_config_key::direction_button_enable,
+  return events.serve_command_word("direction_buttons", switch_word(config, "direction_button_enable",
                                                                     "parse_cmd_direction_buttons"));
 }

@@ -13,6 +13,6 @@ std::unique_ptr<main_window_part> make_hint_buttons_part();
 // the buttons.
 inline event_hub::subscription serve_hint_buttons_word(event_hub& events, TConfig& config,
                                                        std::function<void()> flash) {
-  return events.serve_command_word("hint_buttons", switch_word(config, character_config_key::hint_button_enable,
+  return events.serve_command_word("hint_buttons", switch_word(config, "hint_button_enable",
                                                                "parse_cmd_hint_buttons", std::move(flash)));
 }

@@ -17,6 +17,6 @@ krel_popup_manager* popup_manager_of(main_window_part& part);
 // flashes the buttons.
 inline event_hub::subscription serve_popup_buttons_word(event_hub& events, TConfig& config,
                                                         std::function<void()> flash) {
-  return events.serve_command_word("popup_buttons", switch_word(config, character_config_key::popup_display,
+  return events.serve_command_word("popup_buttons", switch_word(config, "popup_display",
                                                                 "parse_cmd_popup_display", std::move(flash)));
 }

@@ -2,7 +2,9 @@
 
 #include <wx/frame.h>
 
-#include "client/config/character_config.h"
+#include <string_view>
+
+#include "client/config/tconfig.h"
 #include "client/events/events.h"
 #include "client/layout/main_window_layout.h"
 #include "client/widgets/status_display/status_display_window.h"
@@ -13,6 +15,7 @@ class status_display_part : public main_window_part {
  public:
   void create(main_window_services& services) override {
     services_ = &services;
+    for (auto& key : status_display_config_keys()) services.config().register_key(std::move(key));
     window_ = new krel_status_display(&services.frame(), services.config());
     window_->focus_back = [this](wxWindow* w) { services_->transfer_focus_main(w); };
   }
@@ -46,15 +49,14 @@ class status_display_part : public main_window_part {
     window_->place(r.x, r.y, r.width, r.height);
   }
 
-  void setting_changed(character_config_key key, const character_config& config) override {
-    if (key == character_config_key::hpbar_enable || key == character_config_key::exp_display ||
-        key == character_config_key::enemy_hpbar_enable)
+  void registered_key_changed(std::string_view element, const character_config& config) override {
+    if (element == health_bars_element || element == exp_bar_element || element == enemy_bar_element)
       apply_all_settings(config);
   }
   void apply_all_settings(const character_config& config) override {
-    const int enemy = config.get(character_config_key::enemy_hpbar_enable);
-    const int exp = config.get(character_config_key::exp_display);
-    const int vitals = config.get(character_config_key::hpbar_enable);
+    const int enemy = config.get_extra(enemy_bar_element);
+    const int exp = config.get_extra(exp_bar_element);
+    const int vitals = config.get_extra(health_bars_element);
     window_->set_parts(enemy, exp, vitals);
     if (services_->current_play_state() == play_state::playing) window_->show(enemy || exp || vitals);
   }

@@ -7,6 +7,7 @@
 
 #include "client/dispatch/config_words.h"
 #include "client/widgets/main_window_part.h"
+#include "client/widgets/status_display/status_display_keys.h"
 
 std::unique_ptr<main_window_part> make_status_display_part();
 
@@ -16,7 +17,7 @@ std::unique_ptr<main_window_part> make_status_display_part();
 inline void serve_status_display_words(event_hub& events, TConfig& config, std::vector<event_hub::subscription>& into,
                                        std::function<void()> flash) {
   into.push_back(events.serve_command_word(
-      "status_bar", switch_word(config, character_config_key::hpbar_enable, "parse_cmd_status_bar", std::move(flash))));
+      "status_bar", switch_word(config, health_bars_element, "parse_cmd_status_bar", std::move(flash))));
   into.push_back(events.serve_command_word(
-      "exp_bar", switch_word(config, character_config_key::exp_display, "parse_cmd_exp_bar")));
+      "exp_bar", switch_word(config, exp_bar_element, "parse_cmd_exp_bar")));
 }

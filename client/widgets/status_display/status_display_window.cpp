@@ -1,6 +1,7 @@
 #include "client/widgets/status_display/status_display_window.h"
 
 #include "client/config/tconfig.h"
+#include "client/widgets/status_display/status_display_keys.h"
 #include "client/widget_base/fonts.h"
 
 krel_status_display::krel_status_display(wxWindow* parent, const TConfig& config)
@@ -23,7 +24,7 @@ void krel_status_display::set_vitals(const int values[6]) {
 
 void krel_status_display::set_enemy(const char* name, int health_percent) {
   const bool had_enemy_part = model_.show_enemy();
-  if (model_.set_enemy(name, health_percent, config_.get_enemy_hpbar_enable())) mark_dirty();
+  if (model_.set_enemy(name, health_percent, config_.get(enemy_bar_element))) mark_dirty();
   if (had_enemy_part != model_.show_enemy()) {
     relayout();
     mark_dirty();
