@@ -5,6 +5,7 @@ Usage: atspi_probe.py COMMAND NAME [ARGUMENT] [DEADLINE_SECONDS]
   has-text NAME TEXT     waits until the object named NAME holds TEXT
   lacks-text NAME TEXT   the object named NAME does not hold TEXT (now)
   focused NAME           waits until the object named NAME has the keyboard focus
+  showing NAME yes|no    waits until the object named NAME is on screen (yes) or not (no, or gone)
   caret NAME             prints the caret offset and the text length of the object named NAME
   role NAME              prints the role of the object named NAME
 The object is looked for in the application whose name contains "brindlemark". Every wait has a
@@ -52,8 +53,16 @@ last_error = [None]
 
 def main():
     command, name = sys.argv[1], sys.argv[2]
-    argument = sys.argv[3] if len(sys.argv) > 3 and command in ("has-text", "lacks-text") else None
+    argument = sys.argv[3] if len(sys.argv) > 3 and command in ("has-text", "lacks-text", "showing") else None
     deadline = float(sys.argv[-1]) if len(sys.argv) > (4 if argument is not None else 3) else 30.0
+    if command == "showing" and argument == "no":
+        def gone():
+            found = find_object(name)
+            return found is None or not found.getState().contains(pyatspi.STATE_SHOWING)
+        if wait_for(gone, deadline):
+            return 0
+        print("%r is still on screen" % name)
+        return 1
     obj = wait_for(lambda: find_object(name), deadline)
     if obj is None:
         apps = [pyatspi.Registry.getDesktop(0).getChildAtIndex(i) for i in range(pyatspi.Registry.getDesktop(0).childCount)]
@@ -74,6 +83,11 @@ def main():
         if wait_for(lambda: obj.getState().contains(pyatspi.STATE_FOCUSED), deadline):
             return 0
         print("%r never had the focus; its states: %r" % (name, obj.getState().getStates()))
+        return 1
+    if command == "showing":
+        if wait_for(lambda: obj.getState().contains(pyatspi.STATE_SHOWING), deadline):
+            return 0
+        print("%r never came on screen; its states: %r" % (name, obj.getState().getStates()))
         return 1
     if command == "caret":
         text = obj.queryText()

@@ -5,8 +5,9 @@
 # of the main output by its accessible name: the login prompt, the echo of the typed name, the
 # welcome line, never the typed password. F6 takes the keyboard into the mirror, where a channel
 # message arriving neither moves the reader's caret nor takes the focus away; F6 and Escape give
-# the keyboard back to the command line, whose accessible name the probe checks too. Every check
-# waits with a deadline.
+# the keyboard back to the command line, whose accessible name the probe checks too, as it checks
+# the names of the Aliases and Triggers dialog's fields and buttons. The Preferences item switches
+# the mirror off and on, kept in the system configuration. Every check waits with a deadline.
 # Usage: screen_reader_gui.sh SOURCE_DIR BUILD_DIR
 set -u
 source_dir=$1
@@ -114,6 +115,36 @@ dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   expect focused "Game output" 20
   xdotool key F6
   expect focused "Command line" 20
+
+  # A dialog: Scripts > Aliases and Triggers... names each field after its group and its label,
+  # and each of the groups'"'"' buttons after what it acts on.
+  for k in alt+s Down Down Return; do xdotool key --delay 120 "$k"; done
+  expect role "Alias pattern" 20
+  [ "$(cat "$work/probe.txt")" = text ] || failed "the alias pattern field is no text object: $(cat "$work/probe.txt")"
+  expect role "Trigger commands (one a line)" 5
+  expect role "Timer seconds" 5
+  expect role "Add timer" 5
+  [ "$(cat "$work/probe.txt")" = "push button" ] || failed "Add timer is no button: $(cat "$work/probe.txt")"
+  expect role "Triggers" 5
+  xdotool key Escape
+  expect focused "Command line" 20
+
+  # Preferences > Screen Reader Mode switches the mirror off and on again, kept in the system
+  # configuration. ("&Preferences" shares its mnemonic with "&Popups": File, then Right.)
+  cfg="$APPDATA/Brindlemark/brindlemark.cfg"
+  for k in alt+f Right r; do xdotool key --delay 120 "$k"; done
+  deadline=$((SECONDS + 20))
+  while grep -q screen_reader_mode "$cfg"; do
+    [ $SECONDS -ge $deadline ] && failed "the menu did not switch screen reader mode off: $(cat "$cfg")"
+    sleep 0.05
+  done
+  expect showing "Game output" no 20
+  for k in alt+f Right r; do xdotool key --delay 120 "$k"; done
+  wait_for_line "$cfg" "<screen_reader_mode>1</screen_reader_mode>" 20 ||
+    failed "the menu did not switch screen reader mode on again: $(cat "$cfg")"
+  expect showing "Game output" yes 20
+  xdotool key Return
+  expect has-text "Game output" "/100mv>" 20
 
   echo ok > "$work/passed.txt"
   player_does quit

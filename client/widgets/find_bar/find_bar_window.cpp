@@ -4,6 +4,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "client/widget_base/accessible_name.h"
 #include "core/log.h"
 
 krel_find_bar::krel_find_bar(wxWindow* parent, find_bar_model& model)
@@ -12,6 +13,7 @@ krel_find_bar::krel_find_bar(wxWindow* parent, find_bar_model& model)
   search_ = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER,
                            wxDefaultValidator, "findText");
   status_ = new wxStaticText(this, wxID_ANY, wxEmptyString);
+  set_accessible_name(*search_, "Find in the scrollback");
   // Light words on black, like the scrollback above it.
   SetBackgroundColour(*wxBLACK);
   label_->SetForegroundColour(wxColour(224, 224, 224));

@@ -78,6 +78,8 @@ class screen_reader_part : public main_window_part {
     if (menu_item_) menu_item_->check(on);
     if (on == on_ || !window_) return;
     on_ = on;
+    // A hidden window keeps no keyboard: it goes back where the player types.
+    if (!on && window_->HasFocus()) services_->transfer_focus_main(window_);
     feed_.reset();
     f6_.reset();
     window_->Clear();
