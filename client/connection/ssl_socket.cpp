@@ -7,8 +7,6 @@
 #include "net/filter_chain_output.h"
 #include "net/server_socket.h"
 
-int ssl_socket_keepalive_counter = 0;
-
 ssl_socket::ssl_socket(connection_manager* manager)
     : krel_server_socket_writeable(0, true), manager_(manager), output_(new krel_server_socket_filter_accumulator) {}
 
@@ -32,10 +30,10 @@ void ssl_socket::process_input() {
 }
 
 void ssl_socket::tick_second() {
-  if (++ssl_socket_keepalive_counter > keepalive_interval_seconds) {
+  if (++seconds_since_keepalive_ > keepalive_interval_seconds) {
     static const unsigned char keepalive[3] = {255, 253, 63};  // IAC DO 63
     write_bytes(keepalive, sizeof keepalive);
-    ssl_socket_keepalive_counter = 0;
+    seconds_since_keepalive_ = 0;
   }
 }
 

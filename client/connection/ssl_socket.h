@@ -44,13 +44,15 @@ class ssl_socket : public krel_server_socket_writeable, public game_connection {
   void close_connection(const char* reason) override { close_delayed(reason); }
 
   int receive_count() const { return receive_count_; }
+  // The keepalive interval starts again from now (a test that drives the seconds by hand).
+  void restart_keepalive_interval() { seconds_since_keepalive_ = 0; }
 
  private:
   connection_manager* manager_;
   krel_server_socket_filter_accumulator* output_;
   int receive_count_ = 0;
+  // Each connection keeps its own interval: another connection's keepalive says nothing about
+  // whether this one has been quiet.
+  int seconds_since_keepalive_ = 0;
   char receive_buffer_[receive_buffer_size];
 };
-
-// The process-wide keepalive counter (seconds since the last keepalive; tests reset it).
-extern int ssl_socket_keepalive_counter;

@@ -12,7 +12,6 @@ class TextConnection : public ConnectionFixture {
     const test_pki& pki = shared_test_pki();
     ASSERT_TRUE(server.start(pki.server_pem, pki.server_key, {"-quiet"}));
     launch_options().text_port = server.port;
-    ssl_socket_keepalive_counter = 0;
   }
   bool server_got(const std::string& text) { return server.output().find(text) != std::string::npos; }
   s_server_process server;
@@ -50,7 +49,7 @@ TEST_F(TextConnection, KeepaliveBytesGoOutEvery31Seconds) {
     }
     return server.output();
   };
-  ssl_socket_keepalive_counter = 0;
+  socket->restart_keepalive_interval();
   for (int second = 0; second < 30; ++second) socket->tick_second();
   EXPECT_EQ(server_output_after_writes().size(), before);
   socket->tick_second();
