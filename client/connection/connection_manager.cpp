@@ -4,8 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <mutex>
-#include <vector>
+#include <string>
 
 #include "client/connection/rpc_socket.h"
 #include "client/connection/ssl_socket.h"
@@ -16,22 +15,31 @@
 #include "core/threads.h"
 #include "net/name_cache.h"
 
-void connection_manager_lookup_answered(const char* host, int ticket, int unused);
-
 namespace {
 
-// The managers alive on the GUI thread: a lookup's answer finds its manager by ticket, so an
-// answer that comes after the manager has gone (or after its connect was given up) is dropped.
-std::vector<connection_manager*>& live_managers() {
-  static std::vector<connection_manager*> managers;
-  return managers;
-}
 std::atomic<int> next_lookup_ticket{1};
 constexpr int lookup_wait_limit_ms = 60000;
 
 struct lookup_request {
   char host[128];
   int ticket;
+  std::weak_ptr<connection_manager::lookup_answer_target> target;
+};
+
+// The answer on the GUI thread: it reaches its manager only while the manager lives, and does
+// something only while the manager still waits for that ticket.
+class lookup_answer_event : public krel_event_base {
+ public:
+  explicit lookup_answer_event(const lookup_request& request)
+      : host_(request.host), ticket_(request.ticket), target_(request.target) {}
+  void fire() override {
+    if (auto target = target_.lock()) target->answered(host_.c_str(), ticket_);
+  }
+
+ private:
+  std::string host_;
+  int ticket_;
+  std::weak_ptr<connection_manager::lookup_answer_target> target_;
 };
 
 // The worker: resolves through the cache (waiting for a lookup another thread already runs) and
@@ -42,29 +50,18 @@ void lookup_worker(void* argument) {
   sockaddr_in address{};
   for (int waited = 0; dns_cache_lookup(request->host, &address) == 1 && waited < lookup_wait_limit_ms; waited += 10)
     usleep(10000);
-  post_event(new krel_event_c1_i1_i2(&connection_manager_lookup_answered, request->host, request->ticket, 0), 0);
+  post_event(new lookup_answer_event(*request), 0);
   delete request;
 }
 
 }  // namespace
 
-void connection_manager_lookup_answered(const char* host, int ticket, int unused) {
-  connection_manager::lookup_answered(host, ticket, unused);
-}
-
 connection_manager::connection_manager(connection_owner& owner, telnet_parser_sink& parser_sink)
-    : owner_(owner), parser_(parser_sink) {
-  live_managers().push_back(this);
-}
+    : owner_(owner), parser_(parser_sink), lookup_target_(std::make_shared<lookup_answer_target>(*this)) {}
 
 connection_manager::~connection_manager() {
-  auto& managers = live_managers();
-  for (size_t i = 0; i < managers.size(); ++i) {
-    if (managers[i] == this) {
-      managers.erase(managers.begin() + static_cast<long>(i));
-      break;
-    }
-  }
+  // An answer still on its way finds no manager now.
+  lookup_target_.reset();
   drop_current("connection manager gone");
 }
 
@@ -157,6 +154,7 @@ int connection_manager::start_background_lookup(int kind, const char* host, int 
   auto* request = new lookup_request{};
   safe_strcpy(request->host, host, sizeof request->host);
   request->ticket = next_lookup_ticket++;
+  request->target = lookup_target_;
   pending_kind_ = kind;
   pending_port_ = port;
   lookup_ticket_ = request->ticket;
@@ -171,13 +169,8 @@ int connection_manager::start_background_lookup(int kind, const char* host, int 
   return 1;
 }
 
-void connection_manager::lookup_answered(const char* host, int ticket, int) {
-  for (connection_manager* manager : live_managers()) {
-    if (manager->pending_kind_ && manager->lookup_ticket_ == ticket) {
-      manager->finish_pending_connect(host);
-      return;
-    }
-  }
+void connection_manager::lookup_answered(const char* host, int ticket) {
+  if (pending_kind_ && lookup_ticket_ == ticket) finish_pending_connect(host);
 }
 
 void connection_manager::finish_pending_connect(const char* host) {

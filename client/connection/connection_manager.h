@@ -5,6 +5,8 @@
 // its close; the socket registry destroys it later.
 #pragma once
 
+#include <memory>
+
 #include "client/connection/connection_owner.h"
 #include "client/connection/game_connection.h"
 #include "client/connection/telnet_protocol_parser.h"
@@ -66,10 +68,16 @@ class connection_manager {
   rpc_socket* current_rpc_socket();
   ssl_socket* current_text_socket();
 
+  // What a lookup's answer holds weakly to find its manager (lookup_answered).
+  struct lookup_answer_target {
+    explicit lookup_answer_target(connection_manager& owner) : manager(owner) {}
+    void answered(const char* host, int ticket) { manager.lookup_answered(host, ticket); }
+    connection_manager& manager;
+  };
+
  private:
   friend class ssl_socket;
   friend class rpc_socket;
-  friend void connection_manager_lookup_answered(const char* host, int ticket, int unused);
   // From a socket's close: only the current socket's close reaches socket_disconnect, so a
   // socket that was already forgotten can never close its successor.
   void socket_closed(const game_connection* socket, const char* message);
@@ -82,8 +90,9 @@ class connection_manager {
   int start_rpc_socket(const char* address, int port);
   // Starts the worker lookup for a connect of that kind (1 text, 2 RPC); 1, or 0 when it cannot.
   int start_background_lookup(int kind, const char* host, int port);
-  // On the GUI thread when the worker's lookup has answered.
-  static void lookup_answered(const char* host, int ticket, int unused);
+  // On the GUI thread when the worker's lookup has answered; an answer to a ticket no longer
+  // waited for (the connect was given up or replaced) does nothing.
+  void lookup_answered(const char* host, int ticket);
   void finish_pending_connect(const char* host);
 
   connection_owner& owner_;
@@ -97,4 +106,5 @@ class connection_manager {
   int pending_kind_ = 0;  // 1 text, 2 RPC while a connect waits for its lookup
   int pending_port_ = 0;
   int lookup_ticket_ = 0;
+  std::shared_ptr<lookup_answer_target> lookup_target_;
 };
