@@ -3,6 +3,7 @@
 #include <wx/bitmap.h>
 #include <wx/dcclient.h>
 #include <wx/rawbmp.h>
+#include <wx/toplevel.h>
 
 #include <algorithm>
 #include <vector>
@@ -11,16 +12,20 @@
 
 namespace {
 
-std::vector<krel_embedded_window*>& registry() {
-  static std::vector<krel_embedded_window*> windows;
-  return windows;
-}
 bool tooltips_on = true;
 
+void collect_embedded(wxWindow* window, std::vector<krel_embedded_window*>& into) {
+  if (auto* embedded = dynamic_cast<krel_embedded_window*>(window)) into.push_back(embedded);
+  for (wxWindow* child : window->GetChildren()) collect_embedded(child, into);
+}
+
+// Every embedded window lives under one of the toolkit's top-level windows, so the window tree
+// is the list of them; no registry of our own has to be kept in step with it.
 template <typename Fn>
 void broadcast(Fn fn) {
-  std::vector<krel_embedded_window*> copy = registry();
-  for (auto* w : copy) fn(w);
+  std::vector<krel_embedded_window*> windows;
+  for (wxWindow* top : wxTopLevelWindows) collect_embedded(top, windows);
+  for (auto* w : windows) fn(w);
 }
 
 }  // namespace
@@ -29,15 +34,11 @@ krel_embedded_window::krel_embedded_window(wxWindow* parent, wxWindowID id)
     : wxWindow(parent, id, wxDefaultPosition, wxSize(20, 20), wxBORDER_NONE | wxWANTS_CHARS) {
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   fit_bitmap(20, 20);
-  registry().push_back(this);
   Bind(wxEVT_PAINT, &krel_embedded_window::OnPaint, this);
   Bind(wxEVT_SIZE, &krel_embedded_window::OnSize, this);
 }
 
-krel_embedded_window::~krel_embedded_window() {
-  auto& r = registry();
-  r.erase(std::remove(r.begin(), r.end(), this), r.end());
-}
+krel_embedded_window::~krel_embedded_window() = default;
 
 bool krel_embedded_window::fit_bitmap(int width, int height) {
   width = std::max(width, 1);

@@ -1,6 +1,6 @@
 // krel_embedded_window: the base of the client's own widgets. It renders into an off-screen
-// krel_bitmap of its client size and copies it to the screen on paint; every one is registered for
-// the font and theme broadcasts. krel_transparent_window places children inside a rectangle of
+// krel_bitmap of its client size and copies it to the screen on paint; the font and theme
+// broadcasts reach every one in the window tree. krel_transparent_window places children inside a rectangle of
 // its parent without a window of its own.
 #pragma once
 
