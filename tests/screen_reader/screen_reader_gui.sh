@@ -78,6 +78,8 @@ dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   type_line "$PASSWORD"
   wait_for_line "$server_log" "Reader. is playing" 30 || failed "the character never entered the game"
   expect has-text "Game output" "Welcome to"
+  # The picture buttons say their full name, not the letters drawn on them.
+  expect role "North-east" 20
   expect lacks-text "Game output" "$PASSWORD"
 
   # F6: the keyboard goes to the mirror, its caret on the newest text.

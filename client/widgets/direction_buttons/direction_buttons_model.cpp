@@ -2,17 +2,17 @@
 
 const std::array<direction_button_spec, direction_button_count>& direction_button_table() {
   static const std::array<direction_button_spec, direction_button_count> table{{
-      {"Down", "down", 0, 0, 48, 31, 0x200},
-      {"Up", "up", 49, 0, 48, 31, 0x100},
-      {"NW", "nwest", 0, 33, 31, 31, 0x80},
-      {"N", "north", 33, 33, 31, 31, 0x01},
-      {"NE", "neast", 66, 33, 31, 31, 0x02},
-      {"W", "west", 0, 66, 31, 31, 0x40},
-      {"Out", "out", 33, 66, 31, 31, 0},
-      {"E", "east", 66, 66, 31, 31, 0x04},
-      {"SW", "swest", 0, 99, 31, 31, 0x20},
-      {"S", "south", 33, 99, 31, 31, 0x10},
-      {"SE", "seast", 66, 99, 31, 31, 0x08},
+      {"Down", "down", 0, 0, 48, 31, 0x200, "Down"},
+      {"Up", "up", 49, 0, 48, 31, 0x100, "Up"},
+      {"NW", "nwest", 0, 33, 31, 31, 0x80, "North-west"},
+      {"N", "north", 33, 33, 31, 31, 0x01, "North"},
+      {"NE", "neast", 66, 33, 31, 31, 0x02, "North-east"},
+      {"W", "west", 0, 66, 31, 31, 0x40, "West"},
+      {"Out", "out", 33, 66, 31, 31, 0, "Out"},
+      {"E", "east", 66, 66, 31, 31, 0x04, "East"},
+      {"SW", "swest", 0, 99, 31, 31, 0x20, "South-west"},
+      {"S", "south", 33, 99, 31, 31, 0x10, "South"},
+      {"SE", "seast", 66, 99, 31, 31, 0x08, "South-east"},
   }};
   return table;
 }

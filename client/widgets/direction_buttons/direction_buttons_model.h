@@ -1,5 +1,6 @@
-// The eleven movement buttons as data: label, command, place in the 97 x 130 panel and the exit
-// bit of the server's "dirs" mask that lights each one ("Out" has none and is always lit).
+// The eleven movement buttons as data: label, command, place in the 97 x 130 panel, the exit bit
+// of the server's "dirs" mask that lights each one ("Out" has none and is always lit) and the
+// name a screen reader says for it.
 #pragma once
 
 #include <array>
@@ -9,6 +10,7 @@ struct direction_button_spec {
   const char* command;
   int x, y, width, height;
   int exit_bit;  // 0: always lit
+  const char* spoken;  // the name a screen reader says for the drawn label ("North" for "N")
 };
 
 inline constexpr int direction_button_count = 11;

@@ -1,6 +1,7 @@
 #include "client/widgets/direction_buttons/direction_buttons_window.h"
 
 #include "client/events/events.h"
+#include "client/widget_base/accessible_name.h"
 #include "client/widgets/direction_buttons/direction_buttons_part.h"
 #include "core/log.h"
 
@@ -13,6 +14,7 @@ krel_direction_buttons::krel_direction_buttons(wxWindow* parent, main_window_ser
     b->set_size(spec.width, spec.height);
     // The buttons start disabled; "dirs" enables them once the player is in a room.
     b->setup_command_button(spec.label, spec.command, false);
+    set_accessible_name(*b, spec.spoken);
     b->set_lit(direction_button_lit(spec, 0));
     buttons_[static_cast<size_t>(i)] = b;
   }
