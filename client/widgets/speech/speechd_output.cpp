@@ -2,6 +2,8 @@
 
 #include <libspeechd.h>
 
+#include <cctype>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -16,8 +18,10 @@ struct speechd_output::shared {
   std::deque<std::string> texts;
   bool cancel = false;
   bool stop = false;
+  bool connected = false;
   bool failed = false;
   bool failure_taken = false;
+  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
   std::string failure;
 };
 
@@ -49,6 +53,12 @@ void speechd_output::cancel() {
 
 std::optional<std::string> speechd_output::take_failure() {
   std::lock_guard lock(shared_->mutex);
+  if (!shared_->connected && !shared_->failed &&
+      std::chrono::steady_clock::now() - shared_->started > std::chrono::milliseconds(connect_timeout_ms)) {
+    shared_->failed = true;
+    shared_->failure = "no answer from speech-dispatcher";
+    shared_->texts.clear();
+  }
   if (!shared_->failed || shared_->failure_taken) return std::nullopt;
   shared_->failure_taken = true;
   return shared_->failure;
@@ -61,14 +71,22 @@ void speechd_output::run(std::shared_ptr<shared> s) {
     std::lock_guard lock(s->mutex);
     s->failed = true;
     s->failure = error && *error ? error : "could not connect to speech-dispatcher";
+    while (!s->failure.empty() && std::isspace(static_cast<unsigned char>(s->failure.back()))) s->failure.pop_back();
     s->texts.clear();
     if (debug_level > 0) log_printf("speechd_output - no speech: %s\n", s->failure.c_str());
     std::free(error);
     return;
   }
   std::free(error);
-  if (debug_level > 1) log_printf("speechd_output - connected to speech-dispatcher.\n");
   std::unique_lock lock(s->mutex);
+  if (s->failed) {
+    // Too late: the game has gone on without speech.
+    lock.unlock();
+    spd_close(connection);
+    return;
+  }
+  s->connected = true;
+  if (debug_level > 1) log_printf("speechd_output - connected to speech-dispatcher.\n");
   for (;;) {
     s->wake.wait(lock, [&] { return s->stop || s->cancel || !s->texts.empty(); });
     if (s->stop) break;
@@ -82,7 +100,9 @@ void speechd_output::run(std::shared_ptr<shared> s) {
     std::string text = std::move(s->texts.front());
     s->texts.pop_front();
     lock.unlock();
-    if (spd_say(connection, SPD_TEXT, text.c_str()) < 0 && debug_level > 0) {
+    // Message priority keeps every text in order; text priority would let the daemon drop the
+    // waiting lines of a room description for the newest one.
+    if (spd_say(connection, SPD_MESSAGE, text.c_str()) < 0 && debug_level > 0) {
       log_printf("speechd_output - speech-dispatcher refused a text.\n");
     }
     lock.lock();

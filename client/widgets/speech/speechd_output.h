@@ -23,7 +23,11 @@ class speechd_output : public speech_output {
   void say(std::string_view text) override;
   void cancel() override;
 
-  // Why there is no speech, once: set when connecting failed, empty ever after.
+  // A daemon that has not answered by then counts as missing (one that is hung, or a spawn that
+  // never returns); if it answers later, it is let go.
+  static constexpr int connect_timeout_ms = 15000;
+
+  // Why there is no speech, once: set when connecting failed or timed out, empty ever after.
   std::optional<std::string> take_failure();
 
  private:
