@@ -61,9 +61,6 @@ class character_config {
   int automap_display = 1;
   int automap_size = 9;
   int input_height = 48;
-  int channel_window_enable = 0;
-  int channel_window_height = 25;
-  int channel_window_dupe = 1;
   int colorflash_enable = 1;
   int split_scrollback_lines = 8;
 

@@ -49,10 +49,6 @@ constexpr character_config_key_info key_table[] = {
     // the two in step); a bigger number in a file means the biggest map, not the default one.
     {K::automap_size, "automap_size", &C::automap_size, 9, replace_below, 1, 89, 9, effect_none, 29},
     {K::input_height, "input_height", &C::input_height, 48, outside, 24, 800, 48, layout, 30},
-    {K::channel_window_enable, "channel_window_enable", &C::channel_window_enable, 0, bit, 0, 0, 0,
-     changed | layout, 31},
-    {K::channel_window_height, "channel_window_height", &C::channel_window_height, 25, outside, 10, 80, 25, layout, 32},
-    {K::channel_window_dupe, "channel_window_dupe", &C::channel_window_dupe, 1, bit, 0, 0, 0, status, 33},
     {K::colorflash_enable, "colorflash_enable", &C::colorflash_enable, 1, bit, 0, 0, 0, status, 34},
     {K::split_scrollback_lines, "split_scrollback_lines", &C::split_scrollback_lines, 8, clamp, 0, 100, 0, changed, 35},
 };

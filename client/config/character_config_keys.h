@@ -32,9 +32,6 @@ enum class character_config_key {
   automap_display,
   automap_size,
   input_height,
-  channel_window_enable,
-  channel_window_height,
-  channel_window_dupe,
   colorflash_enable,
   split_scrollback_lines,  // rows kept live under the divider while the view is held; 0 off
   count

@@ -124,7 +124,7 @@ void TConfig::reset_character_config() {
       character_config_key::cmd_pushthrough,    character_config_key::local_echo,
       character_config_key::cmd_separator,      character_config_key::keypad_walking,
       character_config_key::locking_scrollback_enable, character_config_key::url_hotlinking,
-      character_config_key::channel_window_dupe, character_config_key::colorflash_enable,
+      character_config_key::colorflash_enable,
   };
   for (auto key : reapplied) windows.setting_changed(key, *current_);
   windows.status_report_requested();

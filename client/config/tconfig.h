@@ -108,10 +108,6 @@ class TConfig {
   void set_automap_size(int value) { set(character_config_key::automap_size, value); }
   int get_input_height() const { return get(character_config_key::input_height); }
   void set_input_height(int value) { set(character_config_key::input_height, value); }
-  int get_channel_window_enable() const { return get(character_config_key::channel_window_enable); }
-  void set_channel_window_enable(int value) { set(character_config_key::channel_window_enable, value); }
-  int get_channel_window_dupe() const { return get(character_config_key::channel_window_dupe); }
-  void set_channel_window_dupe(int value) { set(character_config_key::channel_window_dupe, value); }
   int get_colorflash_enable() const { return get(character_config_key::colorflash_enable); }
   void set_colorflash_enable(int value) { set(character_config_key::colorflash_enable, value); }
 

@@ -30,8 +30,8 @@ void dispatch_router::build_status_report(const TConfig& config, krel_string_buf
   line.append_char(one_or_two(config.get_current_layout()));
   line.append_char(switch_digit(config.get_automap_display()));
   line.append_char(switch_digit(config.get_automap_docked()));
-  line.append_char(switch_digit(config.get_channel_window_enable()));
-  line.append_char(switch_digit(config.get_channel_window_dupe()));
+  line.append_char(switch_digit(config.get("channel_window_enable")));
+  line.append_char(switch_digit(config.get("channel_window_dupe")));
   line.append_char(switch_digit(config.get_colorflash_enable()));
   int colours = config.get_font_colors_setting();
   line.append_char((colours >= 0 && colours <= 3) ? static_cast<char>('0' + colours) : '9');

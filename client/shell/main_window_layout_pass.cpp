@@ -25,8 +25,8 @@ layout_settings krel_mw::current_layout_settings() {
   s.hpbar_enable = c.get("hpbar_enable") != 0;
   s.enemy_hpbar_enable = c.get("enemy_hpbar_enable") != 0;
   s.exp_display = c.get("exp_display") != 0;
-  s.channel_window_enable = c.get(character_config_key::channel_window_enable) != 0;
-  s.channel_window_height = c.get(character_config_key::channel_window_height);
+  s.channel_window_enable = c.get("channel_window_enable") != 0;
+  s.channel_window_height = c.get("channel_window_height");
   s.input_height = c.get(character_config_key::input_height);
   s.playing = play_state_ == ::play_state::playing;
   return s;

@@ -134,8 +134,6 @@ TEST_F(CharacterConfigFile, SanityCheckForcesValuesIntoRange) {
       {"font_colors_setting", 4, character_config_key::font_colors_setting, 0},
       {"theme_bg_setting", -1, character_config_key::theme_bg_setting, 3},
       {"theme_bg_setting", 12, character_config_key::theme_bg_setting, 12},
-      {"channel_window_height", 9, character_config_key::channel_window_height, 25},
-      {"channel_window_height", 81, character_config_key::channel_window_height, 25},
       {"keypad_walking", 2, character_config_key::keypad_walking, 0},
       {"url_hotlinking", 3, character_config_key::url_hotlinking, 1},
       {"current_theme", -9, character_config_key::current_theme, -9},

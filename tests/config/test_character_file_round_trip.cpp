@@ -2,6 +2,7 @@
 // registered it loads with each value and saves byte for byte the same, elements in the same order.
 #include <string>
 
+#include "client/widgets/channel_window/channel_window_keys.h"
 #include "client/widgets/group_display/group_display_keys.h"
 #include "client/widgets/status_bar/status_bar_keys.h"
 #include "client/widgets/status_display/status_display_keys.h"
@@ -64,7 +65,8 @@ const char old_file[] =
     "</single_config>\n";
 
 void register_every_part_key(TConfig& config) {
-  for (const auto& keys : {status_bar_config_keys(), group_display_config_keys(), status_display_config_keys()}) {
+  for (const auto& keys : {status_bar_config_keys(), group_display_config_keys(), status_display_config_keys(),
+                           channel_window_config_keys()}) {
     for (const auto& key : keys) ASSERT_TRUE(config.register_key(key)) << key.element;
   }
 }
@@ -99,6 +101,7 @@ TEST_F(CharacterFileRoundTrip, PartKeysKeepTheirSanityRules) {
   } cases[] = {
       {"group_status_display", 3, 0}, {"group_status_display", 2, 2}, {"group_status_display", -1, 0},
       {"sky_bar", 3, 1},              {"status_bar", 2, 0},
+      {"channel_window_height", 9, 25}, {"channel_window_height", 81, 25}, {"channel_window_height", 80, 80},
   };
   for (const auto& c : cases) {
     const std::string value = std::to_string(c.stored);

@@ -140,7 +140,7 @@ TEST_F(Registry, SettersStoreAndAskTheWindowsForWhatTheKeyNeeds) {
       {character_config_key::current_layout, 1, {}},
       {character_config_key::input_height, 48, {"changed input_height", "layout"}},
       {character_config_key::automap_size, 12, {"changed automap_size"}},
-      {character_config_key::channel_window_dupe, 0, {"changed channel_window_dupe", "status"}},
+      {character_config_key::colorflash_enable, 0, {"changed colorflash_enable", "status"}},
       {character_config_key::theme_bg_setting, 5, {"changed theme_bg_setting", "status"}},
   };
   recording_observer windows;

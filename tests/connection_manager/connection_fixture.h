@@ -16,6 +16,7 @@
 #include "client/connection/main_window_connection.h"
 #include "client/connection/rpc_socket.h"
 #include "client/dispatch/dispatch_router.h"
+#include "client/widgets/channel_window/channel_window_keys.h"
 #include "client/widgets/status_display/status_display_keys.h"
 #include "core/clock.h"
 #include "net/main_loop.h"
@@ -277,8 +278,10 @@ class ConnectionFixture : public ::testing::Test {
     launch_options() = krel_launch_options{};
     launch_options().host = "127.0.0.1";
     krel_system_config().set_uuid("0123456789abcdef0123456789abcdef");
-    // The vitals display's switches, which the receivers read by name.
-    for (const auto& key : status_display_config_keys()) config.register_key(key);
+    // The parts' switches, which the receivers read by name.
+    for (const auto& keys : {status_display_config_keys(), channel_window_config_keys()}) {
+      for (const auto& key : keys) config.register_key(key);
+    }
     router.widgets.main_output = &display;
     command_line.attach(router.events());
     widgets.attach(router);

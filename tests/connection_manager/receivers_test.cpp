@@ -145,8 +145,8 @@ TEST_F(Receivers, ChannelMessagesGoToTheMainWindowUnlessTheChannelWindowKeepsThe
   };
   for (const channel_case& c : {channel_case{1, 0, false}, channel_case{1, 1, true}, channel_case{0, 0, true}}) {
     SCOPED_TRACE(std::to_string(c.window_enable) + "/" + std::to_string(c.dupe));
-    config.set_channel_window_enable(c.window_enable);
-    config.set_channel_window_dupe(c.dupe);
+    config.set("channel_window_enable", c.window_enable);
+    config.set("channel_window_dupe", c.dupe);
     krel_client_rpc::channel_send_data message;
     message.set_channel_name("chat");
     message.set_sent_message("~2Bob~7 says hi");

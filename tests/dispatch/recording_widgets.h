@@ -13,6 +13,7 @@
 #include "client/shell/command_line_part.h"
 #include "client/shell/main_output_part.h"
 #include "client/widgets/automap/automap_part.h"
+#include "client/widgets/channel_window/channel_window_keys.h"
 #include "client/widgets/direction_buttons/direction_buttons_part.h"
 #include "client/widgets/fkey_buttons/fkey_buttons_part.h"
 #include "client/widgets/group_display/group_display_keys.h"
@@ -302,7 +303,8 @@ class dispatch_fixture : public ::testing::Test {
     krel_system_config().reset_for_test();
     debug_level = 2;
     // The keys the parts register, which the dispatch reads by name.
-    for (const auto& keys : {status_bar_config_keys(), group_display_config_keys(), status_display_config_keys()}) {
+    for (const auto& keys : {status_bar_config_keys(), group_display_config_keys(), status_display_config_keys(),
+                             channel_window_config_keys()}) {
       for (const auto& key : keys) config.register_key(key);
     }
     router.widgets.main_output = &main_output;

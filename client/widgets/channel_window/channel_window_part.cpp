@@ -2,9 +2,11 @@
 
 #include <wx/frame.h>
 
+#include "client/config/tconfig.h"
 #include "client/events/events.h"
 #include "client/layout/main_window_layout.h"
 #include "client/widgets/channel_window/channel_window.h"
+#include "client/widgets/channel_window/channel_window_keys.h"
 
 namespace {
 
@@ -12,6 +14,7 @@ class channel_window_part : public main_window_part {
  public:
   void create(main_window_services& window) override {
     window_ = &window;
+    for (auto& key : channel_window_config_keys()) window.config().register_key(std::move(key));
     channels_ = std::make_unique<krel_channel_window>(&window.frame(), window);
     channels_->set_shown(false);
     window.offer_channel_tab(channels_.get());

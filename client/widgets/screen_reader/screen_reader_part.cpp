@@ -90,7 +90,7 @@ class screen_reader_part : public main_window_part {
     if (on && events_) {
       TConfig* config = &services_->config();
       feed_.emplace([this](const mirror_edit& edit) { window_->apply(edit); },
-                    [config] { return !config->get_channel_window_enable() || config->get_channel_window_dupe(); });
+                    [config] { return !config->get("channel_window_enable") || config->get("channel_window_dupe"); });
       feed_->attach(*events_);
     }
     if (debug_level > 1) log_printf("screen_reader_part - screen reader mode %s.\n", on ? "on" : "off");
