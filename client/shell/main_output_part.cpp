@@ -94,7 +94,8 @@ void main_output_part::apply_display_settings() {
   s.button_tooltips = config.get_button_tooltips() != 0;
   s.url_hotlinking = config.get_url_hotlinking() != 0;
   select_palette(s.color_display_mode);
-  set_button_theme_color(s.current_theme);
+  // The theme table knows no windows: a change reaches every button window from here.
+  if (set_button_theme_color(s.current_theme)) broadcast_button_theme_changed();
   // The faces stored with the fonts are drawn with; a face this machine lacks leaves the
   // fixed-pitch family.
   set_text_font(face_from_description(config.get_font()),

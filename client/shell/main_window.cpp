@@ -12,8 +12,6 @@
 #include "client/shell/connection_part.h"
 #include "client/shell/main_output_part.h"
 #include "client/shell/menu_bar.h"
-#include "client/widget_base/button_themes.h"
-#include "client/widget_base/embedded_window.h"
 #include "client/widgets/popups/popup_windows.h"
 #include "core/files.h"
 #include "core/log.h"
@@ -34,8 +32,6 @@ krel_mw::krel_mw(client_context& context, const wxString& title, const wxPoint& 
   Bind(wxEVT_CLOSE_WINDOW, &krel_mw::OnClose, this);
   Bind(wxEVT_SIZE, &krel_mw::OnResize, this);
   Bind(wxEVT_SET_FOCUS, &krel_mw::OnFocus, this);
-  // A theme change reaches every button window; the theme table itself knows no windows.
-  set_button_theme_listener([] { broadcast_button_theme_changed(); });
   // The menu bar takes its height from the client area, so it comes before any placement.
   menu_bar_ = build_menu_bar();
   SetMenuBar(menu_bar_);

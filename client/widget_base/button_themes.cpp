@@ -50,10 +50,6 @@ const krel_button_theme* themes() {
 constexpr int theme_count = 9;
 
 const krel_button_theme* current = nullptr;
-std::function<void()>& listener() {
-  static std::function<void()> l;
-  return l;
-}
 
 const krel_button_theme* find_theme(int index) {
   for (int i = 0; i < theme_count; ++i)
@@ -68,8 +64,6 @@ const krel_button_theme& current_button_theme() {
   return *current;
 }
 
-void set_button_theme_listener(std::function<void()> l) { listener() = std::move(l); }
-
 int set_button_theme_color(int index) {
   const krel_button_theme* theme = find_theme(index);
   if (!theme) {
@@ -78,7 +72,6 @@ int set_button_theme_color(int index) {
   }
   if (theme == &current_button_theme()) return 0;
   current = theme;
-  if (listener()) listener()();
   return 1;
 }
 

@@ -1,8 +1,6 @@
 // Button colour themes (21 colours each) and the pictures of a labelled button drawn from them.
 #pragma once
 
-#include <functional>
-
 #include "client/drawing/glyph_font.h"
 
 struct krel_button_theme {
@@ -12,11 +10,10 @@ struct krel_button_theme {
 };
 
 // Selects a theme by index; an unknown index logs and selects grey. Returns 1 when the current
-// theme changed (the caller's broadcast then runs), 0 when it stayed the same.
+// theme changed (the caller then tells the windows: broadcast_button_theme_changed), 0 when it
+// stayed the same.
 int set_button_theme_color(int index);
 const krel_button_theme& current_button_theme();
-// Called after the current theme changed (the window layer broadcasts button_theme_changed).
-void set_button_theme_listener(std::function<void()> listener);
 
 // The five pictures of a button.
 enum krel_button_picture { picture_normal, picture_normal_hover, picture_on, picture_on_hover, picture_disabled };

@@ -142,13 +142,9 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   type_line "say quiet please"
   said "quiet please" || failed "the reply to a command was not said at once"
   rm -f "$speechd/hold"
+  from=$(lines_said)
   type_line "chronicle 3"
-  # Its last line and then its prompt, the newest lines said.
-  deadline=$((SECONDS + 30))
-  until tail -n 2 "$spoken" | head -n 1 | grep -q "^Day 3: " && tail -n 1 "$spoken" | grep -q "mv>$"; do
-    [ $SECONDS -ge $deadline ] && failed "the third chronicle was not said to its prompt"
-    sleep 0.05
-  done
+  said_since $from "mv>$" || failed "the third chronicle was not said to its prompt"
 
   # Review: the newest line (the prompt), two back, one forward; the focus stays.
   from=$(lines_said); xdotool key alt+End

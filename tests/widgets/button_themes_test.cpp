@@ -9,31 +9,25 @@
 
 namespace {
 
-TEST(button_themes, selection_and_broadcast) {
-  int broadcasts = 0;
-  set_button_theme_listener([&] { ++broadcasts; });
+TEST(button_themes, selection_and_change) {
   set_button_theme_color(90);
-  broadcasts = 0;
   EXPECT_STREQ(current_button_theme().name, "grey");
 
   char path[] = "/tmp/theme_log_XXXXXX";
   close(mkstemp(path));
   open_logfile(path);
-  set_button_theme_color(3);
+  EXPECT_EQ(set_button_theme_color(3), 0) << "grey was already current";
   close_logfile();
   std::stringstream log;
   log << std::ifstream(path).rdbuf();
   std::remove(path);
   EXPECT_NE(log.str().find("Error in set_button_theme_color() - null theme for index 3.\n"), std::string::npos);
   EXPECT_STREQ(current_button_theme().name, "grey");
-  EXPECT_EQ(broadcasts, 0) << "grey was already current";
 
   EXPECT_EQ(set_button_theme_color(40), 1);
   EXPECT_STREQ(current_button_theme().name, "brown");
   EXPECT_EQ(current_button_theme().colour[20], krel_rgb::from_hex(0x606060));
   EXPECT_EQ(set_button_theme_color(40), 0);
-  EXPECT_EQ(broadcasts, 1);
-  set_button_theme_listener(nullptr);
   set_button_theme_color(90);
 }
 
