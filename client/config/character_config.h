@@ -49,7 +49,6 @@ class character_config {
   int direction_button_enable = 0;
   int fkey_button_display = 1;
   int button_tooltips = 1;
-  int popup_display = 1;
   int locking_scrollback_enable = 0;
   int mw_scrollbar_enable = 1;
   int current_layout = 2;

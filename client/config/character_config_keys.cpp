@@ -33,7 +33,6 @@ constexpr character_config_key_info key_table[] = {
      changed | layout, 9},
     {K::fkey_button_display, "fkey_button_display", &C::fkey_button_display, 1, bit, 0, 0, 0, changed | layout, 10},
     {K::button_tooltips, "button_tooltips", &C::button_tooltips, 1, bit, 0, 0, 0, effect_none, 11},
-    {K::popup_display, "popup_display", &C::popup_display, 1, bit, 0, 0, 0, changed | layout, 19},
     {K::locking_scrollback_enable, "locking_scrollback_enable", &C::locking_scrollback_enable, 0, bit, 0, 0, 0,
      effect_none, 20},
     {K::mw_scrollbar_enable, "mw_scrollbar_enable", &C::mw_scrollbar_enable, 1, bit, 0, 0, 0, changed | layout, 21},

@@ -20,7 +20,6 @@ enum class character_config_key {
   direction_button_enable,
   fkey_button_display,
   button_tooltips,
-  popup_display,
   locking_scrollback_enable,
   mw_scrollbar_enable,
   current_layout,

@@ -88,8 +88,6 @@ class TConfig {
   int get_fkey_button_display() const { return get(character_config_key::fkey_button_display); }
   void set_fkey_button_display(int value) { set(character_config_key::fkey_button_display, value); }
   int get_button_tooltips() const { return get(character_config_key::button_tooltips); }
-  int get_popup_display() const { return get(character_config_key::popup_display); }
-  void set_popup_display(int value) { set(character_config_key::popup_display, value); }
   int get_mw_scrollbar_enable() const { return get(character_config_key::mw_scrollbar_enable); }
   int get_current_layout() const { return get(character_config_key::current_layout); }
   void set_current_layout(int value) { set(character_config_key::current_layout, value); }

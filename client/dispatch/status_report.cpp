@@ -25,7 +25,7 @@ void dispatch_router::build_status_report(const TConfig& config, krel_string_buf
   line.append_char(switch_digit(config.get("exp_display")));
   line.append_char(switch_digit(config.get("hpbar_enable")));
   line.append_char(switch_digit(config.get("enemy_hpbar_enable")));
-  line.append_char(switch_digit(config.get_popup_display()));
+  line.append_char(switch_digit(config.get("popup_display")));
   line.append_char(one_or_two(config.get("group_status_display")));
   line.append_char(one_or_two(config.get_current_layout()));
   line.append_char(switch_digit(config.get_automap_display()));

@@ -20,7 +20,7 @@ layout_settings krel_mw::current_layout_settings() {
   s.hint_button_enable = c.get(character_config_key::hint_button_enable) != 0;
   s.group_status_display = c.get("group_status_display");
   s.fkey_button_display = c.get(character_config_key::fkey_button_display) != 0;
-  s.popup_display = c.get(character_config_key::popup_display) != 0;
+  s.popup_display = c.get("popup_display") != 0;
   s.status_bar = c.get("status_bar") != 0;
   s.hpbar_enable = c.get("hpbar_enable") != 0;
   s.enemy_hpbar_enable = c.get("enemy_hpbar_enable") != 0;

@@ -4,6 +4,7 @@
 
 #include "client/widgets/channel_window/channel_window_keys.h"
 #include "client/widgets/group_display/group_display_keys.h"
+#include "client/widgets/popups/popups_keys.h"
 #include "client/widgets/status_bar/status_bar_keys.h"
 #include "client/widgets/status_display/status_display_keys.h"
 #include "config_test_fixture.h"
@@ -66,7 +67,7 @@ const char old_file[] =
 
 void register_every_part_key(TConfig& config) {
   for (const auto& keys : {status_bar_config_keys(), group_display_config_keys(), status_display_config_keys(),
-                           channel_window_config_keys()}) {
+                           channel_window_config_keys(), popups_config_keys()}) {
     for (const auto& key : keys) ASSERT_TRUE(config.register_key(key)) << key.element;
   }
 }

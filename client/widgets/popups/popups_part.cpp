@@ -2,6 +2,7 @@
 
 #include <wx/frame.h>
 
+#include "client/config/tconfig.h"
 #include "client/events/events.h"
 #include "client/layout/main_window_layout.h"
 #include "client/widgets/popups/popup_windows.h"
@@ -12,6 +13,7 @@ class popups_part : public main_window_part {
  public:
   void create(main_window_services& window) override {
     window_ = &window;
+    for (auto& key : popups_config_keys()) window.config().register_key(std::move(key));
     manager_ = std::make_unique<krel_popup_manager>(&window.frame(), window);
     window.offer_popup_displays(manager_.get());
   }

@@ -6,6 +6,7 @@
 
 #include "client/dispatch/config_words.h"
 #include "client/widgets/main_window_part.h"
+#include "client/widgets/popups/popups_keys.h"
 
 class krel_popup_manager;
 
@@ -17,6 +18,6 @@ krel_popup_manager* popup_manager_of(main_window_part& part);
 // flashes the buttons.
 inline event_hub::subscription serve_popup_buttons_word(event_hub& events, TConfig& config,
                                                         std::function<void()> flash) {
-  return events.serve_command_word("popup_buttons", switch_word(config, "popup_display",
+  return events.serve_command_word("popup_buttons", switch_word(config, popup_buttons_shown_element,
                                                                 "parse_cmd_popup_display", std::move(flash)));
 }
