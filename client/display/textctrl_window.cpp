@@ -5,15 +5,9 @@
 #include <algorithm>
 
 #include "client/display/clipboard.h"
-#include "client/display/display_settings.h"
 #include "client/display/link_detection.h"
 #include "client/widget_base/fonts.h"
 #include "core/log.h"
-
-krel_display_settings& display_settings() {
-  static krel_display_settings settings;
-  return settings;
-}
 
 krel_textctrl::krel_textctrl(wxWindow* parent, wxWindowID id) : krel_embedded_window(parent, id), flash_timer_(this) {
   scroll_bar_ = new wxScrollBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSB_VERTICAL, wxDefaultValidator,
@@ -68,7 +62,7 @@ void krel_textctrl::OnMouse(wxMouseEvent& event) {
   in.right_held = event.RightIsDown() && type != wxEVT_RIGHT_UP;
   if (type == wxEVT_MOUSEWHEEL && event.GetWheelAxis() == wxMOUSE_WHEEL_VERTICAL)
     in.wheel_rotation = event.GetWheelRotation();
-  selection_.url_hotlinking = display_settings().url_hotlinking;
+  selection_.url_hotlinking = links_clickable();
   selection_.mouse_event(in);
   // The toolkit's own handling still sees the event.
   event.Skip();
@@ -224,9 +218,13 @@ void krel_main_ansi_display::request_find() {
   }
 }
 
+void krel_main_ansi_display::set_scroll_bar_enabled(bool enabled) {
+  scroll_bar_enabled_ = enabled;
+  if (model_.scroll_bar_shown() != enabled) show_scroll_bar(enabled);
+}
+
 void krel_main_ansi_display::resized(int recreated) {
-  if (model_.scroll_bar_shown() != display_settings().mw_scrollbar_enable)
-    show_scroll_bar(display_settings().mw_scrollbar_enable);
+  if (model_.scroll_bar_shown() != scroll_bar_enabled_) show_scroll_bar(scroll_bar_enabled_);
   tavik_ansi_window::resized(recreated);
   place_docked_windows();
 }

@@ -26,6 +26,9 @@ class krel_textctrl : public krel_embedded_window, public krel_textctrl_listener
   virtual void handle_url_click(const char* url);
   virtual void handle_middle_mouse_click();
   virtual void notify_scroll_lock_change();
+  // Whether a click on a link in the text opens it (the character's url_hotlinking), asked at
+  // each mouse event.
+  virtual bool links_clickable() { return true; }
 
   void append_text(const char* text) { model_.append_text(text); }
   void clear_text();
@@ -123,6 +126,7 @@ class tavik_window_listener {
   virtual void open_url(const char* url) = 0;
   virtual void paste_into_command_line() = 0;
   virtual void scroll_lock_changed() {}
+  virtual bool links_clickable() { return true; }
 };
 
 class tavik_ansi_window : public krel_ansi_display {
@@ -131,6 +135,7 @@ class tavik_ansi_window : public krel_ansi_display {
   void handle_url_click(const char* url) override;
   void handle_middle_mouse_click() override;
   void notify_scroll_lock_change() override;
+  bool links_clickable() override { return !listener_ || listener_->links_clickable(); }
   void flash_border() override;
 
   // Null: links, middle clicks and scroll lock changes stay inside the window.
@@ -155,6 +160,8 @@ class krel_main_ansi_display : public tavik_ansi_window {
  public:
   krel_main_ansi_display(wxWindow* parent, wxWindowID id = wxID_ANY);
   void resized(int recreated) override;
+  // The character's mw_scrollbar_enable: the scroll bar shown or hidden, now and after a resize.
+  void set_scroll_bar_enabled(bool enabled);
   // Game text is traced at level 3, so the debug log shows what the player saw.
   void write_ansi_text(const char* bytes, int length) override;
   // The automap display (has_automap: the main window has one; docked: it sits in here) and the
@@ -167,6 +174,7 @@ class krel_main_ansi_display : public tavik_ansi_window {
   void request_find();
 
  private:
+  bool scroll_bar_enabled_ = true;
   krel_docked_window automap_;
   bool has_automap_ = false;
   krel_docked_window group_;

@@ -4,7 +4,6 @@
 
 #include "client/config/tconfig.h"
 #include "client/dispatch/dispatch_router.h"
-#include "client/display/display_settings.h"
 #include "client/display/palettes.h"
 #include "client/display/textctrl_window.h"
 #include "client/drawing/wx_fonts.h"
@@ -41,6 +40,7 @@ void main_output_part::create(main_window_services& window) {
   apply_display_settings();
   display_ = new krel_main_ansi_display(&window.frame(), wxID_ANY);
   display_->set_listener(window.text_window_listener());
+  display_->set_scroll_bar_enabled(config_->get_mw_scrollbar_enable() != 0);
   display_->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& e) {
     if (e.GetEventObject() == display_) display_ = nullptr;
     e.Skip();
@@ -86,16 +86,9 @@ void main_output_part::apply_all_settings(const character_config& config) {
 
 void main_output_part::apply_display_settings() {
   const TConfig& config = *config_;
-  krel_display_settings& s = display_settings();
-  s.color_display_mode = config.get_font_colors_setting();
-  s.current_theme = config.get_current_theme();
-  s.mw_scrollbar_enable = config.get_mw_scrollbar_enable() != 0;
-  s.colorflash_enable = config.get_colorflash_enable() != 0;
-  s.button_tooltips = config.get_button_tooltips() != 0;
-  s.url_hotlinking = config.get_url_hotlinking() != 0;
-  select_palette(s.color_display_mode);
+  select_palette(config.get_font_colors_setting());
   // The theme table knows no windows: a change reaches every button window from here.
-  if (set_button_theme_color(s.current_theme)) broadcast_button_theme_changed();
+  if (set_button_theme_color(config.get_current_theme())) broadcast_button_theme_changed();
   // The faces stored with the fonts are drawn with; a face this machine lacks leaves the
   // fixed-pitch family.
   set_text_font(face_from_description(config.get_font()),
@@ -103,12 +96,9 @@ void main_output_part::apply_display_settings() {
   set_button_font(face_from_description(config.get_button_font()),
                   config.get_button_font_size() > 0 ? config.get_button_font_size() : button_font().point_size);
   if ((config.get_compact_mode() != 0) != text_font().compact) set_compact(config.get_compact_mode() != 0);
-  if (krel_embedded_window::tooltips_enabled() != s.button_tooltips) {
-    krel_embedded_window::set_tooltips_enabled(s.button_tooltips);
-  }
-  if (display_ && display_->model().scroll_bar_shown() != s.mw_scrollbar_enable) {
-    display_->show_scroll_bar(s.mw_scrollbar_enable);
-  }
+  const bool tooltips = config.get_button_tooltips() != 0;
+  if (krel_embedded_window::tooltips_enabled() != tooltips) krel_embedded_window::set_tooltips_enabled(tooltips);
+  if (display_) display_->set_scroll_bar_enabled(config.get_mw_scrollbar_enable() != 0);
 }
 
 // Refreshes the scrollback once after a batch of received text, and passes on a prompt line that

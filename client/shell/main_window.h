@@ -110,6 +110,7 @@ class krel_mw : public wxFrame,
 
   // tavik_window_listener
   void paste_into_command_line() override;
+  bool links_clickable() override;
 
  private:
   void delayed_initialization();

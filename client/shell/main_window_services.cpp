@@ -110,6 +110,8 @@ int krel_mw::local_echo() { return config().get_local_echo(); }
 
 int krel_mw::cmd_separator() { return config().get_cmd_separator(); }
 
+bool krel_mw::links_clickable() { return config().get_url_hotlinking() != 0; }
+
 void krel_mw::paste_into_command_line() {
   if (tavik_command_line_editor* editor = parts_.command_line->editor()) editor->manual_clipboard_paste();
 }
