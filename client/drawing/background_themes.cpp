@@ -17,9 +17,6 @@ const krel_background_theme themes[] = {
     {"grey", 90, {64, 64, 64}, {32, 32, 32}, {16, 16, 16}},
 };
 
-const krel_background_theme* current = &themes[8];
-int pattern_style = 1;
-
 // The pattern's own generator: reset to one saved state and mixed with the row or pass number, so
 // a given size always draws the same picture.
 struct pattern_random {
@@ -40,23 +37,15 @@ void stroke(krel_bitmap& b, int x, int y, int direction, krel_rgb colour) {
 
 }  // namespace
 
-const krel_background_theme& current_background_theme() { return *current; }
-int background_pattern_style() { return pattern_style; }
-void set_background_pattern_style(int style) { pattern_style = style; }
-
-void set_background_theme_color(int index) {
+const krel_background_theme& background_theme(int index) {
   for (const auto& t : themes) {
-    if (t.index == index) {
-      current = &t;
-      return;
-    }
+    if (t.index == index) return t;
   }
-  if (debug_level > 1) log_printf("Error in set_background_theme_color() - null theme for index %d.\n", index);
-  current = &themes[1];
+  if (debug_level > 1) log_printf("Error in background_theme() - null theme for index %d.\n", index);
+  return themes[1];
 }
 
-void draw_background_pattern(krel_bitmap& b) {
-  const krel_background_theme& t = *current;
+void draw_background_pattern(krel_bitmap& b, const krel_background_theme& t, int pattern_style) {
   krel_rgb black(0, 0, 0);
   switch (pattern_style) {
     case 1:

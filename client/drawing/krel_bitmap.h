@@ -79,16 +79,15 @@ class krel_bitmap {
 
 constexpr uint32_t krel_pixel_opaque(krel_rgb c) { return 0xff000000u | c.packed(); }
 
-// Background themes for window backgrounds; the current theme is "grey" until one is selected.
+// Background themes for window backgrounds.
 struct krel_background_theme {
   const char* name;
   int index;
   krel_rgb a, b, c;
 };
 
-const krel_background_theme& current_background_theme();
-int background_pattern_style();
-void set_background_pattern_style(int style);
-void set_background_theme_color(int index);
-// Draws the current theme's pattern over the whole bitmap; the same size gives the same picture.
-void draw_background_pattern(krel_bitmap& bitmap);
+// The theme with that index; an unknown index logs and gives "blue".
+const krel_background_theme& background_theme(int index);
+// Draws the theme's pattern of that style (theme_bg_setting) over the whole bitmap; the same size
+// gives the same picture.
+void draw_background_pattern(krel_bitmap& bitmap, const krel_background_theme& theme, int style);

@@ -21,10 +21,7 @@ krel_window_background::outcome krel_window_background::redraw(int width, int he
     bitmap_ = std::make_unique<krel_bitmap>(background_bitmap_extent(width, old_width),
                                             background_bitmap_extent(height, old_height));
   }
-  // The generator draws with the process-wide theme and style; the button themes keep theirs.
-  set_background_theme_color(theme);
-  set_background_pattern_style(setting);
-  draw_background_pattern(*bitmap_);
+  draw_background_pattern(*bitmap_, background_theme(theme), setting);
   setting_ = setting;
   theme_ = theme;
   return outcome::drawn;

@@ -2,7 +2,6 @@
 
 #include "client/config/system_config.h"
 #include "client/config/tconfig.h"
-#include "client/drawing/krel_bitmap.h"
 #include "client/updater/soundpack_updater.h"
 #include "client/widget_base/button_themes.h"
 #include "core/log.h"
@@ -28,11 +27,9 @@ void boot_apply_launch_options() {
   if (ca_file && *ca_file) tls_set_ca_file(ca_file);
 }
 
-// The background generator and the buttons start with the themes of the selected character
-// configuration, before the first window draws.
+// The buttons start with the theme of the selected character configuration, before the first
+// window draws.
 void boot_apply_color_themes(const TConfig& config) {
-  set_background_theme_color(config.get_current_background_theme());
-  set_background_pattern_style(config.get_theme_bg_setting());
   set_button_theme_color(config.get_current_theme());
 }
 void boot_start_soundpack_updater() {

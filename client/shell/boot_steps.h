@@ -11,7 +11,7 @@ int boot_init_tls();
 void boot_select_character_config(TConfig& config);
 // Step 9, after the arguments are read: settings the command line may override.
 void boot_apply_launch_options();
-// Step 12: applies the colour themes of the character configuration.
+// Step 12: applies the button colour theme of the character configuration.
 void boot_apply_color_themes(const TConfig& config);
 // Step 14: starts the soundpack updater thread.
 void boot_start_soundpack_updater();

@@ -162,20 +162,16 @@ TEST(krel_bitmap, colours_and_background_themes) {
   EXPECT_EQ(GetColorFromHexString("fF8000"), krel_rgb(255, 128, 0));
   EXPECT_EQ(GetColorFromHexString("12345"), black);
   EXPECT_EQ(GetColorFromHexString("12g456"), black);
-  EXPECT_STREQ(current_background_theme().name, "grey");
-  set_background_theme_color(3);
-  EXPECT_STREQ(current_background_theme().name, "blue");
-  set_background_theme_color(40);
-  EXPECT_STREQ(current_background_theme().name, "brown");
+  EXPECT_STREQ(background_theme(90).name, "grey");
+  EXPECT_STREQ(background_theme(3).name, "blue");
+  EXPECT_STREQ(background_theme(40).name, "brown");
   krel_bitmap a(40, 30), b(40, 30);
   for (int style = 1; style <= 5; ++style) {
-    set_background_pattern_style(style);
-    draw_background_pattern(a);
-    draw_background_pattern(b);
+    draw_background_pattern(a, background_theme(40), style);
+    draw_background_pattern(b, background_theme(40), style);
     for (int y = 0; y < 30; ++y)
       for (int x = 0; x < 40; ++x) ASSERT_EQ(a.pixel(x, y), b.pixel(x, y)) << "style " << style;
   }
-  set_background_theme_color(90);
 }
 
 }  // namespace

@@ -64,8 +64,6 @@ TEST(window_background, grows_in_steps_of_256_never_shrinks_and_redraws_only_whe
   EXPECT_EQ(bg.redraw(1030, 500, 1, 60), o::drawn);
   EXPECT_EQ(bg.bitmap()->pixel(10, 10) & 0xffffffu, 0x002000u);  // solid C of "green"
   EXPECT_EQ(bg.bitmap()->width(), 1280);
-  set_background_theme_color(90);
-  set_background_pattern_style(1);
 }
 
 }  // namespace
