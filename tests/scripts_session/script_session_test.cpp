@@ -88,8 +88,9 @@ TEST_F(script_session_test, WhatScriptsDoReachesTheWindow) {
   EXPECT_EQ(window.shown, "{reset}{1,49}\nScript error: init.lua:4: oops{reset}");
 }
 
-// Whole lines go on to the event hub with the verdict, for Tab completion and the notifications:
-// without a trigger the lines are still wanted while someone listens; prompts are not published.
+// Whole lines go on to the event hub with the verdict, for Tab completion, the notifications and
+// speech: without a trigger the lines are still wanted while someone listens; prompts come as
+// prompt events of their own; speak() asks for speech.
 TEST_F(script_session_test, JudgedLinesArePublishedWithTheirVerdict) {
   session.start();
   auto tokens = session.subscribe(events);
@@ -97,19 +98,31 @@ TEST_F(script_session_test, JudgedLinesArePublishedWithTheirVerdict) {
   std::vector<std::string> lines;
   auto listener = events.subscribe<server_line_event>([&](const server_line_event& e) {
     lines.push_back(std::string(e.text, size_t(e.length)) + (e.hidden ? " [hidden]" : "") +
-                    (e.notify ? " [notify]" : ""));
+                    (e.notify ? " [notify]" : "") + (e.speak ? "" : " [quiet]"));
   });
   EXPECT_TRUE(session.wants_lines());
+  auto prompts = events.subscribe<server_prompt_event>([&](const server_prompt_event& e) {
+    lines.push_back("prompt " + std::string(e.text, size_t(e.length)) + (e.hidden ? " [hidden]" : "") +
+                    (e.speak ? "" : " [quiet]"));
+  });
+  auto speech = events.subscribe<speak_request_event>(
+      [&](const speak_request_event& e) { lines.push_back("speak " + std::string(e.text, size_t(e.length))); });
   write("init.lua",
         "trigger('tells you', 'x', {plain = true, notify = true})\n"
-        "trigger('^spam', 'x', {gag = true})\n");
+        "trigger('^spam', 'x', {gag = true})\n"
+        "trigger('^You hum', function() speak('humming') end, {speak = false})\n"
+        "trigger('mv>', 'x', {plain = true, speak = false})\n");
   session.reload();
   server_line_verdict verdict;
   session.server_line("Ann tells you 'hi'", false, verdict);
   session.server_line("spam spam", false, verdict);
+  session.server_line("You hum a tune.", false, verdict);
   session.server_line("plain line", false, verdict);
   session.server_line("<100hp> ", true, verdict);
-  EXPECT_EQ(lines, (std::vector<std::string>{"Ann tells you 'hi' [notify]", "spam spam [hidden]", "plain line"}));
+  session.server_line("<100hp 90mv> ", true, verdict);
+  EXPECT_EQ(lines, (std::vector<std::string>{"Ann tells you 'hi' [notify]", "spam spam [hidden]", "speak humming",
+                                             "You hum a tune. [quiet]", "plain line", "prompt <100hp> ",
+                                             "prompt <100hp 90mv>  [quiet]"}));
 }
 
 TEST_F(script_session_test, EventsReachTheHandlersAndTheLoginLoadsTheCharactersFile) {
