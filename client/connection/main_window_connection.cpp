@@ -39,6 +39,7 @@ void main_window_connection::connect_rpc_server(int port) { connect_server(2, po
 void main_window_connection::connect_text_server(int port) { connect_server(1, port); }
 
 void main_window_connection::write_line(const char* text) {
+  router_.events().publish(client_notice_event{text});
   output_display& out = output();
   out.scroll_to_end();
   out.write_ansi(normal_white);
@@ -58,6 +59,7 @@ void main_window_connection::connect_server(int kind, int port) {
   out.write_ansi("\n");
   out.write_ansi("\n");
   out.write_ansi("Connecting to server...\n");
+  router_.events().publish(client_notice_event{"Connecting to server..."});
   if (start_connection(kind, port) == 1) return;
   show_disconnected("Unable to look up address for game server.");
   out.refresh_display();
@@ -238,6 +240,8 @@ void main_window_connection::show_disconnected(const char* message) {
   router_.events().publish(disconnected_event{});
   router_.events().publish(group_cleared_event{});
 
+  router_.events().publish(client_notice_event{message ? message : "(null)"});
+  router_.events().publish(client_notice_event{"To log in again, type 'connect' or use the File / Connect menu option."});
   output_display& out = output();
   out.write_ansi(normal_white);
   out.write_ansi("\n");
@@ -277,6 +281,8 @@ void main_window_connection::socket_update_start_connection_status(connection_pr
       if (auto_attempt_) break;
       output().write_ansi("Unable to connect to remote server.\n");
       output().write_ansi("Please check your network connection.\n");
+      router_.events().publish(client_notice_event{"Unable to connect to remote server."});
+      router_.events().publish(client_notice_event{"Please check your network connection."});
       break;
     case connection_progress::connected:
       if (debug_level > 1) log_printf("connect status success\n");

@@ -3,6 +3,9 @@
 // the keepalive warnings, and the command entry's view of the connection. It owns the connection
 // manager and reaches the windows only through the dispatch's interfaces.
 //
+// Each of its own lines is also published as a client_notice_event, for what reads the game
+// text without the scrollback (the screen reader's mirror).
+//
 // It also tries a dropped connection again (reconnect_policy decides when, a timer of the shell's
 // timers waits) and keeps the session log: the main output reaches the windows through
 // logged_main_output(), which cuts the server's text into lines for the scripts and writes every

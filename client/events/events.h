@@ -313,3 +313,10 @@ struct command_echo_event {
   static constexpr const char* event_name = "command_echo";
   const char* text = "";
 };
+
+// A line the client itself shows in the main output about the connection (connecting, why it
+// ended, reconnects), as plain text.
+struct client_notice_event {
+  static constexpr const char* event_name = "client_notice";
+  const char* text = "";
+};

@@ -67,6 +67,7 @@ dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     failed "the client never authenticated"
   # The prompt arrives without a line end; the mirror shows it at once.
   expect has-text "Game output" "By what name are you known?" 60
+  expect has-text "Game output" "Connecting to server..." 5
   expect role "Command line"
   [ "$(cat "$work/probe.txt")" = text ] || failed "the command line is no text object: $(cat "$work/probe.txt")"
   expect focused "Command line" 20
@@ -147,6 +148,9 @@ dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   expect showing "Game output" yes 20
   xdotool key Return
   expect has-text "Game output" "/100mv>" 20
+  # Lines of the client itself: the character leaves, the connection ends.
+  type_line quit
+  expect has-text "Game output" "To log in again, type" 30
 
   echo ok > "$work/passed.txt"
   player_does quit

@@ -123,12 +123,13 @@ TEST(MirrorText, TheControlGetsValidTextWithoutControlCharacters) {
   m.expect("\xF0\x9F\x98\x80 caf\xEF\xBF\xBD\n\xE2\x82\xAC> ok");
 }
 
-TEST(MirrorFeed, MirrorsShownServerLinesAndChannelCopiesButNotGaggedLines) {
+TEST(MirrorFeed, MirrorsWhatTheMainOutputShowsButNotGaggedLinesOrHiddenInput) {
   event_hub events;
   fake_control control;
   bool copies_shown = true;
   mirror_feed feed([&](const mirror_edit& edit) { control.apply(edit); }, [&] { return copies_shown; });
   feed.attach(events);
+  events.publish(client_notice_event{"Connecting to server..."});
   const std::string welcome = "Welcome to Brindlemark.";
   events.publish(server_line_event{welcome.c_str(), static_cast<int>(welcome.size())});
   events.publish(server_line_event{"secret gagged", 13, true});
@@ -142,7 +143,7 @@ TEST(MirrorFeed, MirrorsShownServerLinesAndChannelCopiesButNotGaggedLines) {
   events.publish(channel_message_event{"gossip", "~C[gossip] ~YAuditor~W: hi ~~"});
   copies_shown = false;  // a channel window that does not duplicate into the main output
   events.publish(channel_message_event{"gossip", "~C[gossip] not in the main output"});
-  EXPECT_EQ(feed.text().text(), "Welcome to Brindlemark.\nHP 10> \n>look<\n[gossip] Auditor: hi ~");
+  EXPECT_EQ(feed.text().text(), "Connecting to server...\nWelcome to Brindlemark.\nHP 10> \n>look<\n[gossip] Auditor: hi ~");
   EXPECT_EQ(control.text, fake_control::decode(feed.text().text()));
 }
 

@@ -21,6 +21,8 @@ void mirror_feed::attach(event_hub& events) {
     if (input_hidden_) return;
     apply(text_.add_own_line(std::string(">") + e.text + "<"));
   }));
+  tokens.push_back(events.subscribe<client_notice_event>(
+      [this](const client_notice_event& e) { apply(text_.add_own_line(e.text)); }));
   tokens.push_back(events.subscribe<channel_message_event>([this](const channel_message_event& e) {
     if (!channel_copies_shown_()) return;
     apply(text_.add_own_line(without_tilde_codes(e.text)));

@@ -1,6 +1,7 @@
 // What the screen-reader mirror shows, taken from the main window's events: the server's lines and
 // prompts that are not gagged, the echo of commands and channel copies while the main output shows
-// them, and nothing typed while the server hides the input (a password). Each change of the text goes to the window as an edit.
+// them, the client's own lines about the connection, and nothing typed while the server hides the
+// input (a password). Each change of the text goes to the window as an edit.
 #pragma once
 
 #include <functional>
