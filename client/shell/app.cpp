@@ -13,10 +13,7 @@
 #include "client/updater/soundpack_updater.h"
 #include "core/log.h"
 #include "core/string_buffer.h"
-#include "core/text_utils.h"
 #include "net/main_loop.h"
-
-char launcher_version[257];
 
 bool krel_gui_app::OnInit() {
   krel_string_buffer reason;
@@ -52,7 +49,6 @@ bool krel_gui_app::OnInit() {
     arguments.push_back(arg);
   }
   launch_options() = parse_launch_options(arguments);
-  safe_strcpy(launcher_version, launch_options().launcher_version.c_str(), sizeof launcher_version);
   boot_apply_launch_options();
 
   std::remove("bootname.txt");

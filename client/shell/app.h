@@ -17,5 +17,3 @@ class krel_gui_app : public wxApp {
   // Made at boot, before the main window; the toolkit destroys the windows before the application.
   std::unique_ptr<client_context> context_;
 };
-
-extern char launcher_version[257];

@@ -11,6 +11,7 @@
 #include "client/shell/command_line_part.h"
 #include "client/shell/connection_part.h"
 #include "client/shell/main_output_part.h"
+#include "client/shell/main_window_command_shell.h"
 #include "client/shell/menu_bar.h"
 #include "client/widgets/popups/popup_windows.h"
 #include "core/files.h"
@@ -56,8 +57,10 @@ krel_mw::krel_mw(client_context& context, const wxString& title, const wxPoint& 
   // The command entry writes to the main output window and sends through the connection; both
   // parts are always in the list.
   // Through the router, so the session log sees the command echo and the client's own blocks too.
+  command_shell_ = std::make_unique<main_window_command_shell>(router_, config(), *parts_.command_line,
+                                                               [this] { system_shutdown_handler(); });
   commands_ = std::make_unique<control_commands>(router_.main_output(), *parts_.connection->connection(),
-                                                 static_cast<command_shell&>(*this));
+                                                 *command_shell_);
   commands_->set_echo_listener([this](const char* text) { router_.events().publish(command_echo_event{text}); });
   for (auto& part : parts_.list) part->apply_all_settings(config().current());
   sync_menu_marks();

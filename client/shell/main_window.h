@@ -21,6 +21,7 @@
 #include "client/widgets/main_window_part.h"
 
 class control_commands;
+class main_window_command_shell;
 struct client_context;
 class krel_popup_manager;
 class automap_controls;
@@ -33,7 +34,6 @@ struct layout_settings;
 class krel_mw : public wxFrame,
                 public main_window_services,
                 public dispatch_window,
-                public command_shell,
                 public character_config_observer,
                 public tavik_window_listener {
  public:
@@ -86,16 +86,8 @@ class krel_mw : public wxFrame,
   void set_map_display(int on) override;
   output_display* find_popup_display(const char* name) override;
 
-  // command_shell
-  void system_shutdown_handler() override;
-  void process_tagged_data(const char* tag, const char* data, int from_user) override;
-  const char* launcher_version() override;
-  const char* config_directory() override;
-  void clear_channel_displays() override;
-  bool input_is_hidden() override;
-  const char* history_entry(int index) override;
-  int local_echo() override;
-  int cmd_separator() override;
+  // The exit: the window closes once the countdown has run (exit dialogs, "//quit", the menu).
+  void system_shutdown_handler();
 
   // character_config_observer
   void setting_changed(character_config_key key, const character_config& config) override;
@@ -158,6 +150,8 @@ class krel_mw : public wxFrame,
   popup_displays* popup_displays_ = nullptr;
   channel_tab_keys* channel_tab_ = nullptr;
   std::unique_ptr<control_commands> commands_;
+  // The command entry's view of the window; it outlives the command entry that holds it.
+  std::unique_ptr<main_window_command_shell> command_shell_;
   wxTimer main_timer_;
   wxTimer save_timer_;
   ::play_state play_state_ = ::play_state::disconnected;

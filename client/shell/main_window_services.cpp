@@ -5,8 +5,6 @@
 
 #include "client/audio/audio_entry.h"
 #include "client/commands/control_commands.h"
-#include "client/config/config_directory.h"
-#include "client/config/launch_options.h"
 #include "client/config/tconfig.h"
 #include "client/connection/main_window_connection.h"
 #include "client/input/command_line_editor.h"
@@ -83,32 +81,6 @@ void krel_mw::set_map_display(int on) {
 output_display* krel_mw::find_popup_display(const char* name) {
   return popup_displays_ ? popup_displays_->find_window_display(name) : nullptr;
 }
-
-void krel_mw::process_tagged_data(const char* tag, const char* data, int) {
-  const char* text = data ? data : "";
-  router_.process_tagged_data(tag, text, static_cast<int>(std::strlen(text)));
-}
-
-const char* krel_mw::launcher_version() { return launch_options().launcher_version.c_str(); }
-
-const char* krel_mw::config_directory() { return krel_client_config_directory(); }
-
-void krel_mw::clear_channel_displays() { router_.events().publish(channels_cleared_event{}); }
-
-bool krel_mw::input_is_hidden() {
-  tavik_command_line_editor* editor = parts_.command_line->editor();
-  return editor && editor->is_hidden();
-}
-
-const char* krel_mw::history_entry(int index) {
-  tavik_command_line_editor* editor = parts_.command_line->editor();
-  const std::string* entry = editor ? editor->history_entry(index) : nullptr;
-  return entry ? entry->c_str() : nullptr;
-}
-
-int krel_mw::local_echo() { return config().get_local_echo(); }
-
-int krel_mw::cmd_separator() { return config().get_cmd_separator(); }
 
 bool krel_mw::links_clickable() { return config().get_url_hotlinking() != 0; }
 

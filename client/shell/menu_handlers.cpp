@@ -13,6 +13,7 @@
 #include "client/shell/connection_part.h"
 #include "client/shell/main_output_part.h"
 #include "client/shell/main_window.h"
+#include "client/shell/main_window_command_shell.h"
 #include "client/shell/menu_bar.h"
 #include "client/widget_base/fonts.h"
 #include "client/widgets/automap/automap_part.h"
@@ -133,7 +134,7 @@ void krel_mw::OnMenu(wxCommandEvent& event) {
     case menu_id::exit_program: verify_program_exit(); break;
     case menu_id::clear_scrollback:
       if (krel_main_ansi_display* out = main_output_window()) out->clear_all();
-      clear_channel_displays();
+      command_shell_->clear_channel_displays();
       show_message_block("Scrollback cleared.");
       break;
     case menu_id::layout_embedded: config.set_current_layout(0); break;
