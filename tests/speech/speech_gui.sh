@@ -6,7 +6,8 @@
 # module stays on the text it has begun, as a slow voice would, so queued speech can be seen to
 # be cancelled. Every check waits with a deadline.
 #   speech_gui.sh SOURCE_DIR BUILD_DIR         logging in, a burst, a command cancelling speech,
-#                                              the review keys and Control Shift S
+#                                              the review keys, Control Shift S, the daemon going
+#                                              away
 #   speech_gui.sh SOURCE_DIR BUILD_DIR nodaemon  no daemon: one message, and the game goes on
 set -u
 source_dir=$1
@@ -109,7 +110,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     xdotool key ctrl+shift+s
     xdotool key ctrl+shift+s
     # The main output as the debug log shows it: the message begins a line of its own.
-    wait_for_line "$log" "^Speech is not available: speech-dispatcher could not be reached" 30 ||
+    wait_for_line "$log" "^Speech is not available: could not connect to speech-dispatcher" 30 ||
       failed "no message in the main output"
     type_line "look"
     wait_for_line "$log" "Exits:" 30 || failed "the game did not answer after the message"
@@ -129,6 +130,9 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   type_line secret-pass
   said "^Welcome to " || failed "the welcome was not said"
   said "hp .*mv>$" || failed "the game prompt was not said"
+  # A channel message: "CHANNEL: TEXT", once, whether or not the main output shows it too.
+  type_line "gossip hello all"
+  said "^gossip: Speaker: hello all$" || failed "the channel message was not said"
 
   # A burst: the first ten lines, then how many more.
   type_line "chronicle 500"
@@ -142,9 +146,13 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   type_line "say quiet please"
   said "quiet please" || failed "the reply to a command was not said at once"
   rm -f "$speechd/hold"
-  from=$(lines_said)
   type_line "chronicle 3"
-  said_since $from "mv>$" || failed "the third chronicle was not said to its prompt"
+  # Its last line and then its prompt, the newest lines said.
+  deadline=$((SECONDS + 30))
+  until tail -n 2 "$spoken" | head -n 1 | grep -q "^Day 3: " && tail -n 1 "$spoken" | grep -q "mv>$"; do
+    [ $SECONDS -ge $deadline ] && failed "the third chronicle was not said to its prompt"
+    sleep 0.05
+  done
 
   # Review: the newest line (the prompt), two back, one forward; the focus stays.
   from=$(lines_said); xdotool key alt+End
@@ -170,6 +178,14 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   wait_for_line "$log" "Day 2: " 30 || failed "the chronicle was not shown while speech was off"
   xdotool key ctrl+shift+s
   said "^Speech on$" || failed "Control Shift S did not say Speech on"
+
+  # The daemon goes away in the middle of the game: the player is told once, and plays on.
+  kill "$(cat "$speechd/pid")"
+  xdotool key alt+End
+  wait_for_line "$log" "^Speech is not available: speech-dispatcher stopped answering" 30 ||
+    failed "the daemon going away was not shown"
+  type_line "chronicle 4"
+  wait_for_line "$log" "Day 4: " 30 || failed "the game did not go on after the daemon went away"
   echo ok > "$work/passed.txt"
   stop
 ' _ "$work" "$source_dir" "$mode" "$spoken" "$speechd"
@@ -204,6 +220,8 @@ i = at(r"mv>$", i + 1)
 # Each prompt once: the line that completes it is not said again.
 if sum(1 for l in lines if l.startswith("By what name")) != 1:
     sys.exit("the name prompt was said more than once")
+if sum(1 for l in lines if "hello all" in l) != 1:
+    sys.exit("the channel message was not said exactly once")
 # The burst: the heading and Day 1 .. Day 9, then the count of the rest.
 head = at(r"^The chronicle of Brindlemark:$", i + 1)
 days = [l for l in lines[head + 1:head + 10]]

@@ -50,8 +50,11 @@ TEST_F(SpeechModel, LinesAndPromptsAreSaidOnceGaggedAndUnspokenLinesAreNot) {
 
 TEST_F(SpeechModel, ChannelsAndScriptsAreSaidAndNothingIsSaidWhileOff) {
   model.channel_message("gossip", "Auditor: hello", now);
+  model.channel_message("gossip", "[gossip]  Ann: hi", now);
+  model.channel_message("ooc", "[gossip] Bob", now);
   model.script_speak("Your spell is ready.");
-  EXPECT_EQ(out.take(), (calls{"say:gossip: Auditor: hello", "say:Your spell is ready."}));
+  EXPECT_EQ(out.take(), (calls{"say:gossip: Auditor: hello", "say:gossip: Ann: hi", "say:ooc: [gossip] Bob",
+                               "say:Your spell is ready."}));
   model.set_enabled(false);
   EXPECT_EQ(out.take(), calls{"cancel"});
   line("Unheard.");

@@ -38,7 +38,10 @@ void speech_model::server_prompt(std::string_view text, bool hidden, bool speak,
   if (!hidden) shown(rest, speak, now_ms);
 }
 
+// The server may begin the text with the channel's own tag ("[gossip] Ann: hi"); it is said once.
 void speech_model::channel_message(std::string_view channel, std::string_view text, std::int64_t now_ms) {
+  std::string tag = "[" + std::string(channel) + "]";
+  if (!channel.empty() && text.substr(0, tag.size()) == tag) text.remove_prefix(tag.size());
   std::string line(channel);
   line += ": ";
   line += text;
