@@ -32,23 +32,26 @@ bool wants_label_name(wxWindow& window) {
 
 wxString label_words(const wxString& label) {
   wxString words = wxStaticText::RemoveMnemonics(label);
+  words.Replace("\n", " ");
   words.Trim();
   if (words.EndsWith(":")) words.RemoveLast();
   return words.Trim();
 }
 
-void name_children(wxWindow& parent) {
+void name_children(wxWindow& parent, const wxString& prefix) {
   wxString pending;  // the last label among the siblings so far
   for (wxWindow* child : parent.GetChildren()) {
     if (auto* label = wxDynamicCast(child, wxStaticText)) {
       pending = label_words(label->GetLabel());
+      if (!prefix.empty() && !pending.empty()) pending = prefix + " " + pending.Left(1).Lower() + pending.Mid(1);
       continue;
     }
-    if (wants_label_name(*child) && !pending.empty() && !*accessible_name(*child)) {
-      set_accessible_name(*child, pending.utf8_str());
+    if (!wants_label_name(*child)) {
+      name_children(*child, prefix);
+      continue;
     }
-    if (wants_label_name(*child)) pending.clear();
-    name_children(*child);
+    if (!pending.empty()) set_accessible_name(*child, pending.utf8_str());
+    pending.clear();
   }
 }
 
@@ -59,10 +62,11 @@ void set_accessible_name(wxWindow& window, const char* name) {
   if (AtkObject* object = atk_object_of(window)) atk_object_set_name(object, name);
 }
 
-const char* accessible_name(wxWindow& window) {
-  AtkObject* object = atk_object_of(window);
-  const char* name = object ? atk_object_get_name(object) : nullptr;
-  return name ? name : "";
+void set_accessible_description(wxWindow& window, const char* description) {
+  if (!description || !*description) return;
+  if (AtkObject* object = atk_object_of(window)) atk_object_set_description(object, description);
 }
 
-void name_controls_from_labels(wxWindow& window) { name_children(window); }
+void name_controls_from_labels(wxWindow& window, const char* prefix) {
+  name_children(window, wxString::FromUTF8(prefix ? prefix : ""));
+}

@@ -9,11 +9,12 @@ class wxWindow;
 // Names the widget a screen reader lands on: for a multi-line text control the text view inside
 // its scrolled window, otherwise the window's own widget. A null or empty name does nothing.
 void set_accessible_name(wxWindow& window, const char* name);
+// The longer help a screen reader adds after the name (the keys that leave a field, say).
+void set_accessible_description(wxWindow& window, const char* description);
 
-// The name a screen reader reads for the window, empty when it has none (tests).
-const char* accessible_name(wxWindow& window);
-
-// Every text field, choice, list, spin control and slider among window's descendants that has
-// no name yet is named after the static text in front of it (the nearest earlier sibling that
-// is a label, its "&" and trailing ":" left out). Call it once a dialog's controls are made.
-void name_controls_from_labels(wxWindow& window);
+// Every text field, choice, list, spin control and slider among window's descendants is named
+// after the static text in front of it (the nearest earlier sibling that is a label, its "&", line
+// breaks and trailing ":" left out), after prefix when one is given: in a dialog with the same
+// field in several groups ("Pattern:"), the prefix tells them apart ("Alias pattern"). Call it
+// once the controls are made, before naming any of them by hand.
+void name_controls_from_labels(wxWindow& window, const char* prefix = nullptr);

@@ -8,6 +8,7 @@ Usage: atspi_probe.py COMMAND NAME [ARGUMENT] [DEADLINE_SECONDS]
   showing NAME yes|no    waits until the object named NAME is on screen (yes) or not (no, or gone)
   caret NAME             prints the caret offset and the text length of the object named NAME
   role NAME              prints the role of the object named NAME
+  description NAME       prints the description of the object named NAME
 The object is looked for in the application whose name contains "brindlemark". Every wait has a
 deadline (default 30 seconds); on failure the script says what it found and exits 1."""
 import sys
@@ -92,6 +93,9 @@ def main():
     if command == "caret":
         text = obj.queryText()
         print(text.caretOffset, text.characterCount)
+        return 0
+    if command == "description":
+        print(obj.description)
         return 0
     if command == "role":
         print(obj.getRoleName())

@@ -71,6 +71,9 @@ dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   expect role "Command line"
   [ "$(cat "$work/probe.txt")" = text ] || failed "the command line is no text object: $(cat "$work/probe.txt")"
   expect focused "Command line" 20
+  expect description "Game output"
+  grep -q "F6 or Escape goes back" "$work/probe.txt" ||
+    failed "the mirror does not tell how to leave it: $(cat "$work/probe.txt")"
 
   type_line Reader
   expect has-text "Game output" ">Reader<"

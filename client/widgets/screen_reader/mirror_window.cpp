@@ -20,6 +20,7 @@ mirror_window::mirror_window(wxWindow* parent, std::function<void()> leave)
   // A read-only view still keeps a caret the arrow keys move, so a reader can go line by line.
   if (GtkTextView* view = text_view_of(*this)) gtk_text_view_set_cursor_visible(view, TRUE);
   set_accessible_name(*this, accessible_label);
+  set_accessible_description(*this, "The game's text. F6 or Escape goes back to the command line.");
   Bind(wxEVT_KEY_DOWN, &mirror_window::on_key_down, this);
 }
 
