@@ -1,5 +1,6 @@
 #include "client/widget_base/image_buttons.h"
 
+#include "client/widget_base/accessible_name.h"
 #include "client/widget_base/fonts.h"
 #include "core/log.h"
 
@@ -86,6 +87,8 @@ krel_button::krel_button(wxWindow* parent, wxWindowID id) : krel_image_button(pa
 void krel_button::set_label(const char* text) {
   label_.assign(text ? text : "");
   if (label_.size() > 400) label_.resize(400);
+  // The label is drawn into the pictures, so a screen reader learns it only from the name.
+  set_accessible_name(*this, label_.c_str());
   rebuild_pictures();
 }
 

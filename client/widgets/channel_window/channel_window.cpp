@@ -3,6 +3,7 @@
 #include <wx/frame.h>
 
 #include "client/display/textctrl_window.h"
+#include "client/widget_base/accessible_name.h"
 #include "client/widget_base/fonts.h"
 #include "core/log.h"
 
@@ -42,7 +43,10 @@ krel_channel_button::krel_channel_button(wxWindow* parent, std::function<void()>
   Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent&) {
     if (pressed_) pressed_();
   });
-  if (page_pressed) page_button_ = new krel_channel_paging_button(this, std::move(page_pressed));
+  if (page_pressed) {
+    page_button_ = new krel_channel_paging_button(this, std::move(page_pressed));
+    set_accessible_name(*page_button_, "Move the tab to the other page");
+  }
 }
 
 krel_channel_window::krel_channel_window(wxWindow* parent, main_window_services& window)
@@ -56,6 +60,7 @@ krel_channel_window::krel_channel_window(wxWindow* parent, main_window_services&
                                       "There are no channels to display yet. When\nthere are, they will be displayed here.");
   placeholder_display_->write_ansi(" \n(Tabbed channel window - messages from other players will appear here.)\n");
   paging_button_ = new krel_channel_paging_button(parent, [this] { paging_pressed(); });
+  set_accessible_name(*paging_button_, "Other page of channel tabs");
   placeholder_button_->Hide();
   placeholder_display_->Hide();
   paging_button_->Hide();

@@ -9,6 +9,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "client/widget_base/accessible_name.h"
 #include "client/widgets/scripts/items/script_items_editor.h"
 #include "core/log.h"
 
@@ -148,6 +149,7 @@ class script_items_dialog : public wxDialog {
     row->Add(left, 1, wxEXPAND | wxRIGHT, 8);
     row->Add(s.list, 1, wxEXPAND);
     box->Add(row, 1, wxEXPAND | wxALL, 4);
+    name_for_screen_readers(s, *parent);
 
     s.list->Bind(wxEVT_LISTBOX, [this, &s](wxCommandEvent&) { show_fields(s, s.list->GetSelection()); });
     s.add->Bind(wxEVT_BUTTON, [this, &s](wxCommandEvent&) { store(s, editor_.count(s.kind)); });
@@ -167,6 +169,26 @@ class script_items_dialog : public wxDialog {
       });
     }
     return box;
+  }
+
+  // Three groups hold the same fields and buttons; each name says which group it belongs to.
+  static void name_for_screen_readers(section& s, wxWindow& group) {
+    wxString word = wxString::FromUTF8(s.name);
+    word[0] = wxToupper(word[0]);
+    name_controls_from_labels(group, word.utf8_str());
+    set_accessible_name(*s.list, (word + (s.kind == script_item_kind::alias ? "es" : "s")).utf8_str());
+    const struct {
+      wxButton* button;
+      const char* verb;
+      const char* direction;
+    } buttons[] = {{s.add, "Add", ""},
+                   {s.change, "Change", ""},
+                   {s.remove, "Remove", ""},
+                   {s.up, "Move", " up"},
+                   {s.down, "Move", " down"}};
+    for (const auto& b : buttons) {
+      set_accessible_name(*b.button, (wxString(b.verb) + " " + wxString::FromUTF8(s.name) + b.direction).utf8_str());
+    }
   }
 
   script_item_fields read_fields(const section& s) const {
