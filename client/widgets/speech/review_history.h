@@ -12,7 +12,6 @@ class review_history {
   explicit review_history(size_t capacity) : capacity_(capacity) {}
 
   void add(std::string line);
-  bool empty() const { return lines_.empty(); }
   // Each moves the cursor and returns its line; at either end it stays on the last line it can
   // reach. Empty while there are no lines.
   const std::string& previous();
