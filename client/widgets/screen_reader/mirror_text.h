@@ -35,7 +35,6 @@ class mirror_text {
   size_t line_count() const { return lines_.size(); }
   // Every line joined by "\n": what the control holds after all edits.
   std::string text() const;
-  bool prompt_open() const { return open_; }
 
   // The line as the control takes it: valid UTF-8 (a stray byte becomes U+FFFD), no control
   // characters but tab.
