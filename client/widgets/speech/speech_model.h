@@ -15,7 +15,7 @@
 class speech_model {
  public:
   static constexpr size_t review_lines = 1000;
-  static constexpr std::int64_t burst_quiet_ms = 500;
+  static constexpr std::int64_t burst_quiet_ms = 1000;
 
   explicit speech_model(speech_output& output) : output_(output) {}
 

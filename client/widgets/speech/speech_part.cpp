@@ -116,8 +116,7 @@ class speech_part : public main_window_part, public speech_output {
     log_printf("speech_part - no speech: %s\n", reason.c_str());
     output_display& out = services_->router().main_output();
     out.reset_colors();
-    std::string block = "\nSpeech is not available: speech-dispatcher could not be reached (" + reason +
-                        "). The game goes on without speech.";
+    std::string block = "\nSpeech is not available: " + reason + ". The game goes on without speech.";
     out.write_ansi_text(block.data(), static_cast<int>(block.size()));
     out.reset_colors();
     out.refresh_display();

@@ -10,7 +10,6 @@
 #include <mutex>
 #include <thread>
 
-#include "core/log.h"
 
 struct speechd_output::shared {
   std::mutex mutex;
@@ -56,7 +55,7 @@ std::optional<std::string> speechd_output::take_failure() {
   if (!shared_->connected && !shared_->failed &&
       std::chrono::steady_clock::now() - shared_->started > std::chrono::milliseconds(connect_timeout_ms)) {
     shared_->failed = true;
-    shared_->failure = "no answer from speech-dispatcher";
+    shared_->failure = "speech-dispatcher did not answer";
     shared_->texts.clear();
   }
   if (!shared_->failed || shared_->failure_taken) return std::nullopt;
@@ -70,10 +69,11 @@ void speechd_output::run(std::shared_ptr<shared> s) {
   if (!connection) {
     std::lock_guard lock(s->mutex);
     s->failed = true;
-    s->failure = error && *error ? error : "could not connect to speech-dispatcher";
-    while (!s->failure.empty() && std::isspace(static_cast<unsigned char>(s->failure.back()))) s->failure.pop_back();
+    std::string reason = error ? error : "";
+    while (!reason.empty() && std::isspace(static_cast<unsigned char>(reason.back()))) reason.pop_back();
+    s->failure = "could not connect to speech-dispatcher";
+    if (!reason.empty()) s->failure += " (" + reason + ")";
     s->texts.clear();
-    if (debug_level > 0) log_printf("speechd_output - no speech: %s\n", s->failure.c_str());
     std::free(error);
     return;
   }
@@ -86,7 +86,6 @@ void speechd_output::run(std::shared_ptr<shared> s) {
     return;
   }
   s->connected = true;
-  if (debug_level > 1) log_printf("speechd_output - connected to speech-dispatcher.\n");
   for (;;) {
     s->wake.wait(lock, [&] { return s->stop || s->cancel || !s->texts.empty(); });
     if (s->stop) break;
@@ -102,10 +101,15 @@ void speechd_output::run(std::shared_ptr<shared> s) {
     lock.unlock();
     // Message priority keeps every text in order; text priority would let the daemon drop the
     // waiting lines of a room description for the newest one.
-    if (spd_say(connection, SPD_MESSAGE, text.c_str()) < 0 && debug_level > 0) {
-      log_printf("speechd_output - speech-dispatcher refused a text.\n");
-    }
+    const bool refused = spd_say(connection, SPD_MESSAGE, text.c_str()) < 0;
     lock.lock();
+    if (refused) {
+      // The daemon went away: the player hears of it once, and the game goes on without speech.
+      s->failed = true;
+      s->failure = "speech-dispatcher stopped answering";
+      s->texts.clear();
+      break;
+    }
   }
   lock.unlock();
   spd_close(connection);
