@@ -25,6 +25,7 @@ krel_mw::krel_mw(client_context& context, const wxString& title, const wxPoint& 
       context_(context),
       router_(*this, context.config),
       parts_(make_main_window_parts()),
+      text_listener_(*this, *parts_.command_line),
       main_timer_(this, main_timer_id),
       save_timer_(this, save_timer_id) {
   SetBackgroundColour(*wxBLACK);

@@ -18,6 +18,7 @@
 #include "client/layout/logo_click.h"
 #include "client/shell/exit_dialogs.h"
 #include "client/shell/main_window_parts.h"
+#include "client/shell/main_window_text_listener.h"
 #include "client/widgets/main_window_part.h"
 
 class control_commands;
@@ -34,8 +35,7 @@ struct layout_settings;
 class krel_mw : public wxFrame,
                 public main_window_services,
                 public dispatch_window,
-                public character_config_observer,
-                public tavik_window_listener {
+                public character_config_observer {
  public:
   enum { main_timer_id = 113, save_timer_id = 114 };
   static constexpr int main_timer_ms = 20;
@@ -65,7 +65,7 @@ class krel_mw : public wxFrame,
   ::play_state current_play_state() override { return play_state_; }
   krel_main_ansi_display* main_output_window() override;
   void open_url(const char* url) override;
-  tavik_window_listener* text_window_listener() override { return this; }
+  tavik_window_listener* text_window_listener() override { return &text_listener_; }
   void send_to_server(const char* text) override;
   bool cancel_reconnect() override;
   void offer_popup_displays(popup_displays* answers) override { popup_displays_ = answers; }
@@ -99,10 +99,6 @@ class krel_mw : public wxFrame,
   void status_report_requested() override { status_report_pending_ = true; }
   bool set_audio_output(bool on) override;
   void system_audio_changed(int enabled) override;
-
-  // tavik_window_listener
-  void paste_into_command_line() override;
-  bool links_clickable() override;
 
  private:
   void delayed_initialization();
@@ -148,11 +144,13 @@ class krel_mw : public wxFrame,
   shortcut_table shortcuts_;
   main_window_parts parts_;
   popup_displays* popup_displays_ = nullptr;
+  // After the parts (it answers for the command line), before the text windows that use it.
+  main_window_text_listener text_listener_;
   channel_tab_keys* channel_tab_ = nullptr;
-  std::unique_ptr<control_commands> commands_;
   // The command entry's view of the window; it outlives the command entry that holds it.
   std::unique_ptr<main_window_command_shell> command_shell_;
   wxTimer main_timer_;
+  std::unique_ptr<control_commands> commands_;
   wxTimer save_timer_;
   ::play_state play_state_ = ::play_state::disconnected;
   int shutdown_countdown_ = 0;

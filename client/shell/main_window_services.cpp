@@ -7,7 +7,6 @@
 #include "client/commands/control_commands.h"
 #include "client/config/tconfig.h"
 #include "client/connection/main_window_connection.h"
-#include "client/input/command_line_editor.h"
 #include "client/shell/client_context.h"
 #include "client/shell/command_line_part.h"
 #include "client/shell/connection_part.h"
@@ -80,12 +79,6 @@ void krel_mw::set_map_display(int on) {
 
 output_display* krel_mw::find_popup_display(const char* name) {
   return popup_displays_ ? popup_displays_->find_window_display(name) : nullptr;
-}
-
-bool krel_mw::links_clickable() { return config().get_url_hotlinking() != 0; }
-
-void krel_mw::paste_into_command_line() {
-  if (tavik_command_line_editor* editor = parts_.command_line->editor()) editor->manual_clipboard_paste();
 }
 
 void krel_mw::registered_key_changed(std::string_view element, const character_config& config) {
