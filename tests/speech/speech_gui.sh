@@ -211,6 +211,8 @@ def at(pattern, start=0):
     sys.exit("not said after line %d: %s" % (start, pattern))
 if any("secret-pass" in l for l in lines):
     sys.exit("the password was said")
+if any("chronicle 500" in l or "gossip hello" in l for l in lines):
+    sys.exit("the echo of a typed command was said")
 i = at(r"^By what name are you known\?$")
 i = at(r"^Did I get that right, Speaker", i + 1)
 i = at(r"Choose a password", i + 1)
