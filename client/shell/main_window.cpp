@@ -23,7 +23,11 @@
 krel_mw::krel_mw(client_context& context, const wxString& title, const wxPoint& position, const wxSize& size)
     : wxFrame(nullptr, wxID_ANY, title, position, size),
       context_(context),
-      router_(*this, context.config),
+      dispatch_(*this, {[this](::play_state state) {
+                          for (auto& part : parts_.list) part->play_state_changed(state);
+                        },
+                        [this] { update_map_entries(); }}),
+      router_(dispatch_, context.config),
       parts_(make_main_window_parts()),
       text_listener_(*this, *parts_.command_line),
       main_timer_(this, main_timer_id),
@@ -115,12 +119,12 @@ void krel_mw::open_url(const char* url) {
 void krel_mw::verify_program_exit() {
   if (debug_level > 1) log_printf("krel_mw::verify_program_exit()\n");
   if (parts_.connection->is_connected()) {
-    if (play_state_ == ::play_state::creating_character) {
+    if (dispatch_.play_state() == ::play_state::creating_character) {
       if (debug_level > 1) log_printf("krel_mw::verify_program_exit() - raising dialog for newbie create mode\n");
       dialogs_.newbie_quit->show_centred(*this);
       return;
     }
-    if (play_state_ == ::play_state::playing) {
+    if (dispatch_.play_state() == ::play_state::playing) {
       process_command_line("quit -check", 0);
       dialogs_.program_exit->show_centred(*this);
       return;

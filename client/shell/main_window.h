@@ -17,6 +17,7 @@
 #include "client/input/shortcut_table.h"
 #include "client/layout/logo_click.h"
 #include "client/shell/exit_dialogs.h"
+#include "client/shell/main_window_dispatch.h"
 #include "client/shell/main_window_parts.h"
 #include "client/shell/main_window_text_listener.h"
 #include "client/widgets/main_window_part.h"
@@ -34,7 +35,6 @@ struct layout_settings;
 
 class krel_mw : public wxFrame,
                 public main_window_services,
-                public dispatch_window,
                 public character_config_observer {
  public:
   enum { main_timer_id = 113, save_timer_id = 114 };
@@ -62,29 +62,21 @@ class krel_mw : public wxFrame,
   void transfer_focus_main(wxWindow* clicked) override;
   void request_layout() override { layout_pending_ = true; }
   void layout_now() override;
-  ::play_state current_play_state() override { return play_state_; }
+  ::play_state current_play_state() override { return dispatch_.play_state(); }
   krel_main_ansi_display* main_output_window() override;
   void open_url(const char* url) override;
   tavik_window_listener* text_window_listener() override { return &text_listener_; }
   void send_to_server(const char* text) override;
   bool cancel_reconnect() override;
-  void offer_popup_displays(popup_displays* answers) override { popup_displays_ = answers; }
+  void offer_popup_displays(popup_displays* answers) override { dispatch_.offer_popup_displays(answers); }
   void offer_channel_tab(channel_tab_keys* answers) override { channel_tab_ = answers; }
   channel_tab_keys* channel_tab() override { return channel_tab_; }
   void offer_scripts(command_scripts* commands, server_line_hook* lines) override;
   void process_expanded_line(const char* text, int echo) override;
   shortcut_table* shortcuts() override { return &shortcuts_; }
 
-  // dispatch_window
-  ::play_state play_state() override { return play_state_; }
-  void set_play_state(::play_state state) override;
-  void set_title(const char* title) override;
-  bool status_report_pending() override { return status_report_pending_; }
-  void clear_status_report_pending() override { status_report_pending_ = false; }
-  void ring_bell() override;
-  void update_map_entries() override;
-  void set_map_display(int on) override;
-  output_display* find_popup_display(const char* name) override;
+  // Map menu entries enabled by automap_display.
+  void update_map_entries();
 
   // The exit: the window closes once the countdown has run (exit dialogs, "//quit", the menu).
   void system_shutdown_handler();
@@ -96,7 +88,7 @@ class krel_mw : public wxFrame,
   void apply_themes(const character_config& config) override;
   void apply_fonts(const character_config& config) override;
   void layout_requested() override { layout_pending_ = true; }
-  void status_report_requested() override { status_report_pending_ = true; }
+  void status_report_requested() override { dispatch_.request_status_report(); }
   bool set_audio_output(bool on) override;
   void system_audio_changed(int enabled) override;
 
@@ -139,23 +131,21 @@ class krel_mw : public wxFrame,
   void open_main_web_page();
 
   client_context& context_;
+  main_window_dispatch dispatch_;
   dispatch_router router_;
   // Before the parts: the command line keeps a pointer to it until its window goes.
   shortcut_table shortcuts_;
   main_window_parts parts_;
-  popup_displays* popup_displays_ = nullptr;
   // After the parts (it answers for the command line), before the text windows that use it.
   main_window_text_listener text_listener_;
   channel_tab_keys* channel_tab_ = nullptr;
   // The command entry's view of the window; it outlives the command entry that holds it.
   std::unique_ptr<main_window_command_shell> command_shell_;
-  wxTimer main_timer_;
   std::unique_ptr<control_commands> commands_;
+  wxTimer main_timer_;
   wxTimer save_timer_;
-  ::play_state play_state_ = ::play_state::disconnected;
   int shutdown_countdown_ = 0;
   bool layout_pending_ = false;
-  bool status_report_pending_ = false;
   bool focus_to_input_pending_ = false;
   bool constructor_finished_ = false;
   bool parts_released_ = false;

@@ -28,7 +28,7 @@ layout_settings krel_mw::current_layout_settings() {
   s.channel_window_enable = c.get("channel_window_enable") != 0;
   s.channel_window_height = c.get("channel_window_height");
   s.input_height = c.get(character_config_key::input_height);
-  s.playing = play_state_ == ::play_state::playing;
+  s.playing = dispatch_.play_state() == ::play_state::playing;
   return s;
 }
 
@@ -57,7 +57,7 @@ void krel_mw::layout_now() {
   }
   Refresh();
   layout_pending_ = false;
-  status_report_pending_ = true;
+  dispatch_.request_status_report();
 }
 
 void krel_mw::OnResize(wxSizeEvent& event) {

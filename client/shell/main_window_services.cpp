@@ -54,31 +54,10 @@ TConfig& krel_mw::config() { return context_.config; }
 
 krel_main_ansi_display* krel_mw::main_output_window() { return parts_.main_output->display(); }
 
-void krel_mw::set_play_state(::play_state state) {
-  play_state_ = state;
-  for (auto& part : parts_.list) part->play_state_changed(state);
-}
-
-void krel_mw::set_title(const char* title) { SetTitle(wxString::FromUTF8(title ? title : "")); }
-
-void krel_mw::ring_bell() { wxBell(); }
-
 // The map sizes are offered exactly while the map is displayed; the map part shows or hides the
 // map and its frame from the same setting at the next layout.
 void krel_mw::update_map_entries() {
   if (menu_bar_) set_map_entries_enabled(*menu_bar_, config().get_automap_display() != 0);
-}
-
-// The map shown or hidden the way the menu does it: the setter stores the value and tells every
-// part, then the map entries follow and the layout runs at once.
-void krel_mw::set_map_display(int on) {
-  config().set_automap_display(on ? 1 : 0);
-  update_map_entries();
-  layout_now();
-}
-
-output_display* krel_mw::find_popup_display(const char* name) {
-  return popup_displays_ ? popup_displays_->find_window_display(name) : nullptr;
 }
 
 void krel_mw::registered_key_changed(std::string_view element, const character_config& config) {

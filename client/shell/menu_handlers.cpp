@@ -234,9 +234,9 @@ void krel_mw::menu_connect() {
 void krel_mw::menu_disconnect() {
   krel_main_ansi_display* out = main_output_window();
   if (is_connected()) {
-    if (play_state_ == ::play_state::creating_character || play_state_ == ::play_state::playing) {
+    if (dispatch_.play_state() == ::play_state::creating_character || dispatch_.play_state() == ::play_state::playing) {
       if (debug_level > 1) log_printf("krel_mw::verify_disconnect\n");
-      if (play_state_ == ::play_state::creating_character) dialogs_.newbie_disconnect->show_centred(*this);
+      if (dispatch_.play_state() == ::play_state::creating_character) dialogs_.newbie_disconnect->show_centred(*this);
       else dialogs_.disconnect->show_centred(*this);
     } else {
       process_command_line("//disconnect", 0);
@@ -252,9 +252,9 @@ void krel_mw::menu_disconnect() {
 
 void krel_mw::menu_save_and_quit() {
   if (debug_level > 1) log_printf("krel_mw::menu_file_save_and_quit()\n");
-  if (is_connected() && play_state_ == ::play_state::creating_character) {
+  if (is_connected() && dispatch_.play_state() == ::play_state::creating_character) {
     dialogs_.newbie_quit->show_centred(*this);
-  } else if (is_connected() && play_state_ == ::play_state::playing) {
+  } else if (is_connected() && dispatch_.play_state() == ::play_state::playing) {
     dialogs_.save_quit->show_centred(*this);
   } else {
     system_shutdown_handler();
@@ -281,7 +281,7 @@ void krel_mw::step_text_font(int delta) {
 }
 
 void krel_mw::menu_help(int id) {
-  if (is_connected() && play_state_ == ::play_state::playing) {
+  if (is_connected() && dispatch_.play_state() == ::play_state::playing) {
     process_command_line(id == menu_id::basic_help ? "help" : "help me", 0);
     return;
   }

@@ -1,0 +1,45 @@
+#include "client/shell/main_window_dispatch.h"
+
+#include <wx/frame.h>
+#include <wx/utils.h>
+
+#include <utility>
+
+#include "client/config/tconfig.h"
+#include "client/widgets/main_window_part.h"
+
+main_window_dispatch::main_window_dispatch(main_window_services& window, hooks hooks)
+    : window_(window), hooks_(std::move(hooks)) {}
+
+void main_window_dispatch::set_play_state(::play_state state) {
+  play_state_ = state;
+  if (hooks_.play_state_changed) hooks_.play_state_changed(state);
+}
+
+void main_window_dispatch::set_title(const char* title) {
+  window_.frame().SetTitle(wxString::FromUTF8(title ? title : ""));
+}
+
+void main_window_dispatch::request_layout() { window_.request_layout(); }
+
+void main_window_dispatch::process_command_line(const char* text, int echo) {
+  window_.process_command_line(text, echo);
+}
+
+void main_window_dispatch::ring_bell() { wxBell(); }
+
+void main_window_dispatch::update_map_entries() {
+  if (hooks_.map_entries_changed) hooks_.map_entries_changed();
+}
+
+// The map shown or hidden the way the menu does it: the setter stores the value and tells every
+// part, then the map entries follow and the layout runs at once.
+void main_window_dispatch::set_map_display(int on) {
+  window_.config().set("automap_display", on ? 1 : 0);
+  update_map_entries();
+  window_.layout_now();
+}
+
+output_display* main_window_dispatch::find_popup_display(const char* name) {
+  return popup_displays_ ? popup_displays_->find_window_display(name) : nullptr;
+}

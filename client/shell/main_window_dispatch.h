@@ -1,0 +1,46 @@
+// The dispatch's view of the main window: the play state, the window title, whether the status
+// report is due, the bell, the map switch and the popup displays the server diverts text into.
+// The main window owns one and builds its dispatch router on it.
+#pragma once
+
+#include <functional>
+
+#include "client/dispatch/dispatch_sinks.h"
+
+class main_window_services;
+class popup_displays;
+
+class main_window_dispatch : public dispatch_window {
+ public:
+  // play_state_changed tells the parts; map_entries_changed makes the menu follow automap_display.
+  struct hooks {
+    std::function<void(::play_state)> play_state_changed;
+    std::function<void()> map_entries_changed;
+  };
+  // window outlives this object.
+  main_window_dispatch(main_window_services& window, hooks hooks);
+
+  ::play_state play_state() override { return play_state_; }
+  void set_play_state(::play_state state) override;
+  void set_title(const char* title) override;
+  void request_layout() override;
+  bool status_report_pending() override { return status_report_pending_; }
+  void clear_status_report_pending() override { status_report_pending_ = false; }
+  // After a layout or a setting the server is told of: the report goes at the next tick.
+  void request_status_report() { status_report_pending_ = true; }
+  void process_command_line(const char* text, int echo) override;
+  void ring_bell() override;
+  void update_map_entries() override;
+  void set_map_display(int on) override;
+  output_display* find_popup_display(const char* name) override;
+
+  // What the popups' part offered; null withdraws it.
+  void offer_popup_displays(popup_displays* answers) { popup_displays_ = answers; }
+
+ private:
+  main_window_services& window_;
+  hooks hooks_;
+  ::play_state play_state_ = ::play_state::disconnected;
+  bool status_report_pending_ = false;
+  popup_displays* popup_displays_ = nullptr;
+};
