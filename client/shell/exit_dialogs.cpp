@@ -4,6 +4,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "client/widget_base/accessible_name.h"
 #include "core/log.h"
 
 namespace {
@@ -33,6 +34,8 @@ krel_confirm_dialog::krel_confirm_dialog(wxWindow* parent, const char* title, co
   for (const button& b : buttons) row->Add(new wxButton(this, b.id, b.label), 0, wxALL, 5);
   column->Add(row, 0, wxALIGN_CENTER | wxBOTTOM, 5);
   SetSizerAndFit(column);
+  // A screen reader says the question with the dialog's title, before the focused button.
+  set_accessible_description(*this, text);
   // Cancel and the close box keep the toolkit's default: the dialog goes, nothing else happens.
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Hide(); }, wxID_CANCEL);
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Hide(); });

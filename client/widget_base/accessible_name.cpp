@@ -16,9 +16,10 @@ namespace {
 
 // The widget that takes the keyboard is the one a screen reader reports: wx keeps a text
 // control's GtkTextView (and a list's tree view) inside a scrolled window, and hands the inner
-// widget out as the connect widget.
+// widget out as the connect widget. A top-level window is its own GtkWindow.
 AtkObject* atk_object_of(wxWindow& window) {
-  GtkWidget* widget = window.GetConnectWidget();
+  // A frame or dialog is its GtkWindow; its connect widget is only the client area inside.
+  GtkWidget* widget = window.IsTopLevel() ? window.GetHandle() : window.GetConnectWidget();
   if (!widget) widget = window.GetHandle();
   return widget ? gtk_widget_get_accessible(widget) : nullptr;
 }

@@ -122,6 +122,17 @@ dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   xdotool key F6
   expect focused "Command line" 20
 
+  # File > Disconnect while playing asks first; the question is the dialog'"'"'s description.
+  for k in alt+f d; do xdotool key --delay 120 "$k"; done
+  expect description "Disconnect Warning"
+  grep -q "You are currently connected" "$work/probe.txt" ||
+    failed "the disconnect question is not the dialog description: $(cat "$work/probe.txt")"
+  xdotool key Escape
+  expect showing "Disconnect Warning" no 20
+  # Xvfb has no window manager to give the keyboard back to the main window.
+  focus_main_window || failed "the main window did not take the focus back"
+  expect focused "Command line" 20
+
   # A dialog: Scripts > Aliases and Triggers... names each field after its group and its label,
   # and each of the groups'"'"' buttons after what it acts on.
   for k in alt+s Down Down Return; do xdotool key --delay 120 "$k"; done
