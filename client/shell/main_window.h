@@ -157,6 +157,7 @@ class krel_mw : public wxFrame,
   exit_dialogs dialogs_;
   krel_window_background background_;
   wxBitmap background_carrier_;
+  wxBitmap logo_;
   bool background_carrier_stale_ = true;
   logo_click logo_click_{[this] { open_main_web_page(); }};
 };

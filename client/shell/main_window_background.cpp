@@ -14,12 +14,10 @@
 
 namespace {
 
-// The logo picture, drawn once: the game's name in a bevelled plate.
-const wxBitmap& logo_picture() {
-  static wxBitmap logo;
-  if (logo.IsOk()) return logo;
+// The logo picture: the game's name in a bevelled plate.
+wxBitmap draw_logo_picture() {
   const int width = 150, height = 40;
-  logo.Create(width, height, 24);
+  wxBitmap logo(width, height, 24);
   wxMemoryDC dc(logo);
   dc.GradientFillLinear(wxRect(0, 0, width, height), wxColour(96, 16, 16), wxColour(24, 0, 0), wxSOUTH);
   dc.SetPen(wxPen(wxColour(200, 160, 64)));
@@ -87,7 +85,9 @@ void krel_mw::OnPaint(wxPaintEvent&) {
   }
   dc.DrawBitmap(background_carrier_, 0, 0, false);
 
-  const wxBitmap& logo = logo_picture();
+  // Drawn once, at the first paint.
+  if (!logo_.IsOk()) logo_ = draw_logo_picture();
+  const wxBitmap& logo = logo_;
   const wxString host = wxString::FromUTF8(web_host_text().c_str());
   dc.SetFont(host_font());
   wxSize text = dc.GetTextExtent(host);

@@ -1,6 +1,7 @@
 #include "client/widgets/fkey_buttons/fkey_buttons_window.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "client/drawing/wx_fonts.h"
 #include "client/widget_base/fonts.h"
@@ -9,20 +10,19 @@
 #include "client/widgets/fkey_buttons/fkey_buttons_part.h"
 #include "core/log.h"
 
-const krel_prerendered_font& fkey_small_font() {
-  static krel_prerendered_font font;
-  static int rendered_for = -1;
+const krel_prerendered_font& fkey_caption_font::current() {
   int points = fkey_small_font_points(button_font().point_size);
-  if (rendered_for != points) {
-    font.point_size = points;
-    render_native_font_glyphs(font);
-    rendered_for = points;
+  if (rendered_for_ != points) {
+    font_.point_size = points;
+    render_native_font_glyphs(font_);
+    rendered_for_ = points;
   }
-  return font;
+  return font_;
 }
 
-krel_fkey_button::krel_fkey_button(wxWindow* parent, main_window_services& window, int number)
-    : tavik_button(parent), window_(window), number_(number) {
+krel_fkey_button::krel_fkey_button(wxWindow* parent, main_window_services& window, int number,
+                                   std::shared_ptr<fkey_caption_font> caption_font)
+    : tavik_button(parent), window_(window), caption_font_(std::move(caption_font)), number_(number) {
   rebuild_pictures();
 }
 
@@ -43,7 +43,7 @@ std::string krel_fkey_button::command() const {
 }
 
 void krel_fkey_button::rebuild_pictures() {
-  const krel_prerendered_font& font = fkey_small_font();
+  const krel_prerendered_font& font = caption_font_->current();
   lines_ = split_fkey_label(fkey_label_, bitmap_.width(), font);
   for (int p = 0; p < 5; ++p) {
     picture[p].resize(bitmap_.width(), bitmap_.height());
@@ -63,8 +63,9 @@ void krel_fkey_button::clicked() {
 
 krel_fkey_manager::krel_fkey_manager(wxWindow* parent, main_window_services& window)
     : krel_transparent_window(parent), config_(window.config()) {
+  auto caption_font = std::make_shared<fkey_caption_font>();
   for (int i = 0; i < fkey_button_count; ++i) {
-    auto* b = new krel_fkey_button(parent, window, i + 1);
+    auto* b = new krel_fkey_button(parent, window, i + 1, caption_font);
     b->Hide();
     buttons_[static_cast<size_t>(i)] = b;
   }

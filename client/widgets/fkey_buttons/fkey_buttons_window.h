@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,21 @@
 #include "client/widgets/fkey_buttons/fkey_buttons_model.h"
 #include "client/widgets/main_window_part.h"
 
+// The caption font: the button font at three quarters of its size, kept in step with it. The row
+// makes one and its buttons share it.
+class fkey_caption_font {
+ public:
+  const krel_prerendered_font& current();
+
+ private:
+  krel_prerendered_font font_;
+  int rendered_for_ = -1;
+};
+
 class krel_fkey_button : public tavik_button {
  public:
-  krel_fkey_button(wxWindow* parent, main_window_services& window, int number);
+  krel_fkey_button(wxWindow* parent, main_window_services& window, int number,
+                   std::shared_ptr<fkey_caption_font> caption_font);
   void set_defined(bool defined);
   void set_fkey_label(const std::string& label);
   bool defined() const { return defined_; }
@@ -28,6 +41,8 @@ class krel_fkey_button : public tavik_button {
 
  private:
   main_window_services& window_;
+  // Shared: a button the frame still holds may redraw after its row has gone.
+  std::shared_ptr<fkey_caption_font> caption_font_;
   int number_;
   bool defined_ = false;
   std::string fkey_label_;
@@ -56,6 +71,3 @@ class krel_fkey_manager : public krel_transparent_window {
   TConfig& config_;
   std::array<krel_fkey_button*, fkey_button_count> buttons_{};
 };
-
-// The caption font: the button font at three quarters of its size, kept in step with it.
-const krel_prerendered_font& fkey_small_font();
