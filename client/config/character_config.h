@@ -56,9 +56,6 @@ class character_config {
   int current_background_theme = 2;
   int font_colors_setting = 0;
   int theme_bg_setting = 3;
-  int automap_docked = 1;
-  int automap_display = 1;
-  int automap_size = 9;
   int input_height = 48;
   int colorflash_enable = 1;
   int split_scrollback_lines = 8;

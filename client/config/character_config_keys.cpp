@@ -42,11 +42,6 @@ constexpr character_config_key_info key_table[] = {
      changed | status, 24},
     {K::font_colors_setting, "font_colors_setting", &C::font_colors_setting, 0, outside, 0, 3, 0, changed | status, 25},
     {K::theme_bg_setting, "theme_bg_setting", &C::theme_bg_setting, 3, outside, 0, INT_MAX, 3, changed | status, 26},
-    {K::automap_docked, "automap_docked", &C::automap_docked, 1, bit, 0, 0, 0, status, 27},
-    {K::automap_display, "automap_display", &C::automap_display, 1, bit, 0, 0, 0, status, 28},
-    // 89: the automap's largest zoom, whose map bitmap just fits its 16 MB (the automap tests hold
-    // the two in step); a bigger number in a file means the biggest map, not the default one.
-    {K::automap_size, "automap_size", &C::automap_size, 9, replace_below, 1, 89, 9, effect_none, 29},
     {K::input_height, "input_height", &C::input_height, 48, outside, 24, 800, 48, layout, 30},
     {K::colorflash_enable, "colorflash_enable", &C::colorflash_enable, 1, bit, 0, 0, 0, status, 34},
     {K::split_scrollback_lines, "split_scrollback_lines", &C::split_scrollback_lines, 8, clamp, 0, 100, 0, changed, 35},

@@ -27,9 +27,6 @@ enum class character_config_key {
   current_background_theme,
   font_colors_setting,
   theme_bg_setting,
-  automap_docked,
-  automap_display,
-  automap_size,
   input_height,
   colorflash_enable,
   split_scrollback_lines,  // rows kept live under the divider while the view is held; 0 off
@@ -54,6 +51,7 @@ enum config_effect : unsigned {
   effect_if_changed = 1,     // nothing at all when the value is already stored
   effect_layout = 2,         // request a layout
   effect_status_report = 4,  // request a status report
+  effect_arrange = 8,        // the parts choose their parent windows again (docking)
 };
 
 struct character_config_key_info {

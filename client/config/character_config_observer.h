@@ -20,6 +20,8 @@ class character_config_observer {
   // The system audio switch changed: set the audio menu entry's mark.
   virtual void system_audio_changed(int /*enabled*/) {}
   virtual void layout_requested() {}
+  // The parts choose their parent windows again (a window docked or floating now).
+  virtual void arrangement_requested() {}
   virtual void status_report_requested() {}
 
   // Apply every setting at once: menu marks, command line switches, map zoom and visibility,

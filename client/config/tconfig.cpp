@@ -156,6 +156,7 @@ void TConfig::set(std::string_view element, int value) {
   current_->set_extra(element, value);
   character_config_observer& windows = observer_ ? *observer_ : silent_observer_;
   windows.registered_key_changed(key->element, *current_);
+  if (key->effects & effect_arrange) windows.arrangement_requested();
   if (key->effects & effect_layout) windows.layout_requested();
   if (key->effects & effect_status_report) windows.status_report_requested();
 }

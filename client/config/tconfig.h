@@ -99,11 +99,6 @@ class TConfig {
   void set_font_colors_setting(int value) { set(character_config_key::font_colors_setting, value); }
   int get_theme_bg_setting() const { return get(character_config_key::theme_bg_setting); }
   void set_theme_bg_setting(int value) { set(character_config_key::theme_bg_setting, value); }
-  int get_automap_docked() const { return get(character_config_key::automap_docked); }
-  int get_automap_display() const { return get(character_config_key::automap_display); }
-  void set_automap_display(int value) { set(character_config_key::automap_display, value); }
-  int get_automap_size() const { return get(character_config_key::automap_size); }
-  void set_automap_size(int value) { set(character_config_key::automap_size, value); }
   int get_input_height() const { return get(character_config_key::input_height); }
   void set_input_height(int value) { set(character_config_key::input_height, value); }
   int get_colorflash_enable() const { return get(character_config_key::colorflash_enable); }

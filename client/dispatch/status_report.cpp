@@ -28,8 +28,8 @@ void dispatch_router::build_status_report(const TConfig& config, krel_string_buf
   line.append_char(switch_digit(config.get("popup_display")));
   line.append_char(one_or_two(config.get("group_status_display")));
   line.append_char(one_or_two(config.get_current_layout()));
-  line.append_char(switch_digit(config.get_automap_display()));
-  line.append_char(switch_digit(config.get_automap_docked()));
+  line.append_char(switch_digit(config.get("automap_display")));
+  line.append_char(switch_digit(config.get("automap_docked")));
   line.append_char(switch_digit(config.get("channel_window_enable")));
   line.append_char(switch_digit(config.get("channel_window_dupe")));
   line.append_char(switch_digit(config.get_colorflash_enable()));

@@ -182,7 +182,7 @@ void command_line_part::adjust_setting(const char* key, int delta, int minimum, 
 }
 
 void command_line_part::toggle_automap() {
-  if (window_) window_->router().window().set_map_display(window_->config().get_automap_display() ? 0 : 1);
+  if (window_) window_->router().window().set_map_display(window_->config().get("automap_display") ? 0 : 1);
 }
 
 void command_line_part::step_automap_size(int delta) {

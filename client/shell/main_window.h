@@ -88,6 +88,7 @@ class krel_mw : public wxFrame,
   void apply_themes(const character_config& config) override;
   void apply_fonts(const character_config& config) override;
   void layout_requested() override { layout_pending_ = true; }
+  void arrangement_requested() override { arrange_for_layout(); }
   void status_report_requested() override { dispatch_.request_status_report(); }
   bool set_audio_output(bool on) override;
   void system_audio_changed(int enabled) override;

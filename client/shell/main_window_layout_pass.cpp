@@ -14,8 +14,8 @@ layout_settings krel_mw::current_layout_settings() {
   layout_settings s;
   int layout = c.get(character_config_key::current_layout);
   s.layout = layout == 0 ? window_layout::embedded : layout == 1 ? window_layout::left_top : window_layout::left_bottom;
-  s.automap_display = c.get(character_config_key::automap_display) != 0;
-  s.automap_docked = c.get(character_config_key::automap_docked) != 0;
+  s.automap_display = c.get("automap_display") != 0;
+  s.automap_docked = c.get("automap_docked") != 0;
   s.direction_button_enable = c.get(character_config_key::direction_button_enable) != 0;
   s.hint_button_enable = c.get(character_config_key::hint_button_enable) != 0;
   s.group_status_display = c.get("group_status_display");

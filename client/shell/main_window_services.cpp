@@ -57,7 +57,7 @@ krel_main_ansi_display* krel_mw::main_output_window() { return parts_.main_outpu
 // The map sizes are offered exactly while the map is displayed; the map part shows or hides the
 // map and its frame from the same setting at the next layout.
 void krel_mw::update_map_entries() {
-  if (menu_bar_) set_map_entries_enabled(*menu_bar_, config().get_automap_display() != 0);
+  if (menu_bar_) set_map_entries_enabled(*menu_bar_, config().get("automap_display") != 0);
 }
 
 void krel_mw::registered_key_changed(std::string_view element, const character_config& config) {
@@ -72,9 +72,7 @@ void krel_mw::setting_changed(character_config_key key, const character_config& 
     redraw_background();
     Refresh();
   }
-  if (key == character_config_key::current_layout || key == character_config_key::automap_docked) {
-    arrange_for_layout();
-  }
+  if (key == character_config_key::current_layout) arrange_for_layout();
 }
 
 void krel_mw::apply_all_settings(const character_config& config) {

@@ -54,10 +54,6 @@ constexpr web_page web_pages[] = {
     {93, true, "/changes", false, "Opening the Brindlemark Changelog in your web browser..."},
 };
 
-void toggle(TConfig& config, character_config_key key) {
-  config.set(key, config.get(key) ? 0 : 1);
-}
-
 }  // namespace
 
 bool krel_mw::is_connected() { return parts_.connection && parts_.connection->is_connected(); }
@@ -262,16 +258,17 @@ void krel_mw::menu_save_and_quit() {
 }
 
 void krel_mw::menu_toggle_map_display() {
-  toggle(config(), character_config_key::automap_display);
+  TConfig& config = this->config();
+  config.set("automap_display", config.get("automap_display") ? 0 : 1);
   update_map_entries();
   layout_pending_ = true;
 }
 
 void krel_mw::menu_toggle_docked_map() {
   TConfig& config = this->config();
-  if (!config.get_automap_display()) menu_toggle_map_display();
+  if (!config.get("automap_display")) menu_toggle_map_display();
   // The setter re-arranges the map (main window, scrollback or its own frame) through setting_changed.
-  toggle(config, character_config_key::automap_docked);
+  config.set("automap_docked", config.get("automap_docked") ? 0 : 1);
   layout_pending_ = true;
 }
 

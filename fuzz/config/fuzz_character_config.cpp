@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (config.font_size < 2 || config.font_size > 150) std::abort();
     if (config.current_layout < 0 || config.current_layout > 2) std::abort();
     if (config.keypad_walking & ~1) std::abort();
-    if (config.automap_size < 1 || config.automap_size > 400) std::abort();
+    if (config.input_height < 24 || config.input_height > 800) std::abort();
     for (const auto& popup : config.popups) {
       if (popup.name.size() > 99) std::abort();
     }

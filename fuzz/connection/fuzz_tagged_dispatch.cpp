@@ -89,7 +89,7 @@ class quiet_window : public dispatch_window {
   }
   void ring_bell() override {}
   void update_map_entries() override {}
-  void set_map_display(int on) override { config.set_automap_display(on); }
+  void set_map_display(int on) override { config.set("automap_display", on); }
   // One popup, "p".
   output_display* find_popup_display(const char* name) override {
     return std::string(name) == "p" ? &popup_display : nullptr;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "client/config/character_config_keys.h"
+#include "client/widgets/automap/automap_keys.h"
 #include "client/widgets/automap/automap_state.h"
 #include "client/widgets/automap/terrain_table.h"
 #include "core/log.h"
@@ -74,7 +74,11 @@ TEST_F(map_fixture, ZoomIsCappedSoTheMapBitmapStaysWithinItsBudget) {
   EXPECT_EQ(automap::bitmap_size_for_zoom(automap::max_zoom), 2048);
   EXPECT_LE(automap::bitmap_bytes_for_zoom(automap::max_zoom), automap::max_bitmap_bytes);
   EXPECT_GT(automap::bitmap_bytes_for_zoom(automap::max_zoom + 2), automap::max_bitmap_bytes);
-  EXPECT_EQ(config_key_info(character_config_key::automap_size).high, automap::max_zoom);
+  for (const auto& key : automap_config_keys()) {
+    if (key.element == map_zoom_element) {
+      EXPECT_EQ(key.high, automap::max_zoom);
+    }
+  }
 
   struct cap_case {
     const char* what;

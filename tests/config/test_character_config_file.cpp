@@ -44,7 +44,6 @@ character_config everything_changed(const std::string& name) {
     }
     if (key == character_config_key::font_size) value = 13;
     if (key == character_config_key::button_font_lsize) value = 7;
-    if (key == character_config_key::automap_size) value = 61;
     c.set(key, value);
   }
   c.popups.push_back({"inventory", 10, 20, 300, 400});
@@ -120,13 +119,6 @@ TEST_F(CharacterConfigFile, SanityCheckForcesValuesIntoRange) {
       {"font_size", 200, character_config_key::font_size, 10},
       {"font_size", 1, character_config_key::font_size, 10},
       {"font_size", 150, character_config_key::font_size, 150},
-      {"automap_size", 0, character_config_key::automap_size, 9},
-      {"automap_size", -3, character_config_key::automap_size, 9},
-      // Past the largest zoom the map bitmap can take, the biggest map rather than the default.
-      {"automap_size", 89, character_config_key::automap_size, 89},
-      {"automap_size", 90, character_config_key::automap_size, 89},
-      {"automap_size", 400, character_config_key::automap_size, 89},
-      {"automap_size", 401, character_config_key::automap_size, 89},
       {"input_height", 20, character_config_key::input_height, 48},
       {"input_height", 800, character_config_key::input_height, 800},
       {"current_layout", 7, character_config_key::current_layout, 2},

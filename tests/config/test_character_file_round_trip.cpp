@@ -2,6 +2,7 @@
 // registered it loads with each value and saves byte for byte the same, elements in the same order.
 #include <string>
 
+#include "client/widgets/automap/automap_keys.h"
 #include "client/widgets/channel_window/channel_window_keys.h"
 #include "client/widgets/group_display/group_display_keys.h"
 #include "client/widgets/popups/popups_keys.h"
@@ -67,7 +68,7 @@ const char old_file[] =
 
 void register_every_part_key(TConfig& config) {
   for (const auto& keys : {status_bar_config_keys(), group_display_config_keys(), status_display_config_keys(),
-                           channel_window_config_keys(), popups_config_keys()}) {
+                           channel_window_config_keys(), popups_config_keys(), automap_config_keys()}) {
     for (const auto& key : keys) ASSERT_TRUE(config.register_key(key)) << key.element;
   }
 }
@@ -103,6 +104,9 @@ TEST_F(CharacterFileRoundTrip, PartKeysKeepTheirSanityRules) {
       {"group_status_display", 3, 0}, {"group_status_display", 2, 2}, {"group_status_display", -1, 0},
       {"sky_bar", 3, 1},              {"status_bar", 2, 0},
       {"channel_window_height", 9, 25}, {"channel_window_height", 81, 25}, {"channel_window_height", 80, 80},
+      {"automap_size", 0, 9},           {"automap_size", -3, 9},           {"automap_size", 89, 89},
+      // Past the largest zoom the map bitmap can take, the biggest map rather than the default.
+      {"automap_size", 90, 89},         {"automap_size", 400, 89},         {"automap_size", 401, 89},
   };
   for (const auto& c : cases) {
     const std::string value = std::to_string(c.stored);
@@ -114,6 +118,25 @@ TEST_F(CharacterFileRoundTrip, PartKeysKeepTheirSanityRules) {
     registry.switch_character_config("Hand");
     EXPECT_EQ(registry.get(c.element), c.loaded) << c.element << " " << c.stored;
   }
+}
+
+// The server's character switch applies a file written by an older client with a map size far
+// past the largest zoom: the windows are given the largest zoom.
+TEST_F(CharacterFileRoundTrip, ASwitchToACharacterWithAnOversizedMapAppliesTheLargestZoom) {
+  write_all(config_path("char_configs/Oskar.cfg"),
+            "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<single_config>\n  <name>Oskar</name>\n"
+            "  <automap_size>400</automap_size>\n</single_config>\n");
+  struct applied_size : character_config_observer {
+    int size = -1;
+    void apply_all_settings(const character_config& c) override { size = c.get_extra("automap_size"); }
+  } windows;
+  TConfig registry;
+  register_every_part_key(registry);
+  registry.set_observer(&windows);
+  registry.switch_character_config("Oskar");
+  EXPECT_EQ(windows.size, 89);
+  EXPECT_EQ(registry.get("automap_size"), 89);
+  registry.set_observer(nullptr);
 }
 
 // Keys registered after the load (the boot reads the file before the parts exist) still land at

@@ -44,7 +44,7 @@ TEST_F(Registry, StartsWithTheDefaultCurrentWhichIsNeverSaved) {
   TConfig registry;
   EXPECT_EQ(&registry.current(), &registry.default_config());
   EXPECT_EQ(registry.get_current_layout(), 2);
-  EXPECT_EQ(registry.get_automap_size(), 9);
+  EXPECT_EQ(registry.get_input_height(), 48);
   registry.set_keypad_walking(0);
   registry.save_character_config_file();
   registry.setup_default_config("");
@@ -106,25 +106,6 @@ TEST_F(Registry, BootSelectsTheConfigurationThatWasCurrentLast) {
   EXPECT_EQ(windows.calls, (std::vector<std::string>{"fonts Serif 14"}));
 }
 
-// The server's character switch applies a file written by an older client with a map size far
-// past the largest zoom: the windows are given the largest zoom.
-TEST_F(Registry, ASwitchToACharacterWithAnOversizedMapAppliesTheLargestZoom) {
-  character_config stored;
-  stored.load_defaults(nullptr, nullptr);
-  stored.name = "Oskar";
-  stored.automap_size = 400;
-  ASSERT_EQ(save_config_xml(stored), 1);
-  struct applied_size : recording_observer {
-    int size = -1;
-    void apply_all_settings(const character_config& c) override { size = c.get(character_config_key::automap_size); }
-  } windows;
-  TConfig registry;
-  registry.set_observer(&windows);
-  registry.switch_character_config("Oskar");
-  EXPECT_EQ(windows.size, 89);
-  EXPECT_EQ(registry.get_automap_size(), 89);
-}
-
 TEST_F(Registry, SettersStoreAndAskTheWindowsForWhatTheKeyNeeds) {
   struct setter_case {
     character_config_key key;
@@ -139,7 +120,7 @@ TEST_F(Registry, SettersStoreAndAskTheWindowsForWhatTheKeyNeeds) {
       {character_config_key::current_layout, 1, {"changed current_layout", "status"}},
       {character_config_key::current_layout, 1, {}},
       {character_config_key::input_height, 48, {"changed input_height", "layout"}},
-      {character_config_key::automap_size, 12, {"changed automap_size"}},
+      {character_config_key::keypad_walking, 0, {"changed keypad_walking"}},
       {character_config_key::colorflash_enable, 0, {"changed colorflash_enable", "status"}},
       {character_config_key::theme_bg_setting, 5, {"changed theme_bg_setting", "status"}},
   };

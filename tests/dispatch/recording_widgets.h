@@ -124,7 +124,7 @@ class recording_window : public dispatch_window {
   void ring_bell() override { journal_.push_back("window.ring_bell"); }
   void update_map_entries() override { journal_.push_back("window.update_map_entries"); }
   void set_map_display(int on) override {
-    config_.set_automap_display(on);
+    config_.set("automap_display", on);
     journal_.push_back("window.set_map_display(" + std::to_string(on) + ")");
   }
   output_display* find_popup_display(const char* name) override { return find_popup ? find_popup(name) : nullptr; }
@@ -304,7 +304,7 @@ class dispatch_fixture : public ::testing::Test {
     debug_level = 2;
     // The keys the parts register, which the dispatch reads by name.
     for (const auto& keys : {status_bar_config_keys(), group_display_config_keys(), status_display_config_keys(),
-                             channel_window_config_keys(), popups_config_keys()}) {
+                             channel_window_config_keys(), popups_config_keys(), automap_config_keys()}) {
       for (const auto& key : keys) config.register_key(key);
     }
     router.widgets.main_output = &main_output;

@@ -96,7 +96,7 @@ TEST_F(dispatch_fixture, a_word_whose_part_is_gone_is_unknown) {
 }
 
 TEST_F(dispatch_fixture, map_switch_only_when_its_state_differs) {
-  config.set_automap_display(1);
+  config.set("automap_display", 1);
   router.config_cmd_process("automap enable");
   router.config_cmd_process("automap flash");
   EXPECT_EQ(journal, journal_t{"map.start_border_flash"});

@@ -25,7 +25,7 @@ TEST_F(ScriptItemsFile, EntriesComeBackFromTheFileUnchanged) {
   character_config saved;
   saved.name = "Aldric";
   saved.scripts = everything();
-  saved.automap_size = 13;
+  saved.input_height = 130;
   ASSERT_EQ(save_config_xml(saved), 1);
   const std::string text = read_all(config_path("char_configs/Aldric.cfg"));
   EXPECT_TRUE(contains(text, "<pattern>^gt &lt;(\\w+)&gt; &amp; \"(.*)\"$</pattern>")) << text;
@@ -33,7 +33,7 @@ TEST_F(ScriptItemsFile, EntriesComeBackFromTheFileUnchanged) {
   character_config loaded;
   ASSERT_EQ(load_config_file("Aldric", loaded), 1);
   EXPECT_EQ(loaded.scripts, saved.scripts);
-  EXPECT_EQ(loaded.automap_size, 13);
+  EXPECT_EQ(loaded.input_height, 130);
 
   // Saved again, the file is the same: nothing drifts on each round.
   ASSERT_EQ(save_config_xml(loaded), 1);
@@ -42,13 +42,13 @@ TEST_F(ScriptItemsFile, EntriesComeBackFromTheFileUnchanged) {
 
 TEST_F(ScriptItemsFile, AFileWithoutThemLoadsAsBeforeAndIsWrittenAsBefore) {
   const std::string old = std::string(header) +
-                          "<single_config>\n  <name>Old</name>\n  <automap_size>11</automap_size>\n"
+                          "<single_config>\n  <name>Old</name>\n  <input_height>110</input_height>\n"
                           "  <popup_window_list>\n  </popup_window_list>\n</single_config>\n";
   write_all(config_path("char_configs/Old.cfg"), old);
   character_config loaded;
   ASSERT_EQ(load_config_file("Old", loaded), 1);
   EXPECT_EQ(loaded.scripts, script_items{});
-  EXPECT_EQ(loaded.automap_size, 11);
+  EXPECT_EQ(loaded.input_height, 110);
   ASSERT_EQ(save_config_xml(loaded), 1);
   EXPECT_FALSE(contains(read_all(config_path("char_configs/Old.cfg")), "script_"));
 }
@@ -62,7 +62,7 @@ TEST_F(ScriptItemsFile, UnknownAndBrokenPartsAreSkippedAndTheSettingsAfterThemRe
       "  </script_alias_list>\n"
       "  <script_timer_list><script_timer><milliseconds>many</milliseconds><command>x</command>"
       "<repeating>0</repeating></script_timer></script_timer_list>\n"
-      "  <automap_size>7</automap_size>\n";
+      "  <input_height>70</input_height>\n";
   write_all(config_path("char_configs/Hand.cfg"),
             std::string(header) + "<single_config>\n  <name>Hand</name>\n" + body + "</single_config>\n");
   character_config loaded;
@@ -73,7 +73,7 @@ TEST_F(ScriptItemsFile, UnknownAndBrokenPartsAreSkippedAndTheSettingsAfterThemRe
   EXPECT_EQ(loaded.scripts.aliases[1], (script_alias_item{"", {"no pattern"}}));
   ASSERT_EQ(loaded.scripts.timers.size(), 1u);
   EXPECT_FALSE(loaded.scripts.timers[0].repeating);
-  EXPECT_EQ(loaded.automap_size, 7);
+  EXPECT_EQ(loaded.input_height, 70);
 }
 
 }  // namespace

@@ -3,12 +3,14 @@
 #include <wx/frame.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "client/config/tconfig.h"
 #include "client/dispatch/dispatch_router.h"
 #include "client/display/textctrl_window.h"
 #include "client/layout/main_window_layout.h"
 #include "client/widgets/automap/automap_controller.h"
+#include "client/widgets/automap/automap_keys.h"
 #include "client/widgets/automap/automap_windows.h"
 
 namespace {
@@ -19,9 +21,10 @@ class automap_part : public main_window_part, public automap_controls {
  public:
   void create(main_window_services& window) override {
     window_ = &window;
-    display_ = new krel_automap_display(&window.frame(), window.config().get_automap_size());
+    for (auto& key : automap_config_keys()) window.config().register_key(std::move(key));
+    display_ = new krel_automap_display(&window.frame(), window.config().get(map_zoom_element));
     frame_ = new krel_automap_frame(&window.frame());
-    frame_->on_close = [this] { window_->config().set_automap_display(0); };
+    frame_->on_close = [this] { window_->config().set(map_shown_element, 0); };
     automap_state& map = display_->map();
     map.logged_in = [this] { return window_->current_play_state() == play_state::playing; };
     // The bump's thud goes to whichever part plays sounds (silent when there is none).
@@ -47,7 +50,7 @@ class automap_part : public main_window_part, public automap_controls {
   }
 
   void apply_layout(const layout_result& result) override {
-    const bool shown = window_->config().get_automap_display() != 0;
+    const bool shown = window_->config().get(map_shown_element) != 0;
     switch (place_) {
       case map_place::main_window:
         if (result.map_display.shown) {
@@ -85,7 +88,7 @@ class automap_part : public main_window_part, public automap_controls {
       docked.height = [this] { return display_->display_height(); };
       docked.border = [] { return automap_display_state::border; };
       docked.visible = [this] {
-        return window_->config().get_automap_display() != 0 && window_->current_play_state() == play_state::playing;
+        return window_->config().get(map_shown_element) != 0 && window_->current_play_state() == play_state::playing;
       };
       output->set_docked_automap(docked, true);
     }
@@ -107,24 +110,20 @@ class automap_part : public main_window_part, public automap_controls {
     }
   }
 
-  void setting_changed(character_config_key key, const character_config& config) override {
-    switch (key) {
-      case character_config_key::automap_display:
-        show_or_hide(config.get(key) != 0);
-        break;
-      case character_config_key::automap_size:
-        if (display_->map().zoom() != (std::max(config.get(key) | 1, 5))) display_->set_zoom(config.get(key));
-        store_capped_size(config);
-        break;
-      default:
-        break;
+  void registered_key_changed(std::string_view element, const character_config& config) override {
+    if (element == map_shown_element) {
+      show_or_hide(config.get_extra(element) != 0);
+    } else if (element == map_zoom_element) {
+      const int size = config.get_extra(element);
+      if (display_->map().zoom() != std::max(size | 1, 5)) display_->set_zoom(size);
+      store_capped_size(config);
     }
   }
 
   void apply_all_settings(const character_config& config) override {
-    display_->set_zoom(config.get(character_config_key::automap_size));
+    display_->set_zoom(config.get_extra(map_zoom_element));
     store_capped_size(config);
-    show_or_hide(config.get(character_config_key::automap_display) != 0);
+    show_or_hide(config.get_extra(map_shown_element) != 0);
   }
 
   void play_state_changed(play_state) override {
@@ -138,27 +137,26 @@ class automap_part : public main_window_part, public automap_controls {
 
   void after_main_loop() override { display_->repaint_if_dirty(); }
 
-  void store_geometry() override { window_->config().set_automap_size(display_->map().zoom()); }
+  void store_geometry() override { window_->config().set(map_zoom_element, display_->map().zoom()); }
 
   // automap_controls
   void step_automap_size(int delta) override {
     if (delta > 0) display_->zoom_in();
     else if (delta < 0) display_->zoom_out();
-    window_->config().set_automap_size(display_->map().zoom());
+    window_->config().set(map_zoom_element, display_->map().zoom());
     window_->layout_now();
   }
   void set_automap_size(int size) override {
     display_->set_zoom(size);
-    window_->config().set_automap_size(display_->map().zoom());
+    window_->config().set(map_zoom_element, display_->map().zoom());
     window_->layout_now();
   }
 
  private:
   // A size past the largest zoom is stored as that zoom, so the file saved says what is shown.
   void store_capped_size(const character_config& config) {
-    if (config.get(character_config_key::automap_size) > display_->map().zoom() &&
-        display_->map().zoom() == automap::max_zoom)
-      window_->config().set_automap_size(automap::max_zoom);
+    if (config.get_extra(map_zoom_element) > display_->map().zoom() && display_->map().zoom() == automap::max_zoom)
+      window_->config().set(map_zoom_element, automap::max_zoom);
   }
 
   // automap_display changed: the map and (when floating) its frame follow; the layout that the

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "client/dispatch/config_words.h"
+#include "client/widgets/automap/automap_keys.h"
 #include "client/widgets/main_window_part.h"
 
 std::unique_ptr<main_window_part> make_automap_part();
@@ -28,7 +29,7 @@ automap_controls* automap_controls_of(main_window_part& part);
 inline event_hub::subscription serve_automap_word(event_hub& events, const TConfig& config,
                                                   std::function<void(int on)> set_map_display,
                                                   std::function<void()> flash) {
-  return events.serve_command_word("automap", display_switch_word(config, "automap_display",
+  return events.serve_command_word("automap", display_switch_word(config, map_shown_element,
                                                                   "parse_cmd_automap", std::move(set_map_display),
                                                                   std::move(flash)));
 }
