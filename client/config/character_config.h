@@ -45,9 +45,6 @@ class character_config {
   int local_echo = 1;
   int cmd_separator = 1;
   int cmd_pushthrough = 0;
-  int hint_button_enable = 1;
-  int direction_button_enable = 0;
-  int fkey_button_display = 1;
   int button_tooltips = 1;
   int locking_scrollback_enable = 0;
   int mw_scrollbar_enable = 1;

@@ -81,12 +81,6 @@ class TConfig {
   int get_cmd_separator() const { return get(character_config_key::cmd_separator); }
   int get_cmd_pushthrough() const { return get(character_config_key::cmd_pushthrough); }
   void set_cmd_pushthrough(int value) { set(character_config_key::cmd_pushthrough, value); }
-  int get_hint_button_enable() const { return get(character_config_key::hint_button_enable); }
-  void set_hint_button_enable(int value) { set(character_config_key::hint_button_enable, value); }
-  int get_direction_button_enable() const { return get(character_config_key::direction_button_enable); }
-  void set_direction_button_enable(int value) { set(character_config_key::direction_button_enable, value); }
-  int get_fkey_button_display() const { return get(character_config_key::fkey_button_display); }
-  void set_fkey_button_display(int value) { set(character_config_key::fkey_button_display, value); }
   int get_button_tooltips() const { return get(character_config_key::button_tooltips); }
   int get_mw_scrollbar_enable() const { return get(character_config_key::mw_scrollbar_enable); }
   int get_current_layout() const { return get(character_config_key::current_layout); }

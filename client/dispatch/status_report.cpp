@@ -17,9 +17,9 @@ void dispatch_router::build_status_report(const TConfig& config, krel_string_buf
   line.append("tvkstatus ");
   line.append_char(switch_digit(config.get_system_audio()));
   line.append_char(switch_digit(config.get_cmd_separator()));
-  line.append_char(switch_digit(config.get_direction_button_enable()));
-  line.append_char(switch_digit(config.get_hint_button_enable()));
-  line.append_char(switch_digit(config.get_fkey_button_display()));
+  line.append_char(switch_digit(config.get("direction_button_enable")));
+  line.append_char(switch_digit(config.get("hint_button_enable")));
+  line.append_char(switch_digit(config.get("fkey_button_display")));
   line.append_char(switch_digit(config.get("status_bar")));
   line.append_char(switch_digit(config.get("sky_bar")));
   line.append_char(switch_digit(config.get("exp_display")));

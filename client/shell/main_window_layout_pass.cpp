@@ -16,10 +16,10 @@ layout_settings krel_mw::current_layout_settings() {
   s.layout = layout == 0 ? window_layout::embedded : layout == 1 ? window_layout::left_top : window_layout::left_bottom;
   s.automap_display = c.get("automap_display") != 0;
   s.automap_docked = c.get("automap_docked") != 0;
-  s.direction_button_enable = c.get(character_config_key::direction_button_enable) != 0;
-  s.hint_button_enable = c.get(character_config_key::hint_button_enable) != 0;
+  s.direction_button_enable = c.get("direction_button_enable") != 0;
+  s.hint_button_enable = c.get("hint_button_enable") != 0;
   s.group_status_display = c.get("group_status_display");
-  s.fkey_button_display = c.get(character_config_key::fkey_button_display) != 0;
+  s.fkey_button_display = c.get("fkey_button_display") != 0;
   s.popup_display = c.get("popup_display") != 0;
   s.status_bar = c.get("status_bar") != 0;
   s.hpbar_enable = c.get("hpbar_enable") != 0;

@@ -1,4 +1,5 @@
-// The part of a panel that needs nothing but its window: made with the main window's services,
+// The part of a panel that needs nothing but its window and its settings: made with the main
+// window's services after registering its configuration keys,
 // subscribed to its events by the panel itself (attach_events) and placed by one rectangle of the
 // layout pass.
 #pragma once
@@ -6,14 +7,22 @@
 #include <wx/frame.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
+#include "client/config/tconfig.h"
 #include "client/layout/main_window_layout.h"
 #include "client/widgets/main_window_part.h"
 
 template <typename Panel, bool layout_parts::*Present, layout_rect layout_result::*Place>
 class panel_part : public main_window_part {
  public:
-  void create(main_window_services& window) override { panel_ = std::make_unique<Panel>(&window.frame(), window); }
+  // keys: the panel's settings, registered with the configuration before the panel is made.
+  explicit panel_part(std::vector<extra_config_key> keys = {}) : keys_(std::move(keys)) {}
+  void create(main_window_services& window) override {
+    for (const auto& key : keys_) window.config().register_key(key);
+    panel_ = std::make_unique<Panel>(&window.frame(), window);
+  }
   void attach(event_hub& events) override { panel_->attach_events(events, subscriptions); }
   void describe_for_layout(layout_parts& parts) override { parts.*Present = true; }
   void apply_layout(const layout_result& result) override {
@@ -23,6 +32,7 @@ class panel_part : public main_window_part {
   }
 
  private:
+  std::vector<extra_config_key> keys_;
   // The buttons are children of the frame, which destroys them.
   std::unique_ptr<Panel> panel_;
 };

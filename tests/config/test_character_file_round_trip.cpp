@@ -4,7 +4,10 @@
 
 #include "client/widgets/automap/automap_keys.h"
 #include "client/widgets/channel_window/channel_window_keys.h"
+#include "client/widgets/direction_buttons/direction_buttons_keys.h"
+#include "client/widgets/fkey_buttons/fkey_buttons_keys.h"
 #include "client/widgets/group_display/group_display_keys.h"
+#include "client/widgets/hint_buttons/hint_buttons_keys.h"
 #include "client/widgets/popups/popups_keys.h"
 #include "client/widgets/status_bar/status_bar_keys.h"
 #include "client/widgets/status_display/status_display_keys.h"
@@ -68,7 +71,8 @@ const char old_file[] =
 
 void register_every_part_key(TConfig& config) {
   for (const auto& keys : {status_bar_config_keys(), group_display_config_keys(), status_display_config_keys(),
-                           channel_window_config_keys(), popups_config_keys(), automap_config_keys()}) {
+                           channel_window_config_keys(), popups_config_keys(), automap_config_keys(),
+                           hint_buttons_config_keys(), direction_buttons_config_keys(), fkey_buttons_config_keys()}) {
     for (const auto& key : keys) ASSERT_TRUE(config.register_key(key)) << key.element;
   }
 }

@@ -61,14 +61,14 @@ TEST_F(Registry, NewCharacterCopiesThePreviousSettingsAndPopups) {
   EXPECT_EQ(registry.current().name, "Aldric");
   EXPECT_EQ(registry.current().font, "Monospace 11") << "a new configuration starts from the fonts in use";
   registry.set_input_height(100);
-  registry.set_hint_button_enable(0);
+  registry.set_keypad_walking(0);
   registry.record_popup_geometry({"inventory", 5, 6, 7, 8});
   registry.record_popup_geometry({"who", 1, 1, 1, 1});
 
   registry.switch_character_config("Brenna");
   EXPECT_EQ(registry.current().name, "Brenna");
   EXPECT_EQ(registry.get_input_height(), 100);
-  EXPECT_EQ(registry.get_hint_button_enable(), 0);
+  EXPECT_EQ(registry.get_keypad_walking(), 0);
   ASSERT_EQ(registry.current().popups.size(), 2u);
   EXPECT_EQ(registry.current().popups.front().name, "inventory") << "the copy's list runs the other way";
   EXPECT_EQ(registry.find_popup_geometry("inventory").width, 7);
@@ -115,8 +115,8 @@ TEST_F(Registry, SettersStoreAndAskTheWindowsForWhatTheKeyNeeds) {
   const std::vector<setter_case> cases = {
       {character_config_key::keypad_walking, 1, {"changed keypad_walking"}},
       {character_config_key::cmd_separator, 0, {"changed cmd_separator", "status"}},
-      {character_config_key::hint_button_enable, 1, {}},  // unchanged: nothing at all
-      {character_config_key::hint_button_enable, 0, {"changed hint_button_enable", "layout"}},
+      {character_config_key::mw_scrollbar_enable, 1, {}},  // unchanged: nothing at all
+      {character_config_key::mw_scrollbar_enable, 0, {"changed mw_scrollbar_enable", "layout"}},
       {character_config_key::current_layout, 1, {"changed current_layout", "status"}},
       {character_config_key::current_layout, 1, {}},
       {character_config_key::input_height, 48, {"changed input_height", "layout"}},
@@ -134,9 +134,9 @@ TEST_F(Registry, SettersStoreAndAskTheWindowsForWhatTheKeyNeeds) {
     EXPECT_EQ(windows.calls, c.calls) << config_key_info(c.key).element;
   }
   windows.calls.clear();
-  registry.set(character_config_key::mw_scrollbar_enable, 0);
-  EXPECT_EQ(registry.get_mw_scrollbar_enable(), 0);
-  EXPECT_EQ(windows.calls, (std::vector<std::string>{"changed mw_scrollbar_enable", "layout"}));
+  registry.set_input_height(100);
+  EXPECT_EQ(registry.get_input_height(), 100);
+  EXPECT_EQ(windows.calls, (std::vector<std::string>{"changed input_height", "layout"}));
 }
 
 TEST_F(Registry, ResetKeepsNameFontsAndPopupsAndReappliesEverything) {

@@ -304,7 +304,8 @@ class dispatch_fixture : public ::testing::Test {
     debug_level = 2;
     // The keys the parts register, which the dispatch reads by name.
     for (const auto& keys : {status_bar_config_keys(), group_display_config_keys(), status_display_config_keys(),
-                             channel_window_config_keys(), popups_config_keys(), automap_config_keys()}) {
+                             channel_window_config_keys(), popups_config_keys(), automap_config_keys(),
+                             hint_buttons_config_keys(), direction_buttons_config_keys(), fkey_buttons_config_keys()}) {
       for (const auto& key : keys) config.register_key(key);
     }
     router.widgets.main_output = &main_output;

@@ -13,14 +13,12 @@ std::string report(const TConfig& config) {
 }
 
 TEST_F(dispatch_fixture, status_report_with_every_switch_on) {
-  for (auto key : {character_config_key::cmd_separator, character_config_key::direction_button_enable,
-                   character_config_key::hint_button_enable, character_config_key::fkey_button_display,
-                   character_config_key::colorflash_enable}) {
+  for (auto key : {character_config_key::cmd_separator, character_config_key::colorflash_enable}) {
     config.set(key, 1);
   }
   for (const char* element : {"status_bar", "sky_bar", "exp_display", "hpbar_enable", "enemy_hpbar_enable",
                               "channel_window_enable", "channel_window_dupe", "popup_display", "automap_display",
-                              "automap_docked"}) {
+                              "automap_docked", "direction_button_enable", "hint_button_enable", "fkey_button_display"}) {
     config.set(element, 1);
   }
   config.set_system_audio(1);
@@ -37,7 +35,7 @@ TEST_F(dispatch_fixture, status_report_codes_out_of_range_values) {
   for (int key = 0; key < character_config_key_count; ++key) config.current().set(static_cast<character_config_key>(key), 0);
   for (const char* element : {"status_bar", "sky_bar", "exp_display", "hpbar_enable", "enemy_hpbar_enable",
                               "channel_window_enable", "channel_window_dupe", "popup_display", "automap_display",
-                              "automap_docked"}) {
+                              "automap_docked", "direction_button_enable", "hint_button_enable", "fkey_button_display"}) {
     config.current().set_extra(element, 0);
   }
   krel_system_config().set_system_audio_enable(0);

@@ -2,6 +2,7 @@
 
 #include <wx/frame.h>
 
+#include "client/config/tconfig.h"
 #include "client/events/events.h"
 #include "client/layout/main_window_layout.h"
 #include "client/widgets/hint_buttons/hint_buttons_window.h"
@@ -12,6 +13,7 @@ class hint_buttons_part : public main_window_part {
  public:
   void create(main_window_services& window) override {
     config_ = &window.config();
+    for (auto& key : hint_buttons_config_keys()) config_->register_key(std::move(key));
     panel_ = std::make_unique<krel_hint_buttons>(&window.frame(), window);
   }
   void attach(event_hub& events) override {
