@@ -7,8 +7,9 @@
 # message arriving neither moves the reader's caret nor takes the focus away; F6 and Escape give
 # the keyboard back to the command line, whose accessible name the probe checks too, as it checks
 # the disconnect question as its dialog's description and the names of the Aliases and Triggers
-# dialog's fields and buttons. The Preferences item switches
-# the mirror off and on, kept in the system configuration. Every check waits with a deadline.
+# dialog's fields and buttons. The Preferences item switches the mirror off and on, kept in the
+# system configuration; the connection's end reaches the mirror. Every check waits with a
+# deadline.
 # Usage: screen_reader_gui.sh SOURCE_DIR BUILD_DIR
 set -u
 source_dir=$1
