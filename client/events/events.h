@@ -190,12 +190,6 @@ struct terrain_table_event {
   int count = 0;
 };
 
-// Control [ and ]: the map one zoom step smaller (-1) or larger (+1).
-struct map_zoom_step_event {
-  static constexpr const char* event_name = "map_zoom_step";
-  int delta = 0;
-};
-
 // A popup window definition as the server sends it.
 struct popup_definition {
   const char* name = "";
@@ -216,12 +210,6 @@ struct popup_window_event {
 // takes the output target back from a popup display.
 struct popups_closed_event {
   static constexpr const char* event_name = "popups_closed";
-};
-
-// Control 1-0 while playing: the popup with that button number (1 .. 10) opens or closes.
-struct popup_toggle_event {
-  static constexpr const char* event_name = "popup_toggle";
-  int number = 0;
 };
 
 // A message on a chat channel, its text in tilde colour codes.

@@ -74,12 +74,8 @@ int command_line_editor_logic::control_held_key(const key_press& p, edit_line& l
   }
   if (p.key == input_key::character && p.character >= '0' && p.character <= '9') {
     int digit = p.character - '0';
-    if (!p.shift) {
-      if (targets_.logged_in()) {
-        targets_.toggle_popup(digit == 0 ? 10 : digit);
-      }
-      return 1;
-    }
+    // Control and a digit alone is the popups' shortcut (they claim it while they exist).
+    if (!p.shift) return 1;
     static const char* const shifted_settings[10] = {
         nullptr, nullptr, "group_status_display", "hpbar_enable", "enemy_hpbar_enable",
         "exp_display", nullptr, "fkey_button_display", "popup_display", "mw_scrollbar_enable"};
@@ -149,11 +145,10 @@ int command_line_editor_logic::control_held_key(const key_press& p, edit_line& l
         return 1;
       case '[':
       case ']':
+        // Without Shift these are the map's zoom keys, which the map part claims.
         if (p.shift) {
           targets_.adjust_setting("input_height", p.character == '[' ? -12 : 12,
                24, 800);
-        } else {
-          targets_.step_automap_size(p.character == '[' ? -1 : 1);
         }
         return 1;
       case '{':

@@ -26,13 +26,15 @@ bool command_line_model::key_down(const key_press& press, edit_line& line,
   // A modifier on its own is no key of the player's: it neither counts as a press nor releases
   // a held scrollback on its way to a Control or Shift shortcut.
   if (press.key == input_key::modifier) return false;
-  if (shortcuts && shortcuts->run(press)) return true;
   bool repeat = key_down_seen_;
   key_down_seen_ = true;
   bool auto_repeat_with_control =
       repeat && press.control && last_key_had_control_ && same_key(press, last_key_);
   last_key_ = press;
   last_key_had_control_ = press.control;
+  // A part's Control shortcut held down acts once, as the command line's own Control keys do.
+  const bool held_control = auto_repeat_with_control && !repeats_with_control(press.key);
+  if (shortcuts && !held_control && shortcuts->run(press)) return true;
 
   if (press.key == input_key::tab && !press.control && !press.alt) {
     // What is typed at the password prompt is never completed, nor offered as a completion.

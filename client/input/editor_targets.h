@@ -34,8 +34,6 @@ class editor_targets {
     not_there("adjust_setting");
   }
   virtual void toggle_automap() { not_there("toggle_automap"); }
-  virtual void step_automap_size(int /*delta*/) { not_there("step_automap_size"); }
-  virtual void toggle_popup(int /*number*/) { not_there("toggle_popup"); }  // 1 .. 10
   virtual bool logged_in() { return not_there("logged_in"), false; }
   // Escape also stops a pending automatic reconnect; true when one was stopped.
   virtual bool cancel_reconnect() { return false; }

@@ -185,14 +185,6 @@ void command_line_part::toggle_automap() {
   if (window_) window_->router().window().set_map_display(window_->config().get("automap_display") ? 0 : 1);
 }
 
-void command_line_part::step_automap_size(int delta) {
-  if (window_) window_->router().events().publish(map_zoom_step_event{delta});
-}
-
-void command_line_part::toggle_popup(int number) {
-  if (window_) window_->router().events().publish(popup_toggle_event{number});
-}
-
 bool command_line_part::cancel_reconnect() {
   return window_ && window_->cancel_reconnect();
 }

@@ -52,8 +52,6 @@ class command_line_part : public main_window_part, public editor_targets {
   void toggle_setting(const char* key) override;
   void adjust_setting(const char* key, int delta, int minimum, int maximum) override;
   void toggle_automap() override;
-  void step_automap_size(int delta) override;
-  void toggle_popup(int number) override;
   bool logged_in() override;
   bool cancel_reconnect() override;
   void set_clipboard(const std::string& text) override;

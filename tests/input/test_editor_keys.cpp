@@ -36,8 +36,6 @@ struct recording_targets : editor_targets {
                     std::to_string(hi));
   }
   void toggle_automap() override { calls.push_back("automap"); }
-  void step_automap_size(int d) override { calls.push_back("automap size " + std::to_string(d)); }
-  void toggle_popup(int n) override { calls.push_back("popup " + std::to_string(n)); }
   bool logged_in() override { return logged_in_now; }
   void set_clipboard(const std::string& t) override { calls.push_back("clipboard " + t); }
   bool get_clipboard(std::string& t) override {
@@ -93,9 +91,8 @@ TEST(EditorKeys, ControlTable) {
       {'_', false, {"font -1"}},
       {'+', true, {"adjust channel_window_height 5 10..80"}},
       {'-', true, {"adjust channel_window_height -5 10..80"}},
-      {'1', false, {"popup 1"}},
-      {'9', false, {"popup 9"}},
-      {'0', false, {"popup 10"}},
+      {'1', false, {}},  // the popups' shortcut: nothing of the command line's own
+      {'0', false, {}},
       {'1', true, {"automap"}},
       {'2', true, {"toggle group_status_display"}},
       {'3', true, {"toggle hpbar_enable"}},
@@ -109,8 +106,7 @@ TEST(EditorKeys, ControlTable) {
       {'P', false, {"toggle hpbar_enable"}},
       {'S', false, {"hold"}},
       {'Z', false, {"hold"}},
-      {'[', false, {"automap size -1"}},
-      {']', false, {"automap size 1"}},
+      {'[', false, {}},  // the map's shortcut
       {'{', true, {"adjust input_height -12 24..800"}},
       {'}', true, {"adjust input_height 12 24..800"}},
       {'[', true, {"adjust input_height -12 24..800"}},
@@ -124,7 +120,7 @@ TEST(EditorKeys, ControlTable) {
   }
 }
 
-TEST(EditorKeys, PopupsOnlyWhileLoggedInAndUnlistedShiftDigitsPassOn) {
+TEST(EditorKeys, ControlDigitsAreTakenAndUnlistedShiftDigitsPassOn) {
   editor_fixture f;
   f.logged_in = false;
   EXPECT_EQ(f.control('4'), 1);

@@ -1,5 +1,6 @@
 // The parts' shortcut keys: exact modifier matching, the newest entry winning, tokens that end
-// entries (also from inside an action), and the command line consulting the table first.
+// entries (also from inside an action), and the command line consulting the table first and a
+// held Control shortcut acting once.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -96,6 +97,30 @@ TEST(ShortcutTable, CommandLineConsultsItBeforeItsOwnKeys) {
   EXPECT_TRUE(model.key_down(press(input_key::enter), line, handler));
   ASSERT_EQ(handler.sent.size(), 1u);
   EXPECT_EQ(handler.sent[0], "look");
+}
+
+// Control ] held down zooms the map one step, not one per repeat, as the command line's own
+// Control keys act once; a shortcut without Control repeats.
+TEST(ShortcutTable, AHeldControlShortcutActsOnce) {
+  shortcut_table table;
+  command_line_model model;
+  model.shortcuts = &table;
+  fake_edit_line line;
+  recording_handler handler;
+  int zooms = 0;
+  int reviews = 0;
+  auto zoom = table.add(shortcut_character(']', true, false, false), [&] { ++zooms; });
+  auto review = table.add(shortcut_key(input_key::up, false, false, true), [&] { ++reviews; });
+  for (int repeat = 0; repeat < 3; ++repeat) {
+    EXPECT_TRUE(model.key_down(character(']', true, false, false), line, handler));
+  }
+  model.key_up();
+  EXPECT_TRUE(model.key_down(character(']', true, false, false), line, handler));
+  EXPECT_EQ(zooms, 2);
+  for (int repeat = 0; repeat < 3; ++repeat) {
+    EXPECT_TRUE(model.key_down(press(input_key::up, false, false, true), line, handler));
+  }
+  EXPECT_EQ(reviews, 3);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "client/config/tconfig.h"
 #include "client/dispatch/dispatch_router.h"
 #include "client/display/textctrl_window.h"
+#include "client/input/shortcut_table.h"
 #include "client/layout/main_window_layout.h"
 #include "client/widgets/automap/automap_controller.h"
 #include "client/widgets/automap/automap_keys.h"
@@ -32,12 +33,15 @@ class automap_part : public main_window_part, public automap_controls {
     display_->renderer().send_command = [this](const char* word) { window_->process_command_line(word, 1); };
     display_->renderer().after_click = [this](wxWindow* clicked) { window_->transfer_focus_main(clicked); };
     controller_ = std::make_unique<automap_controller>(map, display_->header());
+    // Control [ and ]: one zoom step smaller or larger.
+    if (shortcut_table* keys = window.shortcuts()) {
+      zoom_keys_[0] = keys->add(shortcut_character('[', true, false, false), [this] { step_automap_size(-1); });
+      zoom_keys_[1] = keys->add(shortcut_character(']', true, false, false), [this] { step_automap_size(1); });
+    }
   }
 
   void attach(event_hub& events) override {
     controller_->subscribe(events, subscriptions);
-    subscriptions.push_back(
-        events.subscribe<map_zoom_step_event>([this](const map_zoom_step_event& e) { step_automap_size(e.delta); }));
     subscriptions.push_back(serve_automap_word(
         events, window_->config(), [this](int on) { window_->router().window().set_map_display(on); },
         [this] { controller_->start_border_flash(); }));
@@ -139,6 +143,10 @@ class automap_part : public main_window_part, public automap_controls {
 
   void store_geometry() override { window_->config().set(map_zoom_element, display_->map().zoom()); }
 
+  void release() override {
+    for (auto& key : zoom_keys_) key.reset();
+  }
+
   // automap_controls
   void step_automap_size(int delta) override {
     if (delta > 0) display_->zoom_in();
@@ -174,6 +182,7 @@ class automap_part : public main_window_part, public automap_controls {
   krel_automap_display* display_ = nullptr;
   krel_automap_frame* frame_ = nullptr;
   std::unique_ptr<automap_controller> controller_;
+  shortcut_table::registration zoom_keys_[2];
   map_place place_ = map_place::main_window;
 };
 

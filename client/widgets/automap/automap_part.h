@@ -11,7 +11,7 @@
 
 std::unique_ptr<main_window_part> make_automap_part();
 
-// What the menus do to the map besides the keys (Control [ and ] reach it as a map_zoom_step_event;
+// What the menus do to the map besides the keys (Control [ and ] are the map part's own shortcuts;
 // Control M through the main window's set_map_display).
 class automap_controls {
  public:
