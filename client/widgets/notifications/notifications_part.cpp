@@ -25,7 +25,7 @@ struct kind {
 constexpr kind kinds[] = {
     {"notify_channels", 1, "Notify on Channel &Messages", &notification_switches::channels},
     {"notify_mentions", 1, "Notify When &Named", &notification_switches::mentions},
-    {"notify_triggers", 0, "Notify on &Trigger Lines", &notification_switches::triggers},
+    {"notify_triggers", 0, "Notify on Trigger L&ines", &notification_switches::triggers},
 };
 constexpr size_t kind_count = std::size(kinds);
 

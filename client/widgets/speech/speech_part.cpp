@@ -30,7 +30,7 @@ class speech_part : public main_window_part, public speech_output {
     const krel_client_system_config& config = krel_system_config();
     model_.set_interrupt(config.get_speech_interrupt() != 0);
     model_.set_burst_lines(config.get_speech_burst_lines());
-    menu_item_.emplace(services.frame(), "Preferences", "&Speech", [this] { toggle(); });
+    menu_item_.emplace(services.frame(), "Preferences", "Speech &Output", [this] { toggle(); });
     if (shortcut_table* keys = services.shortcuts()) add_keys(*keys);
   }
 
