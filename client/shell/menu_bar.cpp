@@ -8,37 +8,50 @@
 
 namespace {
 
+enum class check_menu { group_display, preferences, themes, maps };
+
+// Every check entry of a 0/1 character setting, in the order of its menu: the menus are built
+// from this one table and the marks and handlers find their setting through it. The numbers are
+// the identifiers the entries always had (the debug log names them).
 struct check_entry {
   int id;
+  check_menu menu;
+  const char* label;
   const char* element;
 };
 
 constexpr check_entry check_entries[] = {
-    {22, "group_status_inverted_bars"},
-    {11, "hint_button_enable"},
-    {12, "direction_button_enable"},
-    {13, "fkey_button_display"},
-    {10, "popup_display"},
-    {16, "hpbar_enable"},
-    {14, "status_bar"},
-    {15, "sky_bar"},
-    {17, "exp_display"},
-    {18, "enemy_hpbar_enable"},
-    {23, "channel_window_enable"},
-    {24, "channel_window_dupe"},
-    {25, "colorflash_enable"},
-    {26, "button_tooltips"},
-    {27, "cmd_pushthrough"},
-    {28, "cmd_separator"},
-    {29, "local_echo"},
-    {30, "keypad_walking"},
-    {31, "mw_scrollbar_enable"},
-    {32, "locking_scrollback_enable"},
-    {33, "url_hotlinking"},
-    {34, "compact_mode"},
-    {70, "automap_display"},
-    {71, "automap_docked"},
+    {menu_id::group_bar_invert, check_menu::group_display, "Bar Invert", "group_status_inverted_bars"},
+    {14, check_menu::preferences, "&Status Bar", "status_bar"},
+    {15, check_menu::preferences, "S&ky Bar", "sky_bar"},
+    {16, check_menu::preferences, "HP Bar", "hpbar_enable"},
+    {18, check_menu::preferences, "Enemy HP Bar", "enemy_hpbar_enable"},
+    {17, check_menu::preferences, "E&xp Bar", "exp_display"},
+    {25, check_menu::preferences, "Show &Color Flash Events", "colorflash_enable"},
+    {23, check_menu::preferences, "Tabbed &Channel Window", "channel_window_enable"},
+    {24, check_menu::preferences, "D&uplicate Channel Sends in Main Window", "channel_window_dupe"},
+    {10, check_menu::preferences, "&Popup Buttons", "popup_display"},
+    {13, check_menu::preferences, "&Function Key Buttons", "fkey_button_display"},
+    {12, check_menu::preferences, "&Direction Buttons", "direction_button_enable"},
+    {11, check_menu::preferences, "&Hint Buttons", "hint_button_enable"},
+    {26, check_menu::preferences, "&Tooltips", "button_tooltips"},
+    {27, check_menu::preferences, "Select &Last Command", "cmd_pushthrough"},
+    {29, check_menu::preferences, "&Enable Local Echo", "local_echo"},
+    {28, check_menu::preferences, "Command Separator", "cmd_separator"},
+    {30, check_menu::preferences, "Move Using &Number Pad", "keypad_walking"},
+    {31, check_menu::preferences, "Main Scrollbar", "mw_scrollbar_enable"},
+    {32, check_menu::preferences, "Locking Scrollback", "locking_scrollback_enable"},
+    {33, check_menu::preferences, "Enable URL Linking", "url_hotlinking"},
+    {34, check_menu::themes, "Compact Font", "compact_mode"},
+    {menu_id::automap, check_menu::maps, "&Automap", "automap_display"},
+    {menu_id::docked_map, check_menu::maps, "Docked Map", "automap_docked"},
 };
+
+void append_check_entries(wxMenu& menu, check_menu which) {
+  for (const auto& e : check_entries) {
+    if (e.menu == which) menu.AppendCheckItem(e.id, e.label);
+  }
+}
 
 constexpr const char* radio_elements[] = {
     "current_layout",   "group_status_display", "current_theme",
@@ -78,35 +91,10 @@ wxMenu* preferences_menu() {
   group->AppendRadioItem(menu_id::group_off, "Off");
   group->AppendRadioItem(menu_id::group_vertical, "Vertical");
   group->AppendRadioItem(menu_id::group_horizontal, "Horizontal");
-  group->AppendCheckItem(menu_id::group_bar_invert, "Bar Invert");
+  append_check_entries(*group, check_menu::group_display);
   m->AppendSubMenu(group, "Group Display");
-  const struct {
-    int id;
-    const char* label;
-  } checks[] = {
-      {14, "&Status Bar"},
-      {15, "S&ky Bar"},
-      {16, "HP Bar"},
-      {18, "Enemy HP Bar"},
-      {17, "E&xp Bar"},
-      {25, "Show &Color Flash Events"},
-      {23, "Tabbed &Channel Window"},
-      {24, "D&uplicate Channel Sends in Main Window"},
-      {10, "&Popup Buttons"},
-      {13, "&Function Key Buttons"},
-      {12, "&Direction Buttons"},
-      {11, "&Hint Buttons"},
-      {26, "&Tooltips"},
-      {27, "Select &Last Command"},
-      {29, "&Enable Local Echo"},
-      {28, "Command Separator"},
-      {30, "Move Using &Number Pad"},
-      {31, "Main Scrollbar"},
-      {32, "Locking Scrollback"},
-      {33, "Enable URL Linking"},
-      {35, "Enable Sounds"},
-  };
-  for (const auto& c : checks) m->AppendCheckItem(c.id, c.label);
+  append_check_entries(*m, check_menu::preferences);
+  m->AppendCheckItem(menu_id::system_audio, "Enable Sounds");
   m->Append(menu_id::default_preferences, "Use Default Preferences");
   return m;
 }
@@ -133,7 +121,7 @@ wxMenu* themes_menu() {
   m->AppendSubMenu(fonts, "Font Colors");
   m->Append(menu_id::bigger_font, "Bigger Font");
   m->Append(menu_id::smaller_font, "Smaller Font");
-  m->AppendCheckItem(34, "Compact Font");
+  append_check_entries(*m, check_menu::themes);
   m->AppendSeparator();
   m->Append(menu_id::change_font, "Change &Font");
   m->Append(menu_id::change_button_font, "Change &Button/UI Font");
@@ -143,8 +131,7 @@ wxMenu* themes_menu() {
 wxMenu* maps_menu() {
   auto* m = new wxMenu;
   m->Append(84, "&Online Maps");
-  m->AppendCheckItem(menu_id::automap, "&Automap");
-  m->AppendCheckItem(menu_id::docked_map, "Docked Map");
+  append_check_entries(*m, check_menu::maps);
   m->Append(menu_id::big_map, "Big Map");
   m->Append(menu_id::medium_map, "Medium Map");
   m->Append(menu_id::small_map, "Small Map");
