@@ -50,17 +50,17 @@ std::string busy_map_text(char slide, int variant) {
   return out;
 }
 
-void set_table() {
+void set_table(automap_state& map) {
   const terrain_table_entry t[] = {{0x8c8c84, 0, 0xa0a098, 0x707068}, {0x4f8f2f, 0, 0x5fa03a, 0x3f7f25},
                                    {0x1f5f1f, 0, 0x2f6f2f, 0x104010}, {0x2f5fbf, 0, 0x4070d0, 0x204fa0},
                                    {0x8f7f4f, 0, 0xa08f5f, 0x7f6f3f}, {0xa0784f, 0, 0, 0}};
-  set_terrain_table(t, 6);
+  map.terrain().replace(t, 6);
 }
 
 void BM_redraw_map(benchmark::State& state) {
   debug_level = 0;
-  set_table();
   automap_state map(static_cast<int>(state.range(0)));
+  set_table(map);
   map.logged_in = [] { return true; };
   std::string text = busy_map_text('@', 0);
   map.display_socket_data(text.data(), static_cast<int>(text.size()));
@@ -74,8 +74,8 @@ BENCHMARK(BM_redraw_map)->Arg(9)->Arg(21)->Unit(benchmark::kMicrosecond);
 
 void BM_animation_frame(benchmark::State& state) {
   debug_level = 0;
-  set_table();
   automap_state map(9);
+  set_table(map);
   map.logged_in = [] { return true; };
   map.random_1_to_3 = [] { return 1; };
   map.set_exits(1 | 4 | 16 | 256);
@@ -106,11 +106,11 @@ double thread_cpu_us() {
 // the 20 ms main timer (4 ms is the budget); the counters show it (processor time) and how many ticks the queue took.
 void BM_queue_of_ten_drains(benchmark::State& state) {
   debug_level = 0;
-  set_table();
   auto font = make_block_font(7, 12);
   double slowest_us = 0, ticks_total = 0, max_speed_up = 0;
   for (auto _ : state) {
     automap_state map(9);
+    set_table(map);
     map.logged_in = [] { return true; };
     map.random_1_to_3 = [] { return 2; };
     krel_bitmap view(map.view_size(), map.view_size());

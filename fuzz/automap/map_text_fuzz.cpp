@@ -13,12 +13,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   debug_level = 0;
   if (size == 0) return 0;
-  static bool table_set = [] {
-    const terrain_table_entry entries[] = {{0x808080, 0, 0, 0}, {0x20a020, 0, 0x30b030, 0x108010}};
-    set_terrain_table(entries, 2);
-    return true;
-  }();
-  (void)table_set;
   const int zoom = 5 + 2 * (data[0] % 4);
   const char* text = reinterpret_cast<const char*>(data + 1);
   const int length = static_cast<int>(size - 1);
@@ -33,6 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (first.at(x, y).code & ~0x3f003f) std::abort();
 
   automap_state map(zoom);
+  const terrain_table_entry entries[] = {{0x808080, 0, 0, 0}, {0x20a020, 0, 0x30b030, 0x108010}};
+  map.terrain().replace(entries, 2);
   map.logged_in = [] { return true; };
   map.random_1_to_3 = [] { return 2; };
   map.queue_socket_data(text, length);

@@ -44,8 +44,8 @@ TEST_F(controller_fixture, DispatchCallsReachTheMapAndTheHeader) {
 TEST_F(controller_fixture, TerrainTableIsReplacedAndTheMapRepainted) {
   const terrain_entry entries[] = {{0x112233, 0, 0x112233, 0x112233}, {0x445566, 9, 0x010203, 0x040506}};
   controller.set_terrain_table(entries, 2);
-  EXPECT_EQ(terrain_table_size(), 2);
-  EXPECT_EQ(terrain_colours(1).second, krel_rgb(1, 2, 3));
+  EXPECT_EQ(map.terrain().size(), 2);
+  EXPECT_EQ(map.terrain().colours(1).second, krel_rgb(1, 2, 3));
   automap_grid g;
   g.at(11, 11).seed = 3;
   g.at(11, 11).terrain = 0;
@@ -57,7 +57,7 @@ TEST_F(controller_fixture, TerrainTableIsReplacedAndTheMapRepainted) {
   controller.set_terrain_table(recoloured, 1);
   EXPECT_EQ(map.map_bitmap().rgb_at(centre + 3, centre + 2), krel_rgb(255, 0, 0));
   controller.set_terrain_table(nullptr, 0);
-  EXPECT_EQ(terrain_table_size(), 0);
+  EXPECT_EQ(map.terrain().size(), 0);
 }
 
 TEST_F(controller_fixture, BorderFlashBlinksTwentyTimesThenReturnsToNormal) {
@@ -89,7 +89,7 @@ TEST_F(controller_fixture, EventsReachTheMapUntilItsSubscriptionsEnd) {
   EXPECT_EQ(map.exits(), automap::exit_up);
   const terrain_entry entries[] = {{0x112233, 0, 0x112233, 0x112233}};
   hub.publish(terrain_table_event{entries, 1});
-  EXPECT_EQ(terrain_table_size(), 1);
+  EXPECT_EQ(map.terrain().size(), 1);
   hub.publish(map_cleared_event{});
   EXPECT_FALSE(map.has_map());
   EXPECT_STREQ(header.area_name(), "");
@@ -99,5 +99,4 @@ TEST_F(controller_fixture, EventsReachTheMapUntilItsSubscriptionsEnd) {
   hub.publish(combat_event{1});
   EXPECT_STREQ(header.area_name(), "");
   EXPECT_FALSE(header.combat());
-  set_terrain_table(nullptr, 0);
 }

@@ -251,7 +251,6 @@ TEST_F(map_fixture, WallBumpJoltsAThirdOfARoomAndPlaysTheSound) {
 }
 
 TEST_F(map_fixture, NotLoggedInParsesButDrawsNothing) {
-  set_terrain_table(nullptr, 0);
   logged_in = false;
   std::string text = map_text_from_grid(sample_grid(), '@');
   map.queue_socket_data(text.data(), static_cast<int>(text.size()));
@@ -335,14 +334,15 @@ TEST_F(map_fixture, PointerHoverAndClick) {
 
 TEST(TerrainTable, ColoursAndMissingEntries) {
   const terrain_table_entry entries[] = {{0x808080, 7, 0, 0}, {0x102030, 0, 0x0000ff, 0xff0000}, {0xf0f0f0, 0, 0, 0}};
-  set_terrain_table(entries, 3);
-  EXPECT_EQ(terrain_table_size(), 3);
-  EXPECT_EQ(terrain_colours(0), (terrain_colours_t{{128, 128, 128}, {108, 108, 108}, {153, 153, 153}}));
-  EXPECT_EQ(terrain_colours(1), (terrain_colours_t{{16, 32, 48}, {0, 0, 255}, {255, 0, 0}}));
-  EXPECT_EQ(terrain_colours(2).third, krel_rgb(255, 255, 255));  // 240 x 120 % is capped
-  EXPECT_EQ(terrain_colours(3), terrain_colours_t{});
-  EXPECT_EQ(terrain_colours(-1), terrain_colours_t{});
-  set_terrain_table(entries, 0);
-  EXPECT_EQ(terrain_table_size(), 0);
-  EXPECT_EQ(terrain_colours(0), terrain_colours_t{});
+  terrain_table table;
+  table.replace(entries, 3);
+  EXPECT_EQ(table.size(), 3);
+  EXPECT_EQ(table.colours(0), (terrain_colours_t{{128, 128, 128}, {108, 108, 108}, {153, 153, 153}}));
+  EXPECT_EQ(table.colours(1), (terrain_colours_t{{16, 32, 48}, {0, 0, 255}, {255, 0, 0}}));
+  EXPECT_EQ(table.colours(2).third, krel_rgb(255, 255, 255));  // 240 x 120 % is capped
+  EXPECT_EQ(table.colours(3), terrain_colours_t{});
+  EXPECT_EQ(table.colours(-1), terrain_colours_t{});
+  table.replace(entries, 0);
+  EXPECT_EQ(table.size(), 0);
+  EXPECT_EQ(table.colours(0), terrain_colours_t{});
 }

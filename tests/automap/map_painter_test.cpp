@@ -16,10 +16,10 @@ const krel_rgb white(255, 255, 255);
 const krel_rgb black(0, 0, 0);
 
 // Terrain whose texture colours equal the base, so a room square is one flat colour.
-void flat_terrain() {
+void flat_terrain(terrain_table& terrain) {
   const terrain_table_entry entries[] = {
       {0x406080, 0, 0x406080, 0x406080}, {0x208020, 0, 0x208020, 0x208020}, {0x802020, 0, 0x802020, 0x802020}};
-  set_terrain_table(entries, 3);
+  terrain.replace(entries, 3);
 }
 
 int count_colour(const krel_bitmap& b, krel_rgb colour) {
@@ -33,7 +33,7 @@ struct painter_fixture : ::testing::Test {
   automap_state map{9};
   std::unique_ptr<krel_prerendered_font> font = make_block_font(6, 10);
   painter_fixture() {
-    flat_terrain();
+    flat_terrain(map.terrain());
     map.logged_in = [] { return true; };
     map.random_1_to_3 = [] { return 1; };
   }
@@ -48,7 +48,7 @@ struct painter_fixture : ::testing::Test {
 
 TEST_F(painter_fixture, TheSameMapAlwaysGivesTheSamePicture) {
   const terrain_table_entry textured[] = {{0x406080, 0, 0, 0}, {0x208020, 0, 0x30a030, 0x104010}, {0x802020, 0, 0, 0}};
-  set_terrain_table(textured, 3);
+  map.terrain().replace(textured, 3);
   show(sample_grid());
   krel_bitmap first = map.map_bitmap();
   map.set_zoom(11);
@@ -146,7 +146,7 @@ TEST_F(painter_fixture, PlayerMarkerContrastsWithTheGround) {
   // The player's terrain (11 + 11) % 3 = 1 is 208020: red and blue below 176 give 255, green too.
   EXPECT_EQ(view.rgb_at(mid, mid - r), krel_rgb(255, 255, 255));
   const terrain_table_entry bright[] = {{0x406080, 0, 0, 0}, {0xf0f040, 0, 0xf0f040, 0xf0f040}};
-  set_terrain_table(bright, 2);
+  map.terrain().replace(bright, 2);
   map.redraw_map();
   paint_automap_view(map, view, font->glyphs());
   EXPECT_EQ(view.rgb_at(mid, mid - r), krel_rgb(0, 0, 255));

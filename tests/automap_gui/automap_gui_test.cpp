@@ -110,12 +110,12 @@ class automap_windows : public ::testing::Test {
     ASSERT_TRUE(wxEntryStart(argc, argv));
     wxTheApp->CallOnInit();
     wxEventLoopBase::SetActive(new wxEventLoop());
-    const terrain_table_entry table[] = {{0x2f8f2f, 0, 0, 0}, {0x8c8c84, 0, 0, 0}};
-    set_terrain_table(table, 2);
     frame = new wxFrame(nullptr, wxID_ANY, "map host", wxPoint(20, 20), wxSize(400, 400));
     // A panel between frame and map: a frame would stretch its only child over its whole area.
     host = new wxPanel(frame);
     display = new krel_automap_display(host, 9);
+    const terrain_table_entry table[] = {{0x2f8f2f, 0, 0, 0}, {0x8c8c84, 0, 0, 0}};
+    display->map().terrain().replace(table, 2);
     display->map().logged_in = [] { return true; };
     display->map().wall_bump_sound = [] { ++bump_sounds; };
     display->renderer().send_command = [](const char* word) { sent.push_back(word); };

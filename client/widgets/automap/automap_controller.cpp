@@ -36,7 +36,7 @@ void automap_controller::set_terrain_table(const terrain_entry* entries, int cou
     const terrain_entry& e = entries[i];
     table.push_back({e.base_colour, e.spare_colour, e.second_colour, e.third_colour});
   }
-  ::set_terrain_table(table.data(), static_cast<int>(table.size()));
+  map_.terrain().replace(table.data(), static_cast<int>(table.size()));
   // Terrain already on screen takes its new colours.
   if (map_.has_map()) map_.redraw_map();
 }

@@ -30,7 +30,7 @@ void automap_state::redraw_map() {
   bitmap_.Clear(krel_rgb(0, 0, 0));
   dirty_ = true;
   if (!is_logged_in()) return;
-  draw_map_layers(grid_, zoom_, bitmap_);
+  draw_map_layers(grid_, terrain_, zoom_, bitmap_);
   animation_running_ = true;
 }
 

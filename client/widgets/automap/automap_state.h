@@ -12,6 +12,7 @@
 #include "client/drawing/krel_bitmap.h"
 #include "client/widgets/automap/automap_grid.h"
 #include "client/widgets/automap/map_text.h"
+#include "client/widgets/automap/terrain_table.h"
 
 namespace automap {
 
@@ -87,6 +88,9 @@ class automap_state {
   int hovered_direction() const { return hovered_; }
 
   const automap_grid& grid() const { return grid_; }
+  // The colours of the terrain indexes the map's rooms carry (the server's terrain metadata).
+  terrain_table& terrain() { return terrain_; }
+  const terrain_table& terrain() const { return terrain_; }
   const krel_bitmap& map_bitmap() const { return bitmap_; }
   bool has_map() const { return has_map_; }
   bool animation_running() const { return animation_running_; }
@@ -108,6 +112,7 @@ class automap_state {
 
   int zoom_;
   automap_grid grid_;
+  terrain_table terrain_;
   krel_bitmap bitmap_;
   bool has_map_ = false;
   bool animation_running_ = false;

@@ -17,9 +17,9 @@ const krel_rgb road_dark(92, 51, 23);
 const krel_rgb road_light(131, 90, 34);
 
 // Main colour of the room at cell (x, y); black where there is no room.
-krel_rgb room_colour(const automap_grid& grid, int x, int y) {
+krel_rgb room_colour(const automap_grid& grid, const terrain_table& terrain, int x, int y) {
   if (!grid.room_exists(x, y)) return black;
-  return terrain_colours(grid.at(x, y).terrain).main;
+  return terrain.colours(grid.at(x, y).terrain).main;
 }
 
 krel_rgb blend(krel_rgb a, krel_rgb b, int num, int den) {
@@ -34,7 +34,7 @@ int edge_code_at(const automap_grid& grid, int x, int y) {
 
 }  // namespace
 
-void draw_terrain_layer(const automap_grid& grid, int zoom, krel_bitmap& bitmap) {
+void draw_terrain_layer(const automap_grid& grid, const terrain_table& terrain, int zoom, krel_bitmap& bitmap) {
   const int inner = 2 * zoom - 3;
   const int half_inner = zoom - 2;
   // (a) Room squares.
@@ -42,7 +42,7 @@ void draw_terrain_layer(const automap_grid& grid, int zoom, krel_bitmap& bitmap)
     for (int x = 1; x < grid_size; x += 2) {
       if (!grid.room_exists(x, y)) continue;
       int cx = cell_centre(x, zoom), cy = cell_centre(y, zoom);
-      bitmap.DrawFilledRectangle(cx - zoom, cy - zoom, cx + zoom - 1, cy + zoom - 1, room_colour(grid, x, y));
+      bitmap.DrawFilledRectangle(cx - zoom, cy - zoom, cx + zoom - 1, cy + zoom - 1, room_colour(grid, terrain, x, y));
     }
   // (b) Blend strips across the edges between rooms.
   for (int y = 0; y < grid_size; ++y)
@@ -52,12 +52,12 @@ void draw_terrain_layer(const automap_grid& grid, int zoom, krel_bitmap& bitmap)
       int cx = cell_centre(x, zoom), cy = cell_centre(y, zoom);
       if (horizontal) {
         if (!grid.room_exists(x, y - 1) && !grid.room_exists(x, y + 1)) continue;
-        bitmap.DrawYGradientRectangle(cx - half_inner, cy - 1, cx + half_inner, cy + 1, room_colour(grid, x, y - 1),
-                                      room_colour(grid, x, y + 1));
+        bitmap.DrawYGradientRectangle(cx - half_inner, cy - 1, cx + half_inner, cy + 1, room_colour(grid, terrain, x, y - 1),
+                                      room_colour(grid, terrain, x, y + 1));
       } else {
         if (!grid.room_exists(x - 1, y) && !grid.room_exists(x + 1, y)) continue;
-        bitmap.DrawXGradientRectangle(cx - 1, cy - half_inner, cx + 1, cy + half_inner, room_colour(grid, x - 1, y),
-                                      room_colour(grid, x + 1, y));
+        bitmap.DrawXGradientRectangle(cx - 1, cy - half_inner, cx + 1, cy + half_inner, room_colour(grid, terrain, x - 1, y),
+                                      room_colour(grid, terrain, x + 1, y));
       }
     }
   // (c) Inner corners: a 3 x 3 bilinear blend of the four rooms.
@@ -66,8 +66,8 @@ void draw_terrain_layer(const automap_grid& grid, int zoom, krel_bitmap& bitmap)
       if (!grid.room_exists(x - 1, y - 1) && !grid.room_exists(x + 1, y - 1) && !grid.room_exists(x - 1, y + 1) &&
           !grid.room_exists(x + 1, y + 1))
         continue;
-      krel_rgb ul = room_colour(grid, x - 1, y - 1), ur = room_colour(grid, x + 1, y - 1);
-      krel_rgb ll = room_colour(grid, x - 1, y + 1), lr = room_colour(grid, x + 1, y + 1);
+      krel_rgb ul = room_colour(grid, terrain, x - 1, y - 1), ur = room_colour(grid, terrain, x + 1, y - 1);
+      krel_rgb ll = room_colour(grid, terrain, x - 1, y + 1), lr = room_colour(grid, terrain, x + 1, y + 1);
       int cx = cell_centre(x, zoom), cy = cell_centre(y, zoom);
       for (int j = 0; j < 3; ++j) {
         krel_rgb left = blend(ul, ll, j + 1, 4), right = blend(ur, lr, j + 1, 4);
@@ -82,7 +82,7 @@ void draw_terrain_layer(const automap_grid& grid, int zoom, krel_bitmap& bitmap)
     for (int x = 1; x < grid_size; x += 2) {
       const automap_cell& room = grid.at(x, y);
       if (!room.seed) continue;
-      terrain_colours_t colours = terrain_colours(room.terrain);
+      terrain_colours_t colours = terrain.colours(room.terrain);
       int left = cell_centre(x, zoom) - half_inner, top = cell_centre(y, zoom) - half_inner;
       random.seed(static_cast<unsigned>(room.seed));
       for (int pass = 0; pass < 2; ++pass) {
@@ -127,7 +127,7 @@ struct corner_band {
 
 }  // namespace
 
-void draw_diagonal_layer(const automap_grid& grid, int zoom, krel_bitmap& bitmap) {
+void draw_diagonal_layer(const automap_grid& grid, const terrain_table& terrain, int zoom, krel_bitmap& bitmap) {
   const int reach = zoom / 2 + 1;
   const int half_width = std::max(zoom / 4, 1);
   const int stub = zoom / 2;
@@ -144,7 +144,7 @@ void draw_diagonal_layer(const automap_grid& grid, int zoom, krel_bitmap& bitmap
       int d = automap::falling_diagonal(code);
       if (d != automap::edge_wall && (ul || lr)) {
         corner_band b{bitmap, px, py, reach, half_width, 1};
-        b.fill(room_colour(grid, x - 1, y - 1), room_colour(grid, x + 1, y + 1));
+        b.fill(room_colour(grid, terrain, x - 1, y - 1), room_colour(grid, terrain, x + 1, y + 1));
         bool edge_right = !ur || (up && right), edge_left = !ll || (left && down);
         if (edge_right) b.edge(1);
         if (edge_left) b.edge(-1);
@@ -155,7 +155,7 @@ void draw_diagonal_layer(const automap_grid& grid, int zoom, krel_bitmap& bitmap
       d = automap::rising_diagonal(code);
       if (d != automap::edge_wall && (ur || ll)) {
         corner_band b{bitmap, px, py, reach, half_width, -1};
-        b.fill(room_colour(grid, x + 1, y - 1), room_colour(grid, x - 1, y + 1));
+        b.fill(room_colour(grid, terrain, x + 1, y - 1), room_colour(grid, terrain, x - 1, y + 1));
         bool edge_right = !lr || (right && down), edge_left = !ul || (up && left);
         if (edge_right) b.edge(1);
         if (edge_left) b.edge(-1);
@@ -298,9 +298,9 @@ void draw_edge_layer(const automap_grid& grid, int zoom, krel_bitmap& bitmap) {
     }
 }
 
-void draw_map_layers(const automap_grid& grid, int zoom, krel_bitmap& bitmap) {
-  draw_terrain_layer(grid, zoom, bitmap);
-  draw_diagonal_layer(grid, zoom, bitmap);
+void draw_map_layers(const automap_grid& grid, const terrain_table& terrain, int zoom, krel_bitmap& bitmap) {
+  draw_terrain_layer(grid, terrain, zoom, bitmap);
+  draw_diagonal_layer(grid, terrain, zoom, bitmap);
   draw_road_layer(grid, zoom, bitmap);
   draw_marker_layer(grid, zoom, bitmap);
   draw_edge_layer(grid, zoom, bitmap);

@@ -6,6 +6,7 @@
 
 #include "client/drawing/krel_bitmap.h"
 #include "client/widgets/automap/automap_grid.h"
+#include "client/widgets/automap/terrain_table.h"
 
 class automap_state;
 
@@ -28,11 +29,11 @@ class map_random {
 inline int cell_centre(int index, int zoom) { return index * zoom + zoom / 2 + 1; }
 
 // Draws the layers over a bitmap already cleared to black (bitmap size zoom x 23 + 1).
-void draw_map_layers(const automap_grid& grid, int zoom, krel_bitmap& bitmap);
+void draw_map_layers(const automap_grid& grid, const terrain_table& terrain, int zoom, krel_bitmap& bitmap);
 
 // Individual layers, in drawing order (tests look at one at a time).
-void draw_terrain_layer(const automap_grid& grid, int zoom, krel_bitmap& bitmap);
-void draw_diagonal_layer(const automap_grid& grid, int zoom, krel_bitmap& bitmap);
+void draw_terrain_layer(const automap_grid& grid, const terrain_table& terrain, int zoom, krel_bitmap& bitmap);
+void draw_diagonal_layer(const automap_grid& grid, const terrain_table& terrain, int zoom, krel_bitmap& bitmap);
 void draw_road_layer(const automap_grid& grid, int zoom, krel_bitmap& bitmap);
 void draw_marker_layer(const automap_grid& grid, int zoom, krel_bitmap& bitmap);
 void draw_edge_layer(const automap_grid& grid, int zoom, krel_bitmap& bitmap);

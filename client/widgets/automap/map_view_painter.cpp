@@ -91,7 +91,7 @@ void paint_automap_view(const automap_state& state, krel_bitmap& view, const kre
   krel_rgb marker = white;
   const automap_grid& grid = state.grid();
   if (grid.room_exists(automap::centre, automap::centre)) {
-    krel_rgb ground = terrain_colours(grid.at(automap::centre, automap::centre).terrain).main;
+    krel_rgb ground = state.terrain().colours(grid.at(automap::centre, automap::centre).terrain).main;
     marker = krel_rgb(ground.red < 176 ? 255 : 0, ground.green < 176 ? 255 : 0, ground.blue < 176 ? 255 : 0);
   }
   diamond(view, c, zoom / 2, marker);

@@ -1,6 +1,6 @@
-// The terrain table (process-wide): per terrain index a base colour, an unused value and two
-// optional texture colours, as the server's terrain metadata sends them. It survives disconnects
-// and is replaced only by the next metadata message.
+// The terrain table of a map: per terrain index a base colour, an unused value and two optional
+// texture colours, as the server's terrain metadata sends them. It survives disconnects and is
+// replaced only by the next metadata message.
 #pragma once
 
 #include <cstdint>
@@ -20,10 +20,16 @@ struct terrain_colours_t {
   bool operator==(const terrain_colours_t&) const = default;
 };
 
-// Replaces the whole table; a count of 0 (or below) empties it.
-void set_terrain_table(const terrain_table_entry* entries, int count);
-int terrain_table_size();
-// The three colours of a terrain index; black for an index outside the table.
-terrain_colours_t terrain_colours(int index);
+class terrain_table {
+ public:
+  // Replaces the whole table; a count of 0 (or below) empties it.
+  void replace(const terrain_table_entry* entries, int count);
+  int size() const { return static_cast<int>(entries_.size()); }
+  // The three colours of a terrain index; black for an index outside the table.
+  terrain_colours_t colours(int index) const;
+
+ private:
+  std::vector<terrain_table_entry> entries_;
+};
 // Each component of colour scaled by percent and capped at 255.
 krel_rgb scale_colour(uint32_t rrggbb, int percent);
