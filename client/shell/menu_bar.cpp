@@ -22,8 +22,6 @@ struct check_entry {
 
 constexpr check_entry check_entries[] = {
     {menu_id::group_bar_invert, check_menu::group_display, "Bar Invert", "group_status_inverted_bars"},
-    {14, check_menu::preferences, "&Status Bar", "status_bar"},
-    {15, check_menu::preferences, "S&ky Bar", "sky_bar"},
     {16, check_menu::preferences, "HP Bar", "hpbar_enable"},
     {18, check_menu::preferences, "Enemy HP Bar", "enemy_hpbar_enable"},
     {17, check_menu::preferences, "E&xp Bar", "exp_display"},

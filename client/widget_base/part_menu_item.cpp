@@ -5,14 +5,30 @@
 
 #include <utility>
 
+namespace {
+
+// The place just after the entry labelled after_label (mnemonics included); the end of the
+// menu when there is no such entry.
+size_t place_after(wxMenu& menu, const wxString& after_label) {
+  const size_t count = menu.GetMenuItemCount();
+  if (after_label.empty()) return count;
+  for (size_t at = 0; at < count; ++at) {
+    if (menu.FindItemByPosition(at)->GetItemLabel() == after_label) return at + 1;
+  }
+  return count;
+}
+
+}  // namespace
+
 part_menu_item::part_menu_item(wxFrame& frame, const wxString& menu_title, const wxString& label,
-                               std::function<void()> on_chosen)
+                               std::function<void()> on_chosen, const wxString& after_label)
     : frame_(&frame), on_chosen_(std::move(on_chosen)), id_(wxID_NONE) {
   wxMenuBar* bar = frame.GetMenuBar();
   const int index = bar ? bar->FindMenu(menu_title) : wxNOT_FOUND;
   if (index == wxNOT_FOUND) return;
   id_ = wxWindow::NewControlId();
-  bar->GetMenu(static_cast<size_t>(index))->AppendCheckItem(id_, label);
+  wxMenu* menu = bar->GetMenu(static_cast<size_t>(index));
+  menu->InsertCheckItem(place_after(*menu, after_label), id_, label);
   frame.Bind(wxEVT_MENU, &part_menu_item::on_menu, this, id_);
 }
 

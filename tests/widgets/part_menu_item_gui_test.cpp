@@ -92,6 +92,19 @@ TEST_F(part_menu_items, items_go_to_the_end_in_order_and_reach_their_own_callbac
   EXPECT_EQ(second_chosen, 2);
 }
 
+// An item placed after a given entry lands just after it (a second one after the first keeps
+// their order); after an entry the menu does not have, it goes to the end.
+TEST_F(part_menu_items, an_item_follows_the_entry_it_names) {
+  preferences_->Append(wxID_ABOUT, "&About");
+  std::optional<part_menu_item> first, second, stray;
+  first.emplace(*frame_, "Preferences", "&First", [] {}, "&Settings...");
+  second.emplace(*frame_, "Preferences", "&Second", [] {}, "&First");
+  stray.emplace(*frame_, "Preferences", "S&tray", [] {}, "No Such Entry");
+  ASSERT_EQ(preferences_->GetMenuItemCount(), 5u);
+  const char* expected[] = {"&Settings...", "&First", "&Second", "&About", "S&tray"};
+  for (size_t at = 0; at < 5; ++at) EXPECT_EQ(preferences_->FindItemByPosition(at)->GetItemLabel(), expected[at]) << at;
+}
+
 TEST_F(part_menu_items, without_the_menu_nothing_is_added) {
   int chosen = 0;
   const size_t before = preferences_->GetMenuItemCount();

@@ -2,11 +2,13 @@
 
 #include <wx/frame.h>
 
+#include <optional>
 #include <string_view>
 
 #include "client/config/tconfig.h"
 #include "client/events/events.h"
 #include "client/layout/main_window_layout.h"
+#include "client/widget_base/part_menu_item.h"
 #include "client/widgets/status_bar/status_bar_keys.h"
 #include "client/widgets/status_bar/status_bar_window.h"
 
@@ -17,6 +19,11 @@ class status_bar_part : public main_window_part {
   void create(main_window_services& services) override {
     services_ = &services;
     for (auto& key : status_bar_config_keys()) services.config().register_key(std::move(key));
+    // The first two switches of Preferences, after the Group Display submenu.
+    bar_item_.emplace(services.frame(), "Preferences", "&Status Bar", [this] { toggle(status_bar_shown_element); },
+                      "Group Display");
+    sky_item_.emplace(services.frame(), "Preferences", "S&ky Bar", [this] { toggle(sky_bar_shown_element); },
+                      "&Status Bar");
     window_ = new krel_status_bar(&services.frame(), services.config());
     window_->focus_back = [this](wxWindow* w) { services_->transfer_focus_main(w); };
     window_->scrollback = [this] { return services_->main_output_window(); };
@@ -47,14 +54,28 @@ class status_bar_part : public main_window_part {
     if (element == status_bar_shown_element || element == sky_bar_shown_element) apply_all_settings(config);
   }
   void apply_all_settings(const character_config& config) override {
+    if (bar_item_) bar_item_->check(config.get_extra(status_bar_shown_element) != 0);
+    if (sky_item_) sky_item_->check(config.get_extra(sky_bar_shown_element) != 0);
     window_->show_sky_bar(config.get_extra(sky_bar_shown_element));
     if (services_->current_play_state() == play_state::playing) window_->show(config.get_extra(status_bar_shown_element));
   }
 
   void after_main_loop() override { window_->tick(); }
 
+  void release() override {
+    bar_item_.reset();
+    sky_item_.reset();
+  }
+
  private:
+  void toggle(const char* element) {
+    TConfig& config = services_->config();
+    config.set(element, config.get(element) ? 0 : 1);
+  }
+
   main_window_services* services_ = nullptr;
+  std::optional<part_menu_item> bar_item_;
+  std::optional<part_menu_item> sky_item_;
   krel_status_bar* window_ = nullptr;  // owned by the frame
 };
 
