@@ -26,8 +26,6 @@ constexpr check_entry check_entries[] = {
     {18, check_menu::preferences, "Enemy HP Bar", "enemy_hpbar_enable"},
     {17, check_menu::preferences, "E&xp Bar", "exp_display"},
     {25, check_menu::preferences, "Show &Color Flash Events", "colorflash_enable"},
-    {23, check_menu::preferences, "Tabbed &Channel Window", "channel_window_enable"},
-    {24, check_menu::preferences, "D&uplicate Channel Sends in Main Window", "channel_window_dupe"},
     {10, check_menu::preferences, "&Popup Buttons", "popup_display"},
     {13, check_menu::preferences, "&Function Key Buttons", "fkey_button_display"},
     {12, check_menu::preferences, "&Direction Buttons", "direction_button_enable"},

@@ -37,7 +37,7 @@ TEST(menu_marks, check_entries_and_their_elements_go_both_ways) {
       {22, "group_status_inverted_bars"}, {11, "hint_button_enable"}, {12, "direction_button_enable"},
       {13, "fkey_button_display"},        {10, "popup_display"},      {16, "hpbar_enable"},
       {17, "exp_display"},
-      {18, "enemy_hpbar_enable"},         {23, "channel_window_enable"}, {24, "channel_window_dupe"},
+      {18, "enemy_hpbar_enable"},
       {25, "colorflash_enable"},          {26, "button_tooltips"},    {27, "cmd_pushthrough"},
       {28, "cmd_separator"},              {29, "local_echo"},         {30, "keypad_walking"},
       {31, "mw_scrollbar_enable"},        {32, "locking_scrollback_enable"}, {33, "url_hotlinking"},

@@ -2,9 +2,13 @@
 
 #include <wx/frame.h>
 
+#include <optional>
+#include <string_view>
+
 #include "client/config/tconfig.h"
 #include "client/events/events.h"
 #include "client/layout/main_window_layout.h"
+#include "client/widget_base/part_menu_item.h"
 #include "client/widgets/channel_window/channel_window.h"
 #include "client/widgets/channel_window/channel_window_keys.h"
 
@@ -15,6 +19,11 @@ class channel_window_part : public main_window_part {
   void create(main_window_services& window) override {
     window_ = &window;
     for (auto& key : channel_window_config_keys()) window.config().register_key(std::move(key));
+    // Preferences: the window's two switches follow the colour flash entry, as they always did.
+    shown_item_.emplace(window.frame(), "Preferences", "Tabbed &Channel Window",
+                        [this] { toggle(channel_window_shown_element); }, "Show &Color Flash Events");
+    copy_item_.emplace(window.frame(), "Preferences", "D&uplicate Channel Sends in Main Window",
+                       [this] { toggle(channel_copy_to_main_element); }, "Tabbed &Channel Window");
     channels_ = std::make_unique<krel_channel_window>(&window.frame(), window);
     channels_->set_shown(false);
     window.offer_channel_tab(channels_.get());
@@ -36,14 +45,30 @@ class channel_window_part : public main_window_part {
     if (r.shown) channels_->set_rect(r.x, r.y, r.width, r.height);
     channels_->set_shown(r.shown);
   }
+  void registered_key_changed(std::string_view element, const character_config& config) override {
+    if (element == channel_window_shown_element || element == channel_copy_to_main_element) apply_all_settings(config);
+  }
+  void apply_all_settings(const character_config& config) override {
+    if (shown_item_) shown_item_->check(config.get_extra(channel_window_shown_element) != 0);
+    if (copy_item_) copy_item_->check(config.get_extra(channel_copy_to_main_element) != 0);
+  }
   void release() override {
+    shown_item_.reset();
+    copy_item_.reset();
     if (window_) window_->offer_channel_tab(nullptr);
   }
 
  private:
+  void toggle(const char* element) {
+    TConfig& config = window_->config();
+    config.set(element, config.get(element) ? 0 : 1);
+  }
+
   main_window_services* window_ = nullptr;
   // Buttons and displays are children of the frame, which destroys them.
   std::unique_ptr<krel_channel_window> channels_;
+  std::optional<part_menu_item> shown_item_;
+  std::optional<part_menu_item> copy_item_;
 };
 
 }  // namespace
