@@ -26,9 +26,16 @@ krel_mw::krel_mw(client_context& context, const wxString& title, const wxPoint& 
       dispatch_(*this, {[this](::play_state state) {
                           for (auto& part : parts_.list) part->play_state_changed(state);
                         },
-                        [this] { update_map_entries(); }}),
+                        [this] { settings_.update_map_entries(); }}),
       router_(dispatch_, context.config),
       parts_(make_main_window_parts()),
+      settings_(parts_, context.config,
+                {[this] {
+                   redraw_background();
+                   Refresh();
+                 },
+                 [this] { arrange_for_layout(); }, [this] { layout_pending_ = true; },
+                 [this] { dispatch_.request_status_report(); }}),
       text_listener_(*this, *parts_.command_line),
       main_timer_(this, main_timer_id),
       save_timer_(this, save_timer_id) {
@@ -41,6 +48,7 @@ krel_mw::krel_mw(client_context& context, const wxString& title, const wxPoint& 
   // The menu bar takes its height from the client area, so it comes before any placement.
   menu_bar_ = build_menu_bar();
   SetMenuBar(menu_bar_);
+  settings_.set_menu_bar(menu_bar_);
   Bind(wxEVT_MENU, &krel_mw::OnMenu, this, menu_id::connect, menu_id::last_entry);
   Bind(wxEVT_PAINT, &krel_mw::OnPaint, this);
   Bind(wxEVT_ERASE_BACKGROUND, &krel_mw::OnEraseBackground, this);
@@ -49,7 +57,7 @@ krel_mw::krel_mw(client_context& context, const wxString& title, const wxPoint& 
                     wxEVT_LEAVE_WINDOW}) {
     Bind(type, &krel_mw::OnMouse, this);
   }
-  config().set_observer(this);
+  config().set_observer(&settings_);
 
   for (auto& part : parts_.list) part->create(*this);
   if (krel_popup_manager* popups = popup_manager()) popups->menu_changed = [this] { rebuild_popups_menu(); };
@@ -68,7 +76,7 @@ krel_mw::krel_mw(client_context& context, const wxString& title, const wxPoint& 
                                                  *command_shell_);
   commands_->set_echo_listener([this](const char* text) { router_.events().publish(command_echo_event{text}); });
   for (auto& part : parts_.list) part->apply_all_settings(config().current());
-  sync_menu_marks();
+  settings_.sync_menu_marks();
   arrange_for_layout();
   wxSize client = GetClientSize();
   client_width_ = client.GetWidth();

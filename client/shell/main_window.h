@@ -19,6 +19,7 @@
 #include "client/shell/exit_dialogs.h"
 #include "client/shell/main_window_dispatch.h"
 #include "client/shell/main_window_parts.h"
+#include "client/shell/main_window_settings.h"
 #include "client/shell/main_window_text_listener.h"
 #include "client/widgets/main_window_part.h"
 
@@ -33,9 +34,7 @@ class wxEraseEvent;
 class wxMouseEvent;
 struct layout_settings;
 
-class krel_mw : public wxFrame,
-                public main_window_services,
-                public character_config_observer {
+class krel_mw : public wxFrame, public main_window_services {
  public:
   enum { main_timer_id = 113, save_timer_id = 114 };
   static constexpr int main_timer_ms = 20;
@@ -47,8 +46,6 @@ class krel_mw : public wxFrame,
   ~krel_mw() override;
 
   void verify_program_exit();
-  // Marks every menu entry from the current character configuration and the sound switch.
-  void sync_menu_marks();
   // follow_view, reset_colors, two newlines, the text, a newline, refresh_display.
   void show_message_block(const char* text);
   void redraw_background();
@@ -75,23 +72,8 @@ class krel_mw : public wxFrame,
   void process_expanded_line(const char* text, int echo) override;
   shortcut_table* shortcuts() override { return &shortcuts_; }
 
-  // Map menu entries enabled by automap_display.
-  void update_map_entries();
-
   // The exit: the window closes once the countdown has run (exit dialogs, "//quit", the menu).
   void system_shutdown_handler();
-
-  // character_config_observer
-  void setting_changed(character_config_key key, const character_config& config) override;
-  void registered_key_changed(std::string_view element, const character_config& config) override;
-  void apply_all_settings(const character_config& config) override;
-  void apply_themes(const character_config& config) override;
-  void apply_fonts(const character_config& config) override;
-  void layout_requested() override { layout_pending_ = true; }
-  void arrangement_requested() override { arrange_for_layout(); }
-  void status_report_requested() override { dispatch_.request_status_report(); }
-  bool set_audio_output(bool on) override;
-  void system_audio_changed(int enabled) override;
 
  private:
   void delayed_initialization();
@@ -137,6 +119,8 @@ class krel_mw : public wxFrame,
   // Before the parts: the command line keeps a pointer to it until its window goes.
   shortcut_table shortcuts_;
   main_window_parts parts_;
+  // The configuration's observer: menu marks and parts follow the stored values.
+  main_window_settings settings_;
   // After the parts (it answers for the command line), before the text windows that use it.
   main_window_text_listener text_listener_;
   channel_tab_keys* channel_tab_ = nullptr;

@@ -146,7 +146,7 @@ void krel_mw::OnMenu(wxCommandEvent& event) {
       if (parts_.connection && parts_.connection->connection()) parts_.connection->connection()->session_log_setting_changed();
       show_message_block(system.get_session_log() ? "Session log on: each connection's text is kept in the logs folder."
                                                   : "Session log off.");
-      sync_menu_marks();
+      settings_.sync_menu_marks();
       break;
     }
     case menu_id::auto_reconnect: {
@@ -156,7 +156,7 @@ void krel_mw::OnMenu(wxCommandEvent& event) {
         parts_.connection->connection()->cancel_reconnect();
       }
       show_message_block(system.get_auto_reconnect() ? "Automatic reconnect on." : "Automatic reconnect off.");
-      sync_menu_marks();
+      settings_.sync_menu_marks();
       break;
     }
     case menu_id::default_preferences: config.reset_character_config(); break;
@@ -260,7 +260,7 @@ void krel_mw::menu_save_and_quit() {
 void krel_mw::menu_toggle_map_display() {
   TConfig& config = this->config();
   config.set("automap_display", config.get("automap_display") ? 0 : 1);
-  update_map_entries();
+  settings_.update_map_entries();
   layout_pending_ = true;
 }
 
