@@ -1,5 +1,7 @@
-// krel_mw: the one main window. It owns the dispatch, its ordered list of parts and the two timers
-// that drive everything not caused directly by a user event: the 20 ms main timer and the
+// krel_mw: the one main window, the frame that owns the parts and offers them its services. It
+// owns the dispatch router and the small objects that answer for the window (the dispatch's view,
+// the command entry's, the text windows' listener, the configuration's observer) and the two
+// timers that drive everything not caused directly by a user event: the 20 ms main timer and the
 // 5-minute save timer. It has no sizer: the layout pass places every part in pixels.
 #pragma once
 
@@ -10,7 +12,6 @@
 #include <memory>
 
 #include "client/commands/command_interfaces.h"
-#include "client/config/character_config_observer.h"
 #include "client/dispatch/dispatch_router.h"
 #include "client/display/textctrl_window.h"
 #include "client/drawing/window_background.h"
