@@ -32,8 +32,8 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   line "say thsi is off"
   wait_for_line "$GUI_LOG" "output .say thsi is off.$" || failed "the first line was not sent"
 
-  # The item is the last of the Preferences menu: Up from the first item wraps to it.
-  xdotool key --delay 150 alt+p Up Return
+  # "Check Spelling in the Comm&and Line" is the one Preferences entry with the mnemonic a.
+  xdotool key --delay 150 alt+p a
   wait_for_line "$GUI_LOG" "spell_check_part - spell checking on" 10 || failed "the Preferences item did not switch spell checking on"
   xdotool type --delay 30 "say helo wrold, the spelling"
   wait_for_line "$GUI_LOG" "spell_check_part - misspelled: helo wrold$" 10 || failed "the checker did not report the misspelled words"

@@ -33,7 +33,7 @@ class spell_check_part : public main_window_part {
     services_ = &services;
     config_ = &services.config();
     config_->register_key({switch_element, 0, 0, 1});
-    menu_item_.emplace(services.frame(), "Preferences", "Check Spelling in the Command Line", [this] { on_menu(); });
+    menu_item_.emplace(services.frame(), "Preferences", "Check Spelling in the Comm&and Line", [this] { on_menu(); });
   }
 
   void attach(event_hub& events) override {
