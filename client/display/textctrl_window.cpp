@@ -226,47 +226,5 @@ void krel_main_ansi_display::set_scroll_bar_enabled(bool enabled) {
 void krel_main_ansi_display::resized(int recreated) {
   if (model_.scroll_bar_shown() != scroll_bar_enabled_) show_scroll_bar(scroll_bar_enabled_);
   tavik_ansi_window::resized(recreated);
-  place_docked_windows();
-}
-
-void krel_main_ansi_display::set_docked_automap(const krel_docked_window& automap, bool has_automap) {
-  automap_ = automap;
-  has_automap_ = has_automap;
-  place_docked_windows();
-}
-
-void krel_main_ansi_display::set_docked_group(const krel_docked_window& group) {
-  group_ = group;
-  place_docked_windows();
-}
-
-void krel_main_ansi_display::place_docked_windows() {
-  krel_dock_inputs in;
-  // Docked windows sit against the text area's right edge, left of a shown scroll bar.
-  in.client_width = GetClientSize().GetWidth() - (model_.scroll_bar_shown() ? model_.scroll_bar_width() : 0);
-  in.has_automap = has_automap_ && automap_.width && automap_.height;
-  in.automap_docked_here = automap_.window != nullptr;
-  if (in.has_automap) {
-    in.automap_width = automap_.width();
-    in.automap_height = automap_.height();
-    in.automap_border = automap_.border ? automap_.border() : 0;
-  }
-  in.automap_visible = automap_.visible && automap_.visible();
-  in.group_docked_here = group_.window != nullptr;
-  in.group_visible = group_.visible && group_.visible();
-  in.group_required_height = group_.required_height ? group_.required_height() : 0;
-  krel_dock_layout out = compute_dock_layout(in);
-  auto apply = [](wxWindow* w, const krel_dock_rect& r) {
-    if (!w) return;
-    if (r.shown) w->SetSize(r.x, r.y, r.width, r.height);
-    w->Show(r.shown);
-  };
-  if (in.automap_docked_here && in.has_automap) apply(automap_.window, out.automap);
-  if (in.group_docked_here) apply(group_.window, out.group);
-  // The text keeps clear of whatever is docked and shown.
-  int docked_left = 0;
-  if (in.automap_docked_here && in.has_automap && out.automap.shown) docked_left = out.automap.x;
-  if (in.group_docked_here && out.group.shown)
-    docked_left = docked_left ? std::min(docked_left, out.group.x) : out.group.x;
-  model_.set_docked_left(docked_left);
+  if (size_changed) size_changed();
 }

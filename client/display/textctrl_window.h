@@ -10,7 +10,6 @@
 #include <functional>
 
 #include "client/display/ansi_interpreter.h"
-#include "client/display/dock_layout.h"
 #include "client/display/output_display.h"
 #include "client/display/selection_controller.h"
 #include "client/display/textctrl_model.h"
@@ -148,14 +147,6 @@ class tavik_ansi_window : public krel_ansi_display {
   int border_ticks_ = 0;
 };
 
-// A window the main window docks into the main output window, with what the placement needs.
-struct krel_docked_window {
-  wxWindow* window = nullptr;
-  std::function<int()> width, height, border;  // automap display: its current size and border
-  std::function<bool()> visible;               // shown at all (see krel_dock_inputs)
-  std::function<int()> required_height;        // group display
-};
-
 class krel_main_ansi_display : public tavik_ansi_window {
  public:
   krel_main_ansi_display(wxWindow* parent, wxWindowID id = wxID_ANY);
@@ -164,18 +155,12 @@ class krel_main_ansi_display : public tavik_ansi_window {
   void set_scroll_bar_enabled(bool enabled);
   // Game text is traced at level 3, so the debug log shows what the player saw.
   void write_ansi_text(const char* bytes, int length) override;
-  // The automap display (has_automap: the main window has one; docked: it sits in here) and the
-  // group display docked in here; a null window means none.
-  void set_docked_automap(const krel_docked_window& automap, bool has_automap);
-  void set_docked_group(const krel_docked_window& group);
-  void place_docked_windows();
+  // Called after every change of size: whoever docks windows in here re-places them.
+  std::function<void()> size_changed;
   // Control F: whoever shows the find bar sets find_requested; without it the key does nothing.
   std::function<void()> find_requested;
   void request_find();
 
  private:
   bool scroll_bar_enabled_ = true;
-  krel_docked_window automap_;
-  bool has_automap_ = false;
-  krel_docked_window group_;
 };

@@ -41,6 +41,9 @@ void visit_fields(int& width, int& height, int& layout, layout_settings& s, layo
   visit("map_height", p.map_height);
   visit("group_height", p.group_height);
   visit("has_find_bar", p.find_bar);
+  visit("map_border", p.map_border);
+  visit("group_has_members", p.group_has_members);
+  visit("main_output_scroll_bar", p.main_output_scroll_bar);
 }
 
 }  // namespace

@@ -9,6 +9,35 @@ layout_rect place(int x, int y, int width, int height) {
   return layout_rect{true, x, y, std::max(1, width), std::max(1, height)};
 }
 
+// The map and, below it, the group display against the scrollback's right edge. Without a map the
+// group display takes a fifth of the text width; sizes are kept as the parts chose them.
+void dock_into_output(const layout_settings& s, const layout_parts& p, layout_result& r) {
+  if (s.layout != window_layout::embedded) return;
+  const int client_width = r.main_output.width - p.main_output_scroll_bar;
+  int w = client_width / 5, m = 10, a = 0;
+  if (p.map_display) {
+    w = p.map_width;
+    a = p.map_height;
+    m = 2 * p.map_border;
+  }
+  int group_top = m;
+  if (p.map_display && s.automap_docked) {
+    const bool visible = s.automap_display && s.playing;
+    r.map_in_output = layout_rect{visible, client_width - w - m, m, w, a};
+    if (visible) {
+      group_top = m + a + layout_sizes::map_group_gap;
+      r.output_text_clear_left = r.map_in_output.x;
+    }
+  }
+  if (p.group_display) {
+    const bool visible = s.group_status_display != 0 && p.group_has_members;
+    r.group_in_output = layout_rect{visible, client_width - w - m, group_top, w, p.group_height};
+    if (visible)
+      r.output_text_clear_left = r.output_text_clear_left ? std::min(r.output_text_clear_left, r.group_in_output.x)
+                                                          : r.group_in_output.x;
+  }
+}
+
 }  // namespace
 
 layout_result lay_out_widgets(int width, int height, const layout_settings& s, const layout_parts& p) {
@@ -128,5 +157,6 @@ layout_result lay_out_widgets(int width, int height, const layout_settings& s, c
   }
 
   r.main_output = place(left, top, main_width, y - top);
+  dock_into_output(s, p, r);
   return r;
 }

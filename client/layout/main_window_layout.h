@@ -53,6 +53,11 @@ struct layout_parts {
   int map_height = 0;
   int group_height = 0;
   bool find_bar = false;  // the scrollback's find bar, while it is open
+  // Docking into the scrollback (layout 0): the map keeps twice its border from the scrollback's
+  // edges, the group display shows only with members, and both stay left of a shown scroll bar.
+  int map_border = 0;
+  bool group_has_members = false;
+  int main_output_scroll_bar = 0;  // width of the scroll bar the scrollback shows, 0 without
   // The requests of parts that bring their own place, in the order the parts made them; a part
   // keeps the index of its request to find its rectangle in layout_result::requested.
   std::vector<layout_request> requests;
@@ -79,6 +84,11 @@ struct layout_result {
   layout_rect channel_window;
   layout_rect main_output;
   int left_edge = 0;
+  // Layout 0: the map (when docked) and the group display sit in the scrollback's top-right
+  // corner, in its client coordinates; the text keeps clear left of output_text_clear_left (0: the
+  // whole width is text).
+  layout_rect map_in_output, group_in_output;
+  int output_text_clear_left = 0;
   // One rectangle per entry of layout_parts::requests, in the same order.
   std::vector<layout_rect> requested;
 };

@@ -37,8 +37,19 @@ bool is_display_setting(character_config_key key) {
 
 void main_output_part::create(main_window_services& window) {
   config_ = &window.config();
+  window_ = &window;
   apply_display_settings();
   display_ = new krel_main_ansi_display(&window.frame(), wxID_ANY);
+  // The windows docked in here are placed by the layout pass from the width it gave: a size the
+  // pass did not give asks for another pass.
+  display_->size_changed = [this] {
+    const int width = display_->GetClientSize().GetWidth();
+    const int scroll_bar = display_->model().scroll_bar_shown() ? display_->model().scroll_bar_width() : 0;
+    if (width == placed_width_ && scroll_bar == placed_scroll_bar_) return;
+    placed_width_ = width;
+    placed_scroll_bar_ = scroll_bar;
+    window_->request_layout();
+  };
   display_->set_listener(window.text_window_listener());
   display_->set_scroll_bar_enabled(config_->get_mw_scrollbar_enable() != 0);
   display_->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& e) {
@@ -59,10 +70,22 @@ void main_output_part::attach(event_hub& events) {
   }));
 }
 
+void main_output_part::release() {
+  if (display_) display_->size_changed = nullptr;
+}
+
+void main_output_part::describe_for_layout(layout_parts& parts) {
+  if (display_ && display_->model().scroll_bar_shown())
+    parts.main_output_scroll_bar = display_->model().scroll_bar_width();
+  placed_scroll_bar_ = parts.main_output_scroll_bar;
+}
+
 void main_output_part::apply_layout(const layout_result& result) {
   if (!display_) return;
   const layout_rect& r = result.main_output;
+  placed_width_ = r.width;
   display_->SetSize(r.x, r.y, r.width, r.height);
+  display_->model().set_docked_left(result.output_text_clear_left);
   if (debug_level > 1) {
     // The screen position too: the menu bar sits between the frame's corner and its client area.
     wxPoint screen = display_->GetParent()->ClientToScreen(wxPoint(r.x, r.y));

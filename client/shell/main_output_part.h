@@ -17,10 +17,12 @@ class main_output_part : public main_window_part {
   void register_sinks(dispatch_router& router) override;
   void unregister_sinks(dispatch_router& router) override;
   void attach(event_hub& events) override;
+  void describe_for_layout(layout_parts& parts) override;
   void apply_layout(const layout_result& result) override;
   void setting_changed(character_config_key key, const character_config& config) override;
   void apply_all_settings(const character_config& config) override;
   void after_main_loop() override;
+  void release() override;
 
   // Null before create and after the window is gone.
   krel_main_ansi_display* display() { return display_; }
@@ -32,7 +34,11 @@ class main_output_part : public main_window_part {
   void apply_display_settings();
 
   const TConfig* config_ = nullptr;
+  main_window_services* window_ = nullptr;
   krel_main_ansi_display* display_ = nullptr;
+  // The scrollback's width and scroll bar as the last layout pass knew them.
+  int placed_width_ = 0;
+  int placed_scroll_bar_ = 0;
   int held_text_ticks_ = 0;
 };
 

@@ -222,6 +222,77 @@ TEST(layout, hint_panel_alone_starts_at_the_top) {
   EXPECT_EQ(r.hint_panel, at(885, 2, 97, 726));
 }
 
+// Layout 0 docks the map and the group display into the scrollback's top-right corner, in its
+// client coordinates: the map twice its border from the edges, the group display ten below a shown
+// map (else where the map would be) and as wide as the map, or a fifth of the text width 10 from
+// the edges without a map part; both left of a shown scroll bar. The text keeps clear of whatever
+// is shown. Layouts 1 and 2 dock nothing into the scrollback.
+TEST(layout, map_and_group_docked_in_the_scrollback) {
+  struct dock_case {
+    const char* name;
+    window_layout layout;
+    bool map_part, map_docked, map_on, playing;
+    int group_style;
+    bool members;
+    int scroll_bar;
+    layout_rect map, group;
+    int clear_left;
+  };
+  auto off = [](int x, int y, int w, int h) { return layout_rect{false, x, y, w, h}; };
+  const window_layout embedded = window_layout::embedded;
+  // The map is 300 x 250 with a border of 3; the group display wants 80.
+  const dock_case cases[] = {
+      {"map and group", embedded, true, true, true, true, 1, true, 0, at(694, 6, 300, 250), at(694, 266, 300, 80), 694},
+      {"left of a scroll bar", embedded, true, true, true, true, 2, true, 20, at(674, 6, 300, 250),
+       at(674, 266, 300, 80), 674},
+      {"map switched off", embedded, true, true, false, true, 1, true, 0, off(694, 6, 300, 250), at(694, 6, 300, 80),
+       694},
+      {"map before playing", embedded, true, true, true, false, 1, true, 0, off(694, 6, 300, 250),
+       at(694, 6, 300, 80), 694},
+      {"map in its own frame", embedded, true, false, true, true, 1, true, 0, hidden, at(694, 6, 300, 80), 694},
+      {"group display off", embedded, true, true, true, true, 0, true, 0, at(694, 6, 300, 250),
+       off(694, 266, 300, 80), 694},
+      {"group without members", embedded, true, true, true, true, 1, false, 0, at(694, 6, 300, 250),
+       off(694, 266, 300, 80), 694},
+      {"no map part", embedded, false, true, true, true, 1, true, 0, hidden, at(790, 10, 200, 80), 790},
+      {"no map part, scroll bar", embedded, false, true, true, true, 1, true, 20, hidden, at(774, 10, 196, 80), 774},
+      {"nothing shown", embedded, true, true, false, true, 0, true, 0, off(694, 6, 300, 250), off(694, 6, 300, 80), 0},
+      {"left top", window_layout::left_top, true, true, true, true, 1, true, 0, hidden, hidden, 0},
+      {"left top, map in its frame", window_layout::left_top, true, false, true, true, 1, true, 0, hidden, hidden, 0},
+      {"left bottom", window_layout::left_bottom, true, true, true, true, 1, true, 0, hidden, hidden, 0},
+      {"left bottom, map off", window_layout::left_bottom, true, true, false, true, 0, true, 0, hidden, hidden, 0},
+  };
+  for (const dock_case& c : cases) {
+    layout_settings s;
+    s.layout = c.layout;
+    s.automap_docked = c.map_docked;
+    s.automap_display = c.map_on;
+    s.playing = c.playing;
+    s.group_status_display = c.group_style;
+    layout_parts p;
+    p.map_display = c.map_part;
+    p.map_width = 300;
+    p.map_height = 250;
+    p.map_border = 3;
+    p.group_display = true;
+    p.group_height = 80;
+    p.group_has_members = c.members;
+    p.main_output_scroll_bar = c.scroll_bar;
+    layout_result r = lay_out_widgets(1000, 700, s, p);
+    EXPECT_EQ(r.map_in_output, c.map) << c.name;
+    EXPECT_EQ(r.group_in_output, c.group) << c.name;
+    EXPECT_EQ(r.output_text_clear_left, c.clear_left) << c.name;
+    if (c.layout == embedded) {
+      EXPECT_EQ(r.main_output.width, 1000) << c.name << ": the scrollback's width is not narrowed";
+      EXPECT_EQ(r.map_display, hidden) << c.name;
+      EXPECT_EQ(r.group_display, hidden) << c.name;
+    } else {
+      EXPECT_EQ(r.map_display.shown, c.map_docked && c.map_on) << c.name << ": in the main window instead";
+      EXPECT_EQ(r.group_display.shown, c.group_style != 0) << c.name;
+    }
+  }
+}
+
 }  // namespace
 
 #include "client/layout/layout_inputs_text.h"
@@ -239,6 +310,9 @@ TEST(layout_inputs_text, reads_back_what_it_wrote) {
   layout_parts p = every_part(177, 133, 91);
   p.hint_panel = false;
   p.find_bar = true;
+  p.map_border = 4;
+  p.group_has_members = true;
+  p.main_output_scroll_bar = 17;
   p.requests = {{layout_slot::above_command_line, 60}, {layout_slot::above_command_line, 7}};
   std::string text = "krel_mw::layout_now() - inputs: " + describe_layout_inputs(1010, 707, s, p) + "\n";
 
@@ -257,6 +331,9 @@ TEST(layout_inputs_text, reads_back_what_it_wrote) {
   EXPECT_EQ(p2.requests[1].height, 7);
   EXPECT_EQ(a.requested, b.requested);
   EXPECT_EQ(p2.map_width, 177);
+  EXPECT_EQ(p2.map_border, 4);
+  EXPECT_TRUE(p2.group_has_members);
+  EXPECT_EQ(p2.main_output_scroll_bar, 17);
   EXPECT_EQ(p2.group_height, 91);
   EXPECT_FALSE(p2.hint_panel);
   EXPECT_TRUE(p2.find_bar);

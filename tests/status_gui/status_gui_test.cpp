@@ -254,7 +254,7 @@ TEST_F(status_widgets, vitals_follow_a_fight) {
   EXPECT_EQ(vitals->model().enemy_name(), "(no enemy)");
 }
 
-TEST_F(status_widgets, group_in_its_own_area_and_docked_in_the_scrollback) {
+TEST_F(status_widgets, group_in_its_own_area) {
   EXPECT_EQ(group->update_group("60 100 50 50 70 100 Bob\n90 90 10 40 100 100 Aldo\n20 40 0 0 60 60 -Rex-\n"), 1);
   ASSERT_TRUE(group->IsShown());
   EXPECT_EQ(group->GetSize().GetHeight(), group->required_height());
@@ -264,32 +264,6 @@ TEST_F(status_widgets, group_in_its_own_area_and_docked_in_the_scrollback) {
   EXPECT_EQ(s.at(0, 5), frame_colour) << "outline in the theme's frame colour";
   EXPECT_GT(s.count(0xa00000u) + s.count(0xc0c000u), 20) << "bars drawn";
 
-  // Docked: the scrollback places it in its top-right corner.
-  group->Reparent(scrollback);
-  group->set_placement(group_placement::docked);
-  krel_docked_window docked;
-  docked.window = group;
-  docked.visible = [] { return group->has_members(); };
-  docked.required_height = [] { return group->required_height(); };
-  scrollback->set_docked_group(docked);
-  tick(3);
-  // The text area: the client width less a shown scroll bar.
-  const int w = scrollback->GetClientSize().GetWidth() -
-                (scrollback->model().scroll_bar_shown() ? scrollback->model().scroll_bar_width() : 0);
-  EXPECT_EQ(group->GetPosition(), wxPoint(w - w / 5 - 10, 10));
-  EXPECT_EQ(group->GetSize(), wxSize(w / 5, group->required_height()));
-  EXPECT_EQ(scrollback->model().docked_left(), w - w / 5 - 10) << "the text keeps clear of it";
-  shot in_scrollback =
-      grab_when(scrollback, [&](const shot& s) { return s.at(w - w / 5 - 10, 15) == frame_colour; });
-  EXPECT_EQ(in_scrollback.at(w - w / 5 - 10, 15), frame_colour) << "drawn over the scrollback";
-
-  // An update whose first line is bad hides it; the scrollback then shows nothing there.
-  group->update_group("garbage\n");
-  EXPECT_FALSE(group->IsShown());
-  scrollback->place_docked_windows();
-  EXPECT_EQ(scrollback->model().docked_left(), 0) << "the text has the whole width again";
-  scrollback->set_docked_group(krel_docked_window{});
-  group->Reparent(host);
 }
 
 // The main window as the parts see it: a frame, the scrollback, the play state and a count of
@@ -333,9 +307,10 @@ TEST_F(status_widgets, parts_follow_the_settings_through_the_layout_pass) {
   group_display->update_group("60 100 50 50 70 100 Bob\n90 90 10 40 100 100 Aldo\n");
   EXPECT_GT(services.layouts_requested, 0) << "a new height asks for a layout";
 
+  window_layout layout = window_layout::left_bottom;
   auto lay_out = [&] {
     layout_settings s;
-    s.layout = window_layout::left_bottom;
+    s.layout = layout;
     s.status_bar = config.get("status_bar");
     s.hpbar_enable = config.get("hpbar_enable");
     s.enemy_hpbar_enable = config.get("enemy_hpbar_enable");
@@ -394,19 +369,38 @@ TEST_F(status_widgets, parts_follow_the_settings_through_the_layout_pass) {
   EXPECT_TRUE(group_display->IsShown());
   change("group_status_display", 1);
 
-  // Layout 0 docks the group display into the scrollback; back in layout 2 it leaves it again.
+  // Layout 0 docks the group display into the scrollback's top-right corner (a fifth of the
+  // width, 10 from the edges, without a map); back in layout 2 it leaves it again.
+  layout = window_layout::embedded;
   layout_settings embedded;
-  embedded.layout = window_layout::embedded;
+  embedded.layout = layout;
   for (auto& part : parts) part->arrange_for_layout(embedded);
   EXPECT_EQ(group_display->GetParent(), scrollback);
-  lay_out();
+  layout_result docked = lay_out();
+  const uint32_t frame_colour = current_button_theme().colour[0].packed();
+  const int w = docked.main_output.width;
+  EXPECT_EQ(docked.group_in_output, (layout_rect{true, w - w / 5 - 10, 10, w / 5, group_display->required_height()}));
   EXPECT_TRUE(group_display->IsShown());
-  EXPECT_GT(scrollback->model().docked_left(), 0);
+  EXPECT_EQ(group_display->GetRect(), wxRect(w - w / 5 - 10, 10, w / 5, group_display->required_height()));
+  EXPECT_EQ(docked.output_text_clear_left, w - w / 5 - 10) << "the text keeps clear of it";
+  group_display->refresh_if_dirty();
+  shot in_scrollback =
+      grab_when(scrollback, [&](const shot& s) { return s.at(w - w / 5 - 10, 15) == frame_colour; });
+  EXPECT_EQ(in_scrollback.at(w - w / 5 - 10, 15), frame_colour) << "drawn over the scrollback";
+
+  // An update whose first line is bad leaves no members: nothing docked, the text has the whole width.
+  group_display->update_group("garbage\n");
+  layout_result empty = lay_out();
+  EXPECT_FALSE(group_display->IsShown());
+  EXPECT_EQ(empty.output_text_clear_left, 0);
+  group_display->update_group("60 100 50 50 70 100 Bob\n");
+  EXPECT_TRUE(lay_out().group_in_output.shown);
+
+  layout = window_layout::left_bottom;
   layout_settings column;
   for (auto& part : parts) part->arrange_for_layout(column);
   EXPECT_EQ(group_display->GetParent(), frame);
-  scrollback->place_docked_windows();
-  EXPECT_EQ(scrollback->model().docked_left(), 0);
+  EXPECT_EQ(lay_out().group_in_output, layout_rect{}) << "nothing docked outside layout 0";
   for (auto& part : parts) part->release();
   status_bar->Destroy();
   status_display->Destroy();

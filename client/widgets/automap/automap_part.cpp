@@ -51,6 +51,7 @@ class automap_part : public main_window_part, public automap_controls {
     parts.map_display = true;
     parts.map_width = display_->display_width();
     parts.map_height = display_->display_height();
+    parts.map_border = automap_display_state::border;
   }
 
   void apply_layout(const layout_result& result) override {
@@ -63,9 +64,12 @@ class automap_part : public main_window_part, public automap_controls {
         }
         display_->Show(result.map_display.shown);
         break;
-      case map_place::main_output:
-        if (krel_main_ansi_display* output = window_->main_output_window()) output->place_docked_windows();
+      case map_place::main_output: {
+        const layout_rect& r = result.map_in_output;
+        if (r.shown) display_->SetSize(r.x, r.y, r.width, r.height);
+        display_->Show(r.shown);
         break;
+      }
       case map_place::frame:
         frame_->SetClientSize(display_->display_width(), display_->display_height());
         display_->SetSize(0, 0, display_->display_width(), display_->display_height());
@@ -83,26 +87,13 @@ class automap_part : public main_window_part, public automap_controls {
       place = settings.layout == window_layout::embedded ? map_place::main_output : map_place::main_window;
     if (place == map_place::main_output && !output) place = map_place::main_window;
 
-    // The main output window keeps a docked map in its own area, and sizes the group display
-    // docked below it by the map's width wherever the map is.
-    if (output) {
-      krel_docked_window docked;
-      if (place == map_place::main_output) docked.window = display_;
-      docked.width = [this] { return display_->display_width(); };
-      docked.height = [this] { return display_->display_height(); };
-      docked.border = [] { return automap_display_state::border; };
-      docked.visible = [this] {
-        return window_->config().get(map_shown_element) != 0 && window_->current_play_state() == play_state::playing;
-      };
-      output->set_docked_automap(docked, true);
-    }
-
     wxWindow* parent = place == map_place::frame        ? static_cast<wxWindow*>(frame_)
                        : place == map_place::main_output ? static_cast<wxWindow*>(output)
                                                          : static_cast<wxWindow*>(&window_->frame());
     if (display_->GetParent() != parent) display_->Reparent(parent);
     place_ = place;
-    display_->Show(shown);
+    // Docked in the scrollback the map shows only while playing; the layout pass places it.
+    display_->Show(place == map_place::main_output ? shown && settings.playing : shown);
     if (place == map_place::frame) {
       display_->SetSize(0, 0, std::max(display_->display_width(), 1), std::max(display_->display_height(), 1));
       frame_->SetClientSize(display_->display_width(), display_->display_height());
@@ -110,7 +101,6 @@ class automap_part : public main_window_part, public automap_controls {
       frame_->Refresh();
     } else {
       frame_->Hide();
-      if (place == map_place::main_output) output->place_docked_windows();
     }
   }
 
@@ -135,8 +125,7 @@ class automap_part : public main_window_part, public automap_controls {
     display_->map().redraw_map();
     display_->Refresh(false);
     display_->renderer().Refresh(false);
-    if (place_ == map_place::main_output && window_->main_output_window())
-      window_->main_output_window()->place_docked_windows();
+    if (place_ == map_place::main_output) window_->request_layout();
   }
 
   void after_main_loop() override { display_->repaint_if_dirty(); }
@@ -170,10 +159,14 @@ class automap_part : public main_window_part, public automap_controls {
   // automap_display changed: the map and (when floating) its frame follow; the layout that the
   // setter requests places it.
   void show_or_hide(bool shown) {
-    display_->Show(shown);
+    // Docked in the scrollback, the layout pass decides (it shows the map only while playing).
+    if (place_ == map_place::main_output) {
+      if (!shown) display_->Hide();
+      window_->request_layout();
+    } else {
+      display_->Show(shown);
+    }
     if (place_ == map_place::frame) frame_->Show(shown);
-    if (place_ == map_place::main_output && window_->main_output_window())
-      window_->main_output_window()->place_docked_windows();
     if (shown) display_->map().redraw_map();
   }
 

@@ -31,34 +31,26 @@ class group_display_part : public main_window_part {
 
   void arrange_for_layout(const layout_settings& settings) override {
     krel_main_ansi_display* main = services_->main_output_window();
-    const bool dock = settings.layout == window_layout::embedded && main;
-    if (dock == (docked_in_ != nullptr) && (!dock || docked_in_ == main)) return;
-    if (docked_in_) docked_in_->set_docked_group(krel_docked_window{});
-    docked_in_ = nullptr;
-    if (dock) {
-      window_->Reparent(main);
-      window_->set_placement(group_placement::docked);
-      krel_docked_window docked;
-      docked.window = window_;
-      docked.visible = [w = window_, &config = services_->config()] {
-        return config.get(group_style_element) != 0 && w->has_members();
-      };
-      docked.required_height = [w = window_] { return w->required_height(); };
-      docked_in_ = main;
-      main->set_docked_group(docked);
-    } else {
-      window_->Reparent(&services_->frame());
-      window_->set_placement(group_placement::own_area);
-    }
+    wxWindow* frame = &services_->frame();
+    wxWindow* parent = settings.layout == window_layout::embedded && main ? static_cast<wxWindow*>(main) : frame;
+    docked_ = parent != frame;
+    if (window_->GetParent() == parent) return;
+    window_->Reparent(parent);
+    window_->set_placement(docked_ ? group_placement::docked : group_placement::own_area);
   }
 
   void describe_for_layout(layout_parts& parts) override {
     parts.group_display = true;
     parts.group_height = window_->required_height();
+    parts.group_has_members = window_->has_members();
   }
+  // Docked in the scrollback (layout 0) it shows whenever the layout pass places it; in its own
+  // area only with members.
   void apply_layout(const layout_result& result) override {
-    if (docked_in_) {
-      docked_in_->place_docked_windows();
+    if (docked_) {
+      const layout_rect& r = result.group_in_output;
+      if (r.shown) window_->SetSize(r.x, r.y, r.width, r.height);
+      window_->Show(r.shown);
       window_->Refresh(false);
       return;
     }
@@ -82,15 +74,10 @@ class group_display_part : public main_window_part {
 
   void after_main_loop() override { window_->refresh_if_dirty(); }
 
-  void release() override {
-    if (docked_in_) docked_in_->set_docked_group(krel_docked_window{});
-    docked_in_ = nullptr;
-  }
-
  private:
   main_window_services* services_ = nullptr;
   krel_group_display* window_ = nullptr;  // owned by its parent window
-  krel_main_ansi_display* docked_in_ = nullptr;
+  bool docked_ = false;  // in the scrollback
 };
 
 }  // namespace
