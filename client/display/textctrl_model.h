@@ -87,8 +87,8 @@ class krel_textctrl_model {
   int line_height() const { return line_height_; }
   int visible_line_count() const;
   int wrap_width() const;
-  // The left edge of the windows docked against the right side (the map, the group display);
-  // 0 for none. Text wraps short of it, so no letter runs under them.
+  // The left edge of whatever windows others dock against the right side; 0 for none. Text wraps
+  // short of it, so no letter runs under them.
   void set_docked_left(int x);
   int docked_left() const { return docked_left_; }
 
