@@ -8,30 +8,14 @@
 #include <cstring>
 
 #include "client/dispatch/play_state.h"
-#include "client/display/output_display.h"
+#include "client/display/null_output_display.h"
 
 // The main output window before it exists or after it is gone: text is dropped (and traced at
 // level 3), never written to a window that is not there.
-class dropped_output : public output_display {
+class dropped_output : public null_output_display {
  public:
   void write_ansi_text(const char* bytes, int length) override;
   void write_text(const char* text) override;
-  void set_ansi_codes(int, int) override {}
-  void reset_colors() override {}
-  void refresh_display() override {}
-  void follow_view() override {}
-  void scroll_to_end() override {}
-  int top_line() override { return 0; }
-  void set_top_line(int) override {}
-  void suspend_updates() override {}
-  void resume_updates() override {}
-  void clear_all() override {}
-  void debug_fill() override {}
-  void set_linewrap(int) override {}
-  void parse_colorflash(const char*) override {}
-  void flash_border() override {}
-  bool is_dirty() override { return false; }
-  void clear_dirty() override {}
 };
 
 // The main window's own state and operations.

@@ -8,30 +8,15 @@
 #include <string>
 
 #include "client/connection/server_line_filter.h"
+#include "client/display/null_output_display.h"
 
 namespace {
 
-class collected : public output_display {
+class collected : public null_output_display {
  public:
   std::string text;
   void write_ansi_text(const char* bytes, int length) override { text.append(bytes, size_t(length)); }
   void write_text(const char* t) override { text += t; }
-  void set_ansi_codes(int, int) override {}
-  void reset_colors() override {}
-  void refresh_display() override {}
-  void follow_view() override {}
-  void scroll_to_end() override {}
-  int top_line() override { return 0; }
-  void set_top_line(int) override {}
-  void suspend_updates() override {}
-  void resume_updates() override {}
-  void clear_all() override {}
-  void debug_fill() override {}
-  void set_linewrap(int) override {}
-  void parse_colorflash(const char*) override {}
-  void flash_border() override {}
-  bool is_dirty() override { return false; }
-  void clear_dirty() override {}
 };
 
 class fuzz_hook : public server_line_hook {

@@ -11,6 +11,7 @@
 #include "client/connection/telnet_protocol_parser.h"
 #include "client/connection/dispatch_parser_bridge.h"
 #include "client/dispatch/dispatch_router.h"
+#include "client/display/null_output_display.h"
 #include "client/shell/command_line_part.h"
 #include "client/shell/main_output_part.h"
 #include "client/widgets/automap/automap_part.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-class counting_display : public output_display {
+class counting_display : public null_output_display {
  public:
   void write_ansi_text(const char* bytes, int length) override {
     if (!bytes || length < 0) std::abort();
@@ -34,22 +35,11 @@ class counting_display : public output_display {
     if (!text) std::abort();
     written += std::strlen(text);
   }
-  void set_ansi_codes(int, int) override {}
-  void follow_view() override {}
-  void debug_fill() override {}
-  void set_linewrap(int) override {}
-  void reset_colors() override {}
-  void refresh_display() override {}
-  void scroll_to_end() override {}
-  int top_line() override { return 0; }
-  void set_top_line(int) override {}
   void suspend_updates() override { ++suspended; }
   void resume_updates() override { --suspended; }
-  void clear_all() override {}
   void parse_colorflash(const char* arguments) override {
     if (!arguments) std::abort();
   }
-  void flash_border() override {}
   bool is_dirty() override { return dirty_; }
   void clear_dirty() override { dirty_ = false; }
 

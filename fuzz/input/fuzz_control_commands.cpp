@@ -8,31 +8,10 @@
 #include <string>
 
 #include "client/commands/control_commands.h"
+#include "client/display/null_output_display.h"
 #include "core/log.h"
 
 namespace {
-
-class null_output : public output_display {
- public:
-  void write_ansi_text(const char*, int) override {}
-  void write_text(const char*) override {}
-  void set_ansi_codes(int, int) override {}
-  void reset_colors() override {}
-  void refresh_display() override {}
-  void follow_view() override {}
-  void clear_all() override {}
-  void debug_fill() override {}
-  void suspend_updates() override {}
-  void resume_updates() override {}
-  void set_linewrap(int) override {}
-  void parse_colorflash(const char*) override {}
-  void scroll_to_end() override {}
-  int top_line() override { return 0; }
-  void set_top_line(int) override {}
-  void flash_border() override {}
-  bool is_dirty() override { return false; }
-  void clear_dirty() override {}
-};
 
 // Set while a server's line runs: anything but a plain send is a fault.
 bool server_line = false;
@@ -84,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int saved_level = debug_level;
   const char* open_log = logfile_name();
   std::string saved_log = open_log ? open_log : "";
-  null_output output;
+  null_output_display output;
   null_connection connection;
   null_shell shell;
   control_commands commands(output, connection, shell);

@@ -8,6 +8,7 @@
 
 #include "client/commands/command_interfaces.h"
 #include "client/commands/control_commands.h"
+#include "client/display/null_output_display.h"
 
 struct recorded_calls {
   std::vector<std::string> calls;
@@ -23,7 +24,7 @@ struct recorded_calls {
   }
 };
 
-class fake_output : public output_display {
+class fake_output : public null_output_display {
  public:
   explicit fake_output(recorded_calls& log) : log_(log) {}
   std::string text;
@@ -48,11 +49,7 @@ class fake_output : public output_display {
     log_.calls.push_back("ansi_text:" + std::string(bytes, static_cast<size_t>(length)));
   }
   void scroll_to_end() override { log_.calls.push_back("scroll_to_end"); }
-  int top_line() override { return 0; }
-  void set_top_line(int) override {}
   void flash_border() override { log_.calls.push_back("flash_border"); }
-  bool is_dirty() override { return false; }
-  void clear_dirty() override {}
 
  private:
   recorded_calls& log_;

@@ -13,6 +13,7 @@
 
 #include "client/connection/session_log.h"
 #include "client/connection/session_log_output.h"
+#include "client/display/null_output_display.h"
 
 namespace {
 
@@ -128,27 +129,12 @@ TEST(SessionLog, StopsAtTheLimitWithANote) {
   EXPECT_EQ(read_all(log.path()), std::string("0123456789") + session_log_limit_note);
 }
 
-struct recording_display : output_display {
+struct recording_display : null_output_display {
   std::string text;
   int refreshes = 0;
   void write_ansi_text(const char* bytes, int length) override { text.append(bytes, static_cast<size_t>(length)); }
   void write_text(const char* t) override { text += t; }
-  void set_ansi_codes(int, int) override {}
-  void reset_colors() override {}
   void refresh_display() override { ++refreshes; }
-  void follow_view() override {}
-  void scroll_to_end() override {}
-  int top_line() override { return 0; }
-  void set_top_line(int) override {}
-  void suspend_updates() override {}
-  void resume_updates() override {}
-  void clear_all() override {}
-  void debug_fill() override {}
-  void set_linewrap(int) override {}
-  void parse_colorflash(const char*) override {}
-  void flash_border() override {}
-  bool is_dirty() override { return false; }
-  void clear_dirty() override {}
 };
 
 TEST(SessionLogOutput, ShowsEverythingAndLogsOnlyWhileALogIsOpen) {

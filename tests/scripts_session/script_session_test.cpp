@@ -7,14 +7,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include "client/display/output_display.h"
+#include "client/display/null_output_display.h"
 #include "client/events/events.h"
 #include "client/widgets/scripts/script_session.h"
 #include "tests/support/log_capture.h"
 
 namespace {
 
-class recording_window : public script_session_window, public output_display {
+class recording_window : public script_session_window, public null_output_display {
  public:
   std::string shown;  // ANSI text with markers for the colour calls
   std::vector<std::string> sent, commands;
@@ -29,20 +29,6 @@ class recording_window : public script_session_window, public output_display {
     shown += "{" + std::to_string(bright) + "," + std::to_string(colour) + "}";
   }
   void reset_colors() override { shown += "{reset}"; }
-  void refresh_display() override {}
-  void follow_view() override {}
-  void scroll_to_end() override {}
-  int top_line() override { return 0; }
-  void set_top_line(int) override {}
-  void suspend_updates() override {}
-  void resume_updates() override {}
-  void clear_all() override {}
-  void debug_fill() override {}
-  void set_linewrap(int) override {}
-  void parse_colorflash(const char*) override {}
-  void flash_border() override {}
-  bool is_dirty() override { return false; }
-  void clear_dirty() override {}
 };
 
 class script_session_test : public ::testing::Test {

@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "client/connection/server_line_filter.h"
+#include "client/display/null_output_display.h"
 
 namespace {
 
 // The text the display would get, with every other call as a marker in it.
-class recording_output : public output_display {
+class recording_output : public null_output_display {
  public:
   std::string text;
   int writes = 0;
@@ -30,19 +31,7 @@ class recording_output : public output_display {
   void set_ansi_codes(int, int) override { text += "{codes}"; }
   void reset_colors() override { text += "{reset}"; }
   void refresh_display() override { text += "{refresh}"; }
-  void follow_view() override {}
-  void scroll_to_end() override {}
-  int top_line() override { return 0; }
-  void set_top_line(int) override {}
-  void suspend_updates() override {}
-  void resume_updates() override {}
   void clear_all() override { text += "{clear}"; }
-  void debug_fill() override {}
-  void set_linewrap(int) override {}
-  void parse_colorflash(const char*) override {}
-  void flash_border() override {}
-  bool is_dirty() override { return false; }
-  void clear_dirty() override {}
 };
 
 // Hides lines with "GAG" in them and colours every "red" red; records what it was given.
