@@ -16,6 +16,7 @@
 #include "client/connection/main_window_connection.h"
 #include "client/connection/rpc_socket.h"
 #include "client/dispatch/dispatch_router.h"
+#include "client/display/null_output_display.h"
 #include "client/widgets/channel_window/channel_window_keys.h"
 #include "client/widgets/status_display/status_display_keys.h"
 #include "core/clock.h"
@@ -30,27 +31,18 @@ using journal_t = std::vector<std::string>;
 
 inline std::string or_null(const char* text) { return text ? text : "(null)"; }
 
-struct journal_display : output_display {
+struct journal_display : null_output_display {
   explicit journal_display(journal_t& j) : journal(j) {}
   void write_ansi_text(const char* bytes, int length) override {
     written.append(bytes, static_cast<size_t>(length));
     dirty = true;
   }
   void write_text(const char* text) override { written.append(text); }
-  void set_ansi_codes(int, int) override {}
   void follow_view() override { journal.push_back("display.follow_view"); }
-  void debug_fill() override {}
-  void set_linewrap(int) override {}
   void reset_colors() override { journal.push_back("display.reset_colors"); }
   void refresh_display() override { journal.push_back("display.refresh_display"); }
   void scroll_to_end() override { journal.push_back("display.scroll_to_end"); }
-  int top_line() override { return 0; }
-  void set_top_line(int) override {}
-  void suspend_updates() override {}
-  void resume_updates() override {}
   void clear_all() override { written.clear(); }
-  void parse_colorflash(const char*) override {}
-  void flash_border() override {}
   bool is_dirty() override { return dirty; }
   void clear_dirty() override { dirty = false; }
   journal_t& journal;
