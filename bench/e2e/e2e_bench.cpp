@@ -412,7 +412,7 @@ void BM_EndToEndRpc(benchmark::State& state) {
     router.widgets.main_output = &display;
     flood_result r;
     {
-      main_window_connection connection(router);
+      main_window_connection connection(router, window.config.system());
       connection.manager().set_keys(&test_keys().client, &test_keys().root_public);
       connection.manager().set_tls_peer_check("127.0.0.1", true);
       connection.manager().start_rpc_connect("127.0.0.1", server.port);
@@ -476,7 +476,7 @@ void BM_EndToEndRpcTriggers(benchmark::State& state) {
     flood_result r;
     size_t triggers = 0;
     {
-      main_window_connection connection(router);
+      main_window_connection connection(router, window.config.system());
       connection.set_main_output_window(&display);
       router.widgets.main_output = &connection.logged_main_output();
       bench_script_window script_window(router.main_output());
@@ -511,7 +511,7 @@ void BM_EndToEndTlsText(benchmark::State& state) {
     router.widgets.main_output = &display;
     flood_result r;
     {
-      main_window_connection connection(router);
+      main_window_connection connection(router, window.config.system());
       connection.manager().set_tls_peer_check("127.0.0.1", true);
       connection.manager().start_ordinary_ssl_connect("127.0.0.1", server.listener.port);
       r = run_flood(connection, display);
@@ -541,7 +541,7 @@ void BM_RpcConnectAndAuthenticate(benchmark::State& state) {
   router.widgets.main_output = &display;
   double worst_ms = 0, first_ms = -1;
   for (auto _ : state) {
-    main_window_connection connection(router);
+    main_window_connection connection(router, window.config.system());
     connection.manager().set_keys(&test_keys().client, &test_keys().root_public);
     connection.manager().set_tls_peer_check("127.0.0.1", true);
     auto started = clock_type::now();

@@ -6,8 +6,7 @@
 #include "client/config/system_config.h"
 #include "core/log.h"
 
-int client_audio_start_after_boot() {
-  auto& system = krel_system_config();
+int client_audio_start_after_boot(krel_client_system_config& system) {
   if (!system.get_system_audio_enable()) return 0;
   if (start_audio()) return 1;
   if (debug_level >= 2) {
@@ -25,8 +24,8 @@ bool client_audio_set_output(bool on) {
   return true;
 }
 
-void client_audio_play_tag(const char* text) {
-  if (!krel_system_config().get_system_audio_enable() || !text || !*text) return;
+void client_audio_play_tag(const krel_client_system_config& system, const char* text) {
+  if (!system.get_system_audio_enable() || !text || !*text) return;
   krel_soundpack_instance().parse_audio_tag(text);
 }
 

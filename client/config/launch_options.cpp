@@ -82,11 +82,6 @@ krel_launch_options parse_launch_options(const std::vector<std::string>& argumen
   return options;
 }
 
-krel_launch_options& launch_options() {
-  static krel_launch_options options;
-  return options;
-}
-
 const char* launch_usage_text() {
   return "usage: brindlemark [options]\n"
          "  --host HOST                       game server host for this run\n"

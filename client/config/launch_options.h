@@ -31,8 +31,6 @@ struct krel_launch_options {
 // caller), never fatal; an option that lacks its value or has a bad port is unknown too.
 krel_launch_options parse_launch_options(const std::vector<std::string>& arguments);
 
-krel_launch_options& launch_options();
-
 // What "--help" prints: every option above, one a line.
 const char* launch_usage_text();
 // What "--version" prints, ending in a newline.

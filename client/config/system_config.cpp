@@ -29,11 +29,6 @@ std::string cut(const char* text, int limit) { return std::string(text, strnlen(
 
 }  // namespace
 
-krel_client_system_config& krel_system_config() {
-  static krel_client_system_config config;
-  return config;
-}
-
 int krel_client_system_config::load_system_config_file(const char* file_name) {
   const char* directory = krel_client_config_directory();
   if (!directory) {
@@ -330,37 +325,37 @@ void krel_client_system_config::set_spell_check_language(const std::string& code
 }
 
 const char* krel_client_system_config::effective_game_host() const {
-  const auto& option = launch_options().host;
-  return option ? option->c_str() : game_host_.c_str();
+  if (launch_ && launch_->host) return launch_->host->c_str();
+  return game_host_.c_str();
 }
 
-int krel_client_system_config::effective_rpc_port() const { return launch_options().rpc_port.value_or(rpc_port_); }
+int krel_client_system_config::effective_rpc_port() const { return launch_ ? launch_->rpc_port.value_or(rpc_port_) : rpc_port_; }
 
-int krel_client_system_config::effective_text_port() const { return launch_options().text_port.value_or(text_port_); }
+int krel_client_system_config::effective_text_port() const { return launch_ ? launch_->text_port.value_or(text_port_) : text_port_; }
 
 const char* krel_client_system_config::effective_ca_file() const {
-  const auto& option = launch_options().ca_file;
-  return option ? option->c_str() : ca_file_.c_str();
+  if (launch_ && launch_->ca_file) return launch_->ca_file->c_str();
+  return ca_file_.c_str();
 }
 
 const char* krel_client_system_config::effective_root_key_file() const {
-  const auto& option = launch_options().root_key_file;
-  return option ? option->c_str() : root_key_file_.c_str();
+  if (launch_ && launch_->root_key_file) return launch_->root_key_file->c_str();
+  return root_key_file_.c_str();
 }
 
 const char* krel_client_system_config::effective_client_key_file() const {
-  const auto& option = launch_options().client_key_file;
-  return option ? option->c_str() : client_key_file_.c_str();
+  if (launch_ && launch_->client_key_file) return launch_->client_key_file->c_str();
+  return client_key_file_.c_str();
 }
 
 const char* krel_client_system_config::effective_client_key_passphrase_file() const {
-  const auto& option = launch_options().client_key_passphrase_file;
-  return option ? option->c_str() : client_key_passphrase_file_.c_str();
+  if (launch_ && launch_->client_key_passphrase_file) return launch_->client_key_passphrase_file->c_str();
+  return client_key_passphrase_file_.c_str();
 }
 
 const char* krel_client_system_config::effective_web_host() const {
-  const auto& option = launch_options().web_host;
-  return option ? option->c_str() : web_host_.c_str();
+  if (launch_ && launch_->web_host) return launch_->web_host->c_str();
+  return web_host_.c_str();
 }
 
-int krel_client_system_config::effective_web_port() const { return launch_options().web_port.value_or(web_port_); }
+int krel_client_system_config::effective_web_port() const { return launch_ ? launch_->web_port.value_or(web_port_) : web_port_; }

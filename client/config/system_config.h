@@ -6,8 +6,14 @@
 
 #include <string>
 
+struct krel_launch_options;
+
 class krel_client_system_config {
  public:
+  // The command line's choices override the file's values in the effective_ getters; without
+  // them (null) the file's values are the effective ones. They must outlive this object.
+  explicit krel_client_system_config(const krel_launch_options* launch = nullptr) : launch_(launch) {}
+
   static constexpr int max_session_name_chars = 255;
   static constexpr int max_uuid_chars = 33;
 
@@ -80,7 +86,7 @@ class krel_client_system_config {
   int effective_web_port() const;
 
   // Back to the state before any load (tests).
-  void reset_for_test() { *this = krel_client_system_config(); }
+  void reset_for_test() { *this = krel_client_system_config(launch_); }
 
  private:
   void create_default_uuid();
@@ -90,6 +96,7 @@ class krel_client_system_config {
   bool load_speech_setting(class krel_xml_reader& reader, const char* name);
   void write_speech_settings(class krel_xml_writer& writer) const;
 
+  const krel_launch_options* launch_ = nullptr;
   std::string file_name_;
   std::string session_name_;
   int system_audio_enable_ = 1;
@@ -114,6 +121,3 @@ class krel_client_system_config {
   int speech_interrupt_ = 1;
   int speech_burst_lines_ = default_speech_burst_lines;
 };
-
-// The one process-wide system configuration.
-krel_client_system_config& krel_system_config();

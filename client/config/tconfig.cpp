@@ -1,10 +1,13 @@
 #include "client/config/tconfig.h"
 
 #include "client/config/character_config_file.h"
-#include "client/config/system_config.h"
 #include "core/log.h"
 
-TConfig::TConfig() { fill_defaults(default_); }
+TConfig::TConfig(krel_client_system_config& system) : system_(&system) { fill_defaults(default_); }
+
+TConfig::TConfig() : own_system_(std::make_unique<krel_client_system_config>()), system_(own_system_.get()) {
+  fill_defaults(default_);
+}
 
 void TConfig::fill_defaults(character_config& config) {
   krel_font_choice text;
@@ -171,10 +174,10 @@ void TConfig::set_button_font(const krel_font_choice& font) {
   current_->button_font_lsize = font.point_size;
 }
 
-int TConfig::get_system_audio() const { return krel_system_config().get_system_audio_enable(); }
+int TConfig::get_system_audio() const { return system_->get_system_audio_enable(); }
 
 void TConfig::set_system_audio(int enable) {
-  auto& system = krel_system_config();
+  krel_client_system_config& system = *system_;
   if (enable == system.get_system_audio_enable()) return;
   character_config_observer& windows = observer_ ? *observer_ : silent_observer_;
   system.set_system_audio_enable(enable);

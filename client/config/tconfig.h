@@ -10,12 +10,21 @@
 #include "client/config/character_config.h"
 #include "client/config/character_config_observer.h"
 #include "client/config/config_key_registry.h"
+#include "client/config/system_config.h"
 
 class TConfig {
  public:
   // With the default configuration current. The application keeps one for as long as it runs
-  // (client_context); everything else receives it from its owner, and tests make their own.
+  // (client_context), on the installation's system configuration, which must outlive it;
+  // everything else receives it from its owner, and tests make their own. Without a system
+  // configuration it keeps one of its own.
+  explicit TConfig(krel_client_system_config& system);
   TConfig();
+
+  // The installation's configuration this one reads the current character's name and the audio
+  // switch from.
+  krel_client_system_config& system() { return *system_; }
+  const krel_client_system_config& system() const { return *system_; }
 
   // The windows' side; null detaches. Setting it also takes the fonts in use into the default
   // configuration.
@@ -103,6 +112,8 @@ class TConfig {
   void fill_defaults(character_config& config);
   void apply_fonts();
 
+  std::unique_ptr<krel_client_system_config> own_system_;
+  krel_client_system_config* system_;
   config_key_registry extra_keys_;
   character_config default_;
   std::unique_ptr<character_config> loaded_;

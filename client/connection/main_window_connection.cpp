@@ -22,8 +22,9 @@ void reconnect_timer_fired(void* user_data, krel_timer*) {
 
 }  // namespace
 
-main_window_connection::main_window_connection(dispatch_router& router)
+main_window_connection::main_window_connection(dispatch_router& router, krel_client_system_config& system)
     : router_(router),
+      system_(system),
       bridge_(router, &lines_),
       manager_(*this, bridge_),
       logged_output_(nullptr, log_),
@@ -70,7 +71,7 @@ int main_window_connection::start_connection(int kind, int port) {
   last_port_ = port;
   user_closing_ = false;
   failure_cause_ = close_cause::dropped;
-  krel_client_system_config& config = krel_system_config();
+  krel_client_system_config& config = system_;
   const char* host = config.effective_game_host();
   manager_.set_tls_peer_check(host, config.verify_certificates() != 0);
   manager_.set_identity(config.get_uuid());
@@ -117,7 +118,7 @@ void main_window_connection::connection_ended(const char* message) {
   if (leaving_) cause = close_cause::quit;
   play_state state = router_.window().play_state();
   bool in_game = state == play_state::playing || state == play_state::creating_character;
-  krel_client_system_config& config = krel_system_config();
+  krel_client_system_config& config = system_;
   policy_.set_enabled(config.get_auto_reconnect() != 0);
   bool was_auto = auto_attempt_;
   auto_attempt_ = false;
@@ -216,7 +217,7 @@ bool main_window_connection::cancel_reconnect() {
 }
 
 void main_window_connection::session_log_setting_changed() {
-  if (!krel_system_config().get_session_log()) {
+  if (!system_.get_session_log()) {
     log_.close();
   } else if (!log_.is_open() && manager_.is_connected()) {
     open_session_log();
@@ -290,7 +291,7 @@ void main_window_connection::socket_update_start_connection_status(connection_pr
     case connection_progress::ready:
       if (debug_level > 1) log_printf("connect status auth success\n");
       policy_.authenticated();
-      if (krel_system_config().get_session_log() && !log_.is_open()) open_session_log();
+      if (system_.get_session_log() && !log_.is_open()) open_session_log();
       if (auto_attempt_) {
         auto_attempt_ = false;
         write_line("Reconnected.");

@@ -24,11 +24,14 @@
 #include "client/connection/session_log_output.h"
 #include "client/dispatch/dispatch_router.h"
 
+class krel_client_system_config;
 struct krel_timer;
 
 class main_window_connection : public command_connection, public connection_owner {
  public:
-  explicit main_window_connection(dispatch_router& router);
+  // The system configuration gives the server's address, the identity and the reconnect and
+  // session log switches; both outlive the connection.
+  main_window_connection(dispatch_router& router, krel_client_system_config& system);
   ~main_window_connection() override;
 
   // command_connection
@@ -89,6 +92,7 @@ class main_window_connection : public command_connection, public connection_owne
   output_display& output() { return router_.main_output(); }
 
   dispatch_router& router_;
+  krel_client_system_config& system_;
   dispatch_parser_bridge bridge_;
   connection_manager manager_;
 

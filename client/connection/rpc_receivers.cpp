@@ -124,7 +124,7 @@ class tvk_rpc_receive_audio_playout_data : public tvk_rpc_receiver<krel_client_r
   using tvk_rpc_receiver::tvk_rpc_receiver;
   void do_packet_handler(krel_rpc_channel_interface*, const krel_frameinfo&,
                          krel_client_rpc::audio_playout_data& message) override {
-    if (!krel_system_config().get_system_audio_enable() || message.short_clip_filename().empty()) return;
+    if (!router_.config().system().get_system_audio_enable() || message.short_clip_filename().empty()) return;
     router_.events().publish(sound_event{message.short_clip_filename().c_str()});
   }
 };

@@ -21,7 +21,7 @@ void dispatch_router::process_rx_kv_pair(const char* key, const char* value, int
   } else if (std::strcmp(key, "event") == 0) {
     process_event(value);
   } else if (std::strcmp(key, "uuid") == 0) {
-    krel_system_config().set_uuid(value ? value : "");
+    config_.system().set_uuid(value ? value : "");
   } else if (std::strcmp(key, "areaname") == 0) {
     events_.publish(area_name_event{value ? value : ""});
   } else if (std::strcmp(key, "walkfail") == 0) {
@@ -57,7 +57,7 @@ void dispatch_router::process_login(const char* value) {
       title.append(character.text());
       window_.set_title(title.text());
       config.switch_character_config(character.text());
-      krel_system_config().set_session_name(character.text());
+      config.system().set_session_name(character.text());
     }
   }
   window_.set_play_state(play_state::playing);

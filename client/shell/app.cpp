@@ -25,7 +25,7 @@ bool krel_gui_app::OnInit() {
   }
   open_logfile("tavik_log.txt");
   context_ = std::make_unique<client_context>();
-  if (!boot_load_system_config()) {
+  if (!boot_load_system_config(context_->system)) {
     std::printf("Unable to load initial config.  Starting from scratch.\n");
     std::fflush(stdout);
   }
@@ -48,8 +48,8 @@ bool krel_gui_app::OnInit() {
     }
     arguments.push_back(arg);
   }
-  launch_options() = parse_launch_options(arguments);
-  boot_apply_launch_options();
+  context_->launch = parse_launch_options(arguments);
+  boot_apply_launch_options(context_->system);
 
   std::remove("bootname.txt");
   if (!main_loop_startup()) {
@@ -60,7 +60,7 @@ bool krel_gui_app::OnInit() {
   auto* frame = new krel_mw(*context_, "Brindlemark", wxDefaultPosition, wxSize(984, 728));
   frame->Show(true);
   SetTopWindow(frame);
-  boot_start_soundpack_updater();
+  boot_start_soundpack_updater(context_->system);
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "client/shell/audio_part.h"
 
 #include "client/audio/audio_entry.h"
+#include "client/config/system_config.h"
 #include "client/events/events.h"
 
 void audio_part::attach(event_hub& events) {
@@ -9,7 +10,9 @@ void audio_part::attach(event_hub& events) {
 }
 
 // A failed start turns the system audio switch off (and says so in the log); the game goes on.
-void audio_part::start() { client_audio_start_after_boot(); }
+void audio_part::start() {
+  if (system_) client_audio_start_after_boot(*system_);
+}
 
 void audio_part::release() {
   if (released_) return;
@@ -18,7 +21,7 @@ void audio_part::release() {
 }
 
 void audio_part::parse_audio_tag(const char* tag) {
-  if (!released_) client_audio_play_tag(tag);
+  if (!released_ && system_) client_audio_play_tag(*system_, tag);
 }
 
 void audio_part::wall_bump() {

@@ -7,7 +7,7 @@
 
 class audio_part : public main_window_part {
  public:
-  void create(main_window_services&) override {}
+  void create(main_window_services& window) override { system_ = &window.system_config(); }
   void attach(event_hub& events) override;
   void start() override;
   void release() override;
@@ -16,5 +16,7 @@ class audio_part : public main_window_part {
   void wall_bump();
 
  private:
+  // The system audio switch; set at create.
+  krel_client_system_config* system_ = nullptr;
   bool released_ = false;
 };

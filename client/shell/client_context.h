@@ -3,9 +3,15 @@
 // to the parts through main_window_services, so no part reaches for a process-wide object.
 #pragma once
 
+#include "client/config/launch_options.h"
+#include "client/config/system_config.h"
 #include "client/config/tconfig.h"
 
 struct client_context {
+  // The command line's choices for this run, filled in once the arguments are read.
+  krel_launch_options launch;
+  // The installation's settings from "brindlemark.cfg", with the command line's overrides.
+  krel_client_system_config system{&launch};
   // The character configurations: the default, the character's and which is current.
-  TConfig config;
+  TConfig config{system};
 };

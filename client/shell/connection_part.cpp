@@ -12,10 +12,9 @@ connection_part::connection_part() = default;
 
 connection_part::~connection_part() = default;
 
-void connection_part::load_keys() {
+void connection_part::load_keys(const krel_client_system_config& config) {
   if (keys_loaded_) return;
   keys_loaded_ = true;
-  const krel_client_system_config& config = krel_system_config();
   client_key_files files;
   files.root_public_key = config.effective_root_key_file();
   files.sealed_client_key = config.effective_client_key_file();
@@ -29,8 +28,9 @@ void connection_part::load_keys() {
 }
 
 void connection_part::create(main_window_services& window) {
-  load_keys();
-  connection_ = std::make_unique<main_window_connection>(window.router());
+  load_keys(window.system_config());
+  no_connect_ = window.launch_options().no_connect;
+  connection_ = std::make_unique<main_window_connection>(window.router(), window.system_config());
   connection_->manager().set_keys(client_key_.has_private_key() ? &client_key_ : nullptr, &root_key_);
 }
 
@@ -49,7 +49,7 @@ void connection_part::unregister_sinks(dispatch_router& router) {
 }
 
 void connection_part::start() {
-  if (launch_options().no_connect) {
+  if (no_connect_) {
     if (debug_level > 1) log_printf("krel_mw - start-up connection skipped (--no-connect).\n");
     return;
   }

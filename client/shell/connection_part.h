@@ -9,6 +9,7 @@
 #include "krel_rpc/krk.h"
 
 class command_connection;
+class krel_client_system_config;
 class main_window_connection;
 
 class connection_part : public main_window_part {
@@ -28,9 +29,11 @@ class connection_part : public main_window_part {
   bool is_connected() const;
 
  private:
-  void load_keys();
+  void load_keys(const krel_client_system_config& system);
 
   std::unique_ptr<main_window_connection> connection_;
+  // "--no-connect": the first connection waits for the player.
+  bool no_connect_ = false;
   // Loaded once, on the first connection manager; every connection points at them.
   krk root_key_;
   krk client_key_;

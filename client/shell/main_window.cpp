@@ -70,7 +70,8 @@ krel_mw::krel_mw(client_context& context, const wxString& title, const wxPoint& 
   // The command entry writes to the main output window and sends through the connection; both
   // parts are always in the list.
   // Through the router, so the session log sees the command echo and the client's own blocks too.
-  command_shell_ = std::make_unique<main_window_command_shell>(router_, config(), *parts_.command_line,
+  command_shell_ = std::make_unique<main_window_command_shell>(router_, config(), context_.launch,
+                                                               *parts_.command_line,
                                                                [this] { system_shutdown_handler(); });
   commands_ = std::make_unique<control_commands>(router_.main_output(), *parts_.connection->connection(),
                                                  *command_shell_);

@@ -55,6 +55,8 @@ class krel_mw : public wxFrame, public main_window_services {
   wxFrame& frame() override { return *this; }
   dispatch_router& router() override { return router_; }
   TConfig& config() override;
+  krel_client_system_config& system_config() override;
+  const krel_launch_options& launch_options() override;
   void process_command_line(const char* text, int echo) override;
   void process_server_defined_line(const char* text, int echo) override;
   void transfer_focus_main(wxWindow* clicked) override;

@@ -8,6 +8,7 @@
 
 #include "client/config/system_config.h"
 #include "client/config/tconfig.h"
+#include "client/shell/client_context.h"
 #include "client/shell/main_window.h"
 #include "core/log.h"
 #include "core/string_buffer.h"
@@ -36,8 +37,7 @@ const wxFont& host_font() {
   return font;
 }
 
-std::string web_host_text() {
-  const krel_client_system_config& system = krel_system_config();
+std::string web_host_text(const krel_client_system_config& system) {
   std::string host = system.effective_web_host();
   if (system.effective_web_port() != 80) host += ":" + std::to_string(system.effective_web_port());
   return host;
@@ -88,7 +88,7 @@ void krel_mw::OnPaint(wxPaintEvent&) {
   // Drawn once, at the first paint.
   if (!logo_.IsOk()) logo_ = draw_logo_picture();
   const wxBitmap& logo = logo_;
-  const wxString host = wxString::FromUTF8(web_host_text().c_str());
+  const wxString host = wxString::FromUTF8(web_host_text(context_.system).c_str());
   dc.SetFont(host_font());
   wxSize text = dc.GetTextExtent(host);
   const int W = GetClientSize().x, H = GetClientSize().y;
@@ -131,7 +131,7 @@ void krel_mw::OnMouse(wxMouseEvent& event) {
 }
 
 void krel_mw::open_main_web_page() {
-  const krel_client_system_config& system = krel_system_config();
+  const krel_client_system_config& system = context_.system;
   krel_string_buffer url("http://");
   url.append(system.effective_web_host());
   if (system.effective_web_port() != 80) url.appendf(":%d", system.effective_web_port());

@@ -12,8 +12,9 @@
 #include "client/shell/command_line_part.h"
 
 main_window_command_shell::main_window_command_shell(dispatch_router& router, const TConfig& config,
+                                                     const krel_launch_options& launch,
                                                      command_line_part& command_line, std::function<void()> shut_down)
-    : router_(router), config_(config), command_line_(command_line), shut_down_(std::move(shut_down)) {}
+    : router_(router), config_(config), launch_(launch), command_line_(command_line), shut_down_(std::move(shut_down)) {}
 
 void main_window_command_shell::process_tagged_data(const char* tag, const char* data, int) {
   const char* text = data ? data : "";
@@ -22,7 +23,7 @@ void main_window_command_shell::process_tagged_data(const char* tag, const char*
 
 ::play_state main_window_command_shell::play_state() { return router_.window().play_state(); }
 
-const char* main_window_command_shell::launcher_version() { return launch_options().launcher_version.c_str(); }
+const char* main_window_command_shell::launcher_version() { return launch_.launcher_version.c_str(); }
 
 const char* main_window_command_shell::config_directory() { return krel_client_config_directory(); }
 

@@ -10,12 +10,13 @@
 class TConfig;
 class command_line_part;
 class dispatch_router;
+struct krel_launch_options;
 
 class main_window_command_shell : public command_shell {
  public:
-  // All four outlive the shell; shut_down starts the exit countdown.
-  main_window_command_shell(dispatch_router& router, const TConfig& config, command_line_part& command_line,
-                            std::function<void()> shut_down);
+  // All but shut_down outlive the shell; shut_down starts the exit countdown.
+  main_window_command_shell(dispatch_router& router, const TConfig& config, const krel_launch_options& launch,
+                            command_line_part& command_line, std::function<void()> shut_down);
 
   void system_shutdown_handler() override { shut_down_(); }
   void process_tagged_data(const char* tag, const char* data, int from_user) override;
@@ -31,6 +32,7 @@ class main_window_command_shell : public command_shell {
  private:
   dispatch_router& router_;
   const TConfig& config_;
+  const krel_launch_options& launch_;
   command_line_part& command_line_;
   std::function<void()> shut_down_;
 };

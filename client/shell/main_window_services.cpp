@@ -47,4 +47,8 @@ bool krel_mw::cancel_reconnect() {
 
 TConfig& krel_mw::config() { return context_.config; }
 
+krel_client_system_config& krel_mw::system_config() { return context_.system; }
+
+const krel_launch_options& krel_mw::launch_options() { return context_.launch; }
+
 krel_main_ansi_display* krel_mw::main_output_window() { return parts_.main_output->display(); }

@@ -18,7 +18,7 @@ void main_window_settings::update_map_entries() {
 }
 
 void main_window_settings::sync_menu_marks() {
-  if (menu_bar_) ::sync_menu_marks(*menu_bar_, config_.current(), config_.get_system_audio());
+  if (menu_bar_) ::sync_menu_marks(*menu_bar_, config_.current(), config_.system());
   update_map_entries();
 }
 

@@ -238,12 +238,12 @@ void set_menu_mark(wxMenuBar& bar, std::string_view element, const character_con
   if (int id = radio_entry_for(element, config.value_of(element))) check(bar, id, true);
 }
 
-void sync_menu_marks(wxMenuBar& bar, const character_config& config, int system_audio) {
+void sync_menu_marks(wxMenuBar& bar, const character_config& config, const krel_client_system_config& system) {
   for (const char* element : radio_elements) set_menu_mark(bar, element, config);
   for (const auto& e : check_entries) set_menu_mark(bar, e.element, config);
-  check(bar, menu_id::system_audio, system_audio != 0);
-  check(bar, menu_id::session_log, krel_system_config().get_session_log() != 0);
-  check(bar, menu_id::auto_reconnect, krel_system_config().get_auto_reconnect() != 0);
+  check(bar, menu_id::system_audio, system.get_system_audio_enable() != 0);
+  check(bar, menu_id::session_log, system.get_session_log() != 0);
+  check(bar, menu_id::auto_reconnect, system.get_auto_reconnect() != 0);
 }
 
 void set_map_entries_enabled(wxMenuBar& bar, bool map_displayed) {

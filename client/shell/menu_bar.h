@@ -10,6 +10,7 @@
 #include "client/config/character_config_keys.h"
 
 class character_config;
+class krel_client_system_config;
 class wxMenuBar;
 
 namespace menu_id {
@@ -52,7 +53,7 @@ int radio_entry_for(std::string_view element, int value);
 wxMenuBar* build_menu_bar();
 // Marks every entry from the configuration, the system audio switch and the system
 // configuration's reconnect and session log switches.
-void sync_menu_marks(wxMenuBar& bar, const character_config& config, int system_audio);
+void sync_menu_marks(wxMenuBar& bar, const character_config& config, const krel_client_system_config& system);
 // The mark of one key after its setter stored a new value.
 void set_menu_mark(wxMenuBar& bar, std::string_view element, const character_config& config);
 // Map sizes are offered only while the map is displayed.

@@ -9,6 +9,7 @@
 #include "client/config/tconfig.h"
 #include "client/connection/main_window_connection.h"
 #include "client/display/palettes.h"
+#include "client/shell/client_context.h"
 #include "client/shell/command_line_part.h"
 #include "client/shell/connection_part.h"
 #include "client/shell/main_output_part.h"
@@ -141,7 +142,7 @@ void krel_mw::OnMenu(wxCommandEvent& event) {
     case menu_id::group_horizontal: config.set("group_status_display", 2); break;
     case menu_id::system_audio: config.set_system_audio(config.get_system_audio() ? 0 : 1); break;
     case menu_id::session_log: {
-      krel_client_system_config& system = krel_system_config();
+      krel_client_system_config& system = context_.system;
       system.set_session_log(system.get_session_log() ? 0 : 1);
       if (parts_.connection && parts_.connection->connection()) parts_.connection->connection()->session_log_setting_changed();
       show_message_block(system.get_session_log() ? "Session log on: each connection's text is kept in the logs folder."
@@ -150,7 +151,7 @@ void krel_mw::OnMenu(wxCommandEvent& event) {
       break;
     }
     case menu_id::auto_reconnect: {
-      krel_client_system_config& system = krel_system_config();
+      krel_client_system_config& system = context_.system;
       system.set_auto_reconnect(system.get_auto_reconnect() ? 0 : 1);
       if (!system.get_auto_reconnect() && parts_.connection && parts_.connection->connection()) {
         parts_.connection->connection()->cancel_reconnect();
@@ -326,7 +327,7 @@ void krel_mw::open_scripts_folder() {
 void krel_mw::open_web_page(int id) {
   for (const web_page& page : web_pages) {
     if (page.id != id) continue;
-    const krel_client_system_config& system = krel_system_config();
+    const krel_client_system_config& system = context_.system;
     krel_string_buffer url("http://");
     url.append(system.effective_web_host());
     if (system.effective_web_port() != 80) url.appendf(":%d", system.effective_web_port());

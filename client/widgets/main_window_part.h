@@ -15,6 +15,7 @@
 class character_config;
 class command_scripts;
 class dispatch_router;
+class krel_client_system_config;
 class krel_main_ansi_display;
 class output_display;
 class server_line_hook;
@@ -23,6 +24,7 @@ class tavik_window_listener;
 class TConfig;
 class wxFrame;
 class wxWindow;
+struct krel_launch_options;
 struct layout_parts;
 struct layout_result;
 struct layout_settings;
@@ -55,6 +57,10 @@ class main_window_services {
   // The character configuration the client runs with: where parts register their keys and read
   // and store their settings.
   virtual TConfig& config() = 0;
+  // The installation's settings ("brindlemark.cfg"), with this run's command line overrides.
+  virtual krel_client_system_config& system_config() = 0;
+  // The command line's choices for this run.
+  virtual const krel_launch_options& launch_options() = 0;
   // The single entry of every command line (echo 1: shown in the scrollback like a typed line).
   virtual void process_command_line(const char* text, int echo) = 0;
   // A line whose text came from the server (a hint button, a popup): sent to the server as game

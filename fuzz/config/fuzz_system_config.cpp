@@ -39,8 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)ready;
   input_data = data;
   input_size = size;
-  auto& config = krel_system_config();
-  config.reset_for_test();
+  krel_client_system_config config;
   config.load_system_config_file("brindlemark.cfg");
   if (std::strlen(config.get_session_name()) > 255) std::abort();
   if (std::strlen(config.get_uuid()) > 33) std::abort();

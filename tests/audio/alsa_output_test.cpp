@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "client/audio/audio_entry.h"
@@ -208,7 +209,7 @@ TEST_F(AlsaOutputTest, DemoPackSoundsReachTheDevice) {
   start_capturing();
   krel_soundpack& pack = krel_soundpack_instance();
   std::vector<std::vector<int16_t>> expected;  // as heard: interleaved stereo
-  auto play = [&](const char* name, void (*request)(const char*)) {
+  auto play = [&](const char* name, const std::function<void(const char*)>& request) {
     request(name);
     std::string first_word(name, std::strcspn(name, " "));
     krel_sound_entry* entry = pack.get_sound_data(first_word.c_str());
@@ -222,10 +223,11 @@ TEST_F(AlsaOutputTest, DemoPackSoundsReachTheDevice) {
     expected.push_back(heard);
     ASSERT_TRUE(wait_for([] { return active_playout_count() == 0; })) << name;
   };
-  play("movement/footstep", client_audio_play_tag);
-  play("doors/open", client_audio_play_tag);
-  play("combat/hit", client_audio_play_tag);
-  play("combat/miss", client_audio_play_tag);
+  auto play_tag = [this](const char* name) { client_audio_play_tag(system_, name); };
+  play("movement/footstep", play_tag);
+  play("doors/open", play_tag);
+  play("combat/hit", play_tag);
+  play("combat/miss", play_tag);
   play("thunder", client_audio_soundtest);
   client_audio_wall_bump();
   std::vector<int16_t> bump;
@@ -257,7 +259,7 @@ TEST_F(AlsaOutputTest, WithoutADeviceTheClientGoesOnSilently) {
   log_capture log;
   debug_level = 2;
   auto started = std::chrono::steady_clock::now();
-  EXPECT_EQ(client_audio_start_after_boot(), 0);
+  EXPECT_EQ(client_audio_start_after_boot(system_), 0);
   EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
   std::string text = log.text();
   EXPECT_TRUE(text.find("krel_client_audio_playout.softfail Warning in start_audio_internal() - no device "
@@ -269,7 +271,7 @@ TEST_F(AlsaOutputTest, WithoutADeviceTheClientGoesOnSilently) {
                       "config.\n"),
             std::string::npos)
       << text;
-  EXPECT_EQ(krel_system_config().get_system_audio_enable(), 0);
+  EXPECT_EQ(system_.get_system_audio_enable(), 0);
   EXPECT_FALSE(audio_enabled());
   EXPECT_FALSE(audio_startup_pending());
   EXPECT_FALSE(audio_stream_open());

@@ -70,14 +70,12 @@ class config_dir_test : public ::testing::Test {
     setenv("APPDATA", root_.path().c_str(), 1);
     krel_client_reset_config_directory_for_test();
     ASSERT_EQ(krel_client_set_up_config_directory("Brindlemark"), 1);
-    krel_system_config().reset_for_test();
-    krel_system_config().load_system_config_file("brindlemark.cfg");
+    system_.load_system_config_file("brindlemark.cfg");
   }
   void TearDown() override {
     release_audio();
     set_audio_enabled_for_test(false);
     collect_finished_playouts();
-    krel_system_config().reset_for_test();
     krel_client_reset_config_directory_for_test();
     debug_level = saved_level_;
   }
@@ -87,6 +85,7 @@ class config_dir_test : public ::testing::Test {
 
   temp_dir root_;
   int saved_level_ = 1;
+  krel_client_system_config system_;
 };
 
 // The ALSA configuration of one test. Only this file is read (ALSA_CONFIG_PATH), so the machine's

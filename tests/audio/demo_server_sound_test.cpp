@@ -46,7 +46,7 @@ class DemoServerSoundTest : public audio_test::config_dir_test {
     for (; played_ < r.packets.size(); ++played_) {
       if (r.packets[played_].service != "sound") continue;
       const std::string& name = r.packets[played_].summary;
-      client_audio_play_tag(name.c_str());
+      client_audio_play_tag(system_, name.c_str());
       krel_sound_entry* entry = krel_soundpack_instance().get_sound_data(name.c_str());
       ASSERT_NE(entry, nullptr) << name << " is not in the demo pack";
       std::vector<int16_t> heard;
@@ -73,7 +73,7 @@ class DemoServerSoundTest : public audio_test::config_dir_test {
 TEST_F(DemoServerSoundTest, WalkingADoorAFightAndAWallAreHeard) {
   temp_dir capture_dir;
   auto alsa = audio_test::alsa_config::capturing(capture_dir.path());
-  ASSERT_EQ(client_audio_start_after_boot(), 1);
+  ASSERT_EQ(client_audio_start_after_boot(system_), 1);
 
   rpc_client_record r;
   scripted_rpc_client* client = connect_new_character(r, server_.rpc_port, "Listener", "hearing22");

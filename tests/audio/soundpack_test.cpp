@@ -253,15 +253,15 @@ TEST_F(SoundpackTest, OverlongNameIsCutByTheSafeCopy) {
 // The "sound" message's wiring: nothing at all while system audio is off.
 TEST_F(SoundpackTest, PlayTagDoesNothingWhileSystemAudioIsOff) {
   write_bytes(soundpack_path("door.ogg"), ogg(0.1, 1));
-  krel_system_config().set_system_audio_enable(0);
+  system_.set_system_audio_enable(0);
   log_capture log;
   debug_level = 3;
-  client_audio_play_tag("door");
-  client_audio_play_tag("");
+  client_audio_play_tag(system_, "door");
+  client_audio_play_tag(system_, "");
   EXPECT_EQ(log.text(), "");
   EXPECT_EQ(active_playout_count(), 0);
-  krel_system_config().set_system_audio_enable(1);
-  client_audio_play_tag("door");
+  system_.set_system_audio_enable(1);
+  client_audio_play_tag(system_, "door");
   EXPECT_EQ(active_playout_count(), 1);
   client_audio_wall_bump();
   EXPECT_EQ(active_playout_count(), 2);

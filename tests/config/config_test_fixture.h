@@ -25,17 +25,17 @@ class config_directory_test : public ::testing::Test {
     setenv("APPDATA", root_.path().c_str(), 1);
     krel_client_reset_config_directory_for_test();
     ASSERT_EQ(krel_client_set_up_config_directory("Brindlemark"), 1);
-    krel_system_config().reset_for_test();
-    launch_options() = krel_launch_options();
     krel_set_file_hooks(nullptr, nullptr);
   }
   void TearDown() override {
     krel_set_file_hooks(nullptr, nullptr);
-    krel_system_config().reset_for_test();
-    launch_options() = krel_launch_options();
     krel_client_reset_config_directory_for_test();
     debug_level = saved_level_;
   }
+
+  // The command line's choices and the system configuration they override, for each test.
+  krel_launch_options launch;
+  krel_client_system_config system{&launch};
 
   std::string config_path(const std::string& name) const { return root_.path() + "/Brindlemark/" + name; }
 

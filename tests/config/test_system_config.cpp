@@ -27,7 +27,7 @@ FILE* disk_full_on_write(const char* path, const char* mode) {
 using SystemConfig = config_directory_test;
 
 TEST_F(SystemConfig, RoundTripKeepsEveryValue) {
-  auto& config = krel_system_config();
+  auto& config = system;
   ASSERT_EQ(config.load_system_config_file("brindlemark.cfg"), 0);  // no file yet: defaults
   loop_clock.seconds = 1700000000;
   config.set_uuid("server<given>&id");
@@ -61,7 +61,7 @@ TEST_F(SystemConfig, ConnectionSettingsAreReadAndOnlyChosenOnesWritten) {
                 "  <verify_certificates>0</verify_certificates>\n  <web_host>www.example.test</web_host>\n"
                 "  <web_port>8080</web_port>\n  <spell_check_language>de_DE</spell_check_language>\n"
                 "</system_config_list>\n");
-  auto& config = krel_system_config();
+  auto& config = system;
   {
     log_capture log;
     ASSERT_EQ(config.load_system_config_file("brindlemark.cfg"), 1);
@@ -96,7 +96,7 @@ TEST_F(SystemConfig, ConnectionSettingsAreReadAndOnlyChosenOnesWritten) {
 }
 
 TEST_F(SystemConfig, DefaultsAndCommandLineOverridesGiveTheEffectiveValues) {
-  auto& config = krel_system_config();
+  auto& config = system;
   EXPECT_STREQ(config.effective_game_host(), "127.0.0.1");
   EXPECT_EQ(config.effective_rpc_port(), 3103);
   EXPECT_EQ(config.effective_text_port(), 3102);
@@ -104,7 +104,7 @@ TEST_F(SystemConfig, DefaultsAndCommandLineOverridesGiveTheEffectiveValues) {
   EXPECT_EQ(config.verify_certificates(), 1);
   EXPECT_STREQ(config.effective_web_host(), "127.0.0.1");
   EXPECT_EQ(config.effective_web_port(), 80);
-  launch_options() = parse_launch_options({"--host", "localhost", "--rpc-port", "5000", "--text-port", "5001",
+  launch = parse_launch_options({"--host", "localhost", "--rpc-port", "5000", "--text-port", "5001",
                                            "--ca-file", "/tmp/ca.pem", "--root-key", "r.der", "--client-key",
                                            "c.pem", "--client-key-passphrase-file", "p.txt", "--web-host",
                                            "web.example.test", "--web-port", "8081"});
@@ -125,7 +125,7 @@ TEST_F(SystemConfig, AFileWithoutUuidGetsADefaultIdentity) {
             std::string(header) + "<system_config_list>\n  <system_audio_enable>1</system_audio_enable>\n"
                                   "</system_config_list>\n");
   log_capture log;
-  auto& config = krel_system_config();
+  auto& config = system;
   ASSERT_EQ(config.load_system_config_file("brindlemark.cfg"), 1);
   EXPECT_TRUE(contains(log.text(), "had empty uuid?"));
   std::string uuid = config.get_uuid();
@@ -142,7 +142,7 @@ TEST_F(SystemConfig, UnknownElementsWarnOnceAndTheRestLoads) {
                 "  <curr_config>Mira</curr_config>\n  <system_audio_enable>0</system_audio_enable>\n"
                 "</system_config_list>\n<other_list><x>1</x></other_list>\n");
   log_capture log;
-  auto& config = krel_system_config();
+  auto& config = system;
   ASSERT_EQ(config.load_system_config_file("brindlemark.cfg"), 1);
   EXPECT_STREQ(config.get_session_name(), "Mira");
   EXPECT_EQ(config.get_system_audio_enable(), 0);
@@ -157,7 +157,7 @@ TEST_F(SystemConfig, AnUnreadableValueDoesNotLoseTheValuesAfterIt) {
   write_all(config_path("brindlemark.cfg"),
             std::string(header) + "<system_config_list>\n  <uuid>tab\there</uuid>\n  <curr_config>Mira</curr_config>\n"
                                   "  <system_audio_enable>0</system_audio_enable>\n</system_config_list>\n");
-  auto& config = krel_system_config();
+  auto& config = system;
   log_capture log;
   ASSERT_EQ(config.load_system_config_file("brindlemark.cfg"), 1);
   EXPECT_STREQ(config.get_session_name(), "Mira");
@@ -166,7 +166,7 @@ TEST_F(SystemConfig, AnUnreadableValueDoesNotLoseTheValuesAfterIt) {
 }
 
 TEST_F(SystemConfig, BadHeaderOrMissingDirectoryFails) {
-  auto& config = krel_system_config();
+  auto& config = system;
   write_all(config_path("brindlemark.cfg"), "<system_config_list></system_config_list>\n");
   log_capture log;
   EXPECT_EQ(config.load_system_config_file("brindlemark.cfg"), 0);
@@ -180,7 +180,7 @@ TEST_F(SystemConfig, BadHeaderOrMissingDirectoryFails) {
 }
 
 TEST_F(SystemConfig, SessionNameIsCutSavedOnlyOnChangeAndOmittedWhenEmpty) {
-  auto& config = krel_system_config();
+  auto& config = system;
   config.load_system_config_file("brindlemark.cfg");
   config.save_system_config_file();
   EXPECT_FALSE(contains(read_all(config_path("brindlemark.cfg")), "curr_config"));
@@ -213,7 +213,7 @@ TEST_F(SystemConfig, SessionNameIsCutSavedOnlyOnChangeAndOmittedWhenEmpty) {
 }
 
 TEST_F(SystemConfig, UuidFromTheServerIsCutAndAnEmptyOneReplacedByADefault) {
-  auto& config = krel_system_config();
+  auto& config = system;
   config.load_system_config_file("brindlemark.cfg");
   std::string long_uuid(50, 'u');
   config.set_uuid(long_uuid.c_str());
@@ -226,7 +226,7 @@ TEST_F(SystemConfig, UuidFromTheServerIsCutAndAnEmptyOneReplacedByADefault) {
 }
 
 TEST_F(SystemConfig, AFailedSaveLeavesTheOldFileWhole) {
-  auto& config = krel_system_config();
+  auto& config = system;
   config.load_system_config_file("brindlemark.cfg");
   config.set_session_name("Aldric");
   std::string before = read_all(config_path("brindlemark.cfg"));
@@ -270,7 +270,7 @@ TEST_F(SystemConfig, DirectoryFallsBackToUserProfile) {
 }
 
 TEST_F(SystemConfig, NothingIsWrittenBeforeAFileNameIsKnown) {
-  auto& config = krel_system_config();
+  auto& config = system;
   log_capture log;
   config.set_session_name("Aldric");
   EXPECT_STREQ(config.get_session_name(), "Aldric");
@@ -279,7 +279,7 @@ TEST_F(SystemConfig, NothingIsWrittenBeforeAFileNameIsKnown) {
 }
 
 TEST_F(SystemConfig, ReconnectSessionLogAndScreenReaderSwitchesAreStoredOnlyWhenChosen) {
-  auto& config = krel_system_config();
+  auto& config = system;
   ASSERT_EQ(config.load_system_config_file("brindlemark.cfg"), 0);
   EXPECT_EQ(config.get_auto_reconnect(), 1);
   EXPECT_EQ(config.get_session_log(), 0);
@@ -306,7 +306,7 @@ TEST_F(SystemConfig, ReconnectSessionLogAndScreenReaderSwitchesAreStoredOnlyWhen
 }
 
 TEST_F(SystemConfig, SpeechSettingsAreStoredOnlyWhenChosenAndTheBurstStaysInRange) {
-  auto& config = krel_system_config();
+  auto& config = system;
   ASSERT_EQ(config.load_system_config_file("brindlemark.cfg"), 0);
   EXPECT_EQ(config.get_speech_output(), 0);
   EXPECT_EQ(config.get_speech_interrupt(), 1);

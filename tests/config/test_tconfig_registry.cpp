@@ -190,7 +190,7 @@ TEST_F(Registry, AudioThatCannotStartIsSwitchedOffAgain) {
   windows.audio_starts = false;
   TConfig registry;
   registry.set_observer(&windows);
-  krel_system_config().load_system_config_file("brindlemark.cfg");
+  registry.system().load_system_config_file("brindlemark.cfg");
   registry.set_system_audio(0);
   EXPECT_EQ(registry.get_system_audio(), 0);
   EXPECT_EQ(windows.calls, (std::vector<std::string>{"status", "audio off", "audio mark 0"}));

@@ -267,9 +267,8 @@ class ConnectionFixture : public ::testing::Test {
   }
   void SetUp() override {
     update_loop_clock();
-    launch_options() = krel_launch_options{};
-    launch_options().host = "127.0.0.1";
-    krel_system_config().set_uuid("0123456789abcdef0123456789abcdef");
+    launch.host = "127.0.0.1";
+    system.set_uuid("0123456789abcdef0123456789abcdef");
     // The parts' switches, which the receivers read by name.
     for (const auto& keys : {status_display_config_keys(), channel_window_config_keys()}) {
       for (const auto& key : keys) config.register_key(key);
@@ -281,14 +280,13 @@ class ConnectionFixture : public ::testing::Test {
     window.command_line = [this](const char* text) {
       if (connection->is_connected()) connection->send(text);
     };
-    connection = std::make_unique<main_window_connection>(router);
+    connection = std::make_unique<main_window_connection>(router, system);
     connection->manager().set_keys(&test_keys().client, &test_keys().root_public);
   }
   void TearDown() override {
     connection.reset();
     drain_registry();
     EXPECT_EQ(krel_server_socket::socket_count, 0);
-    launch_options() = krel_launch_options{};
   }
 
   // One main-timer tick's worth of the main window's deferred work after the loop iteration.
@@ -309,7 +307,7 @@ class ConnectionFixture : public ::testing::Test {
   // Starts the peer and connects over RPC until the server has the client's version.
   void connect_to_peer(const krk* server_key = &test_keys().server) {
     peer = std::make_unique<rpc_test_peer>(server_key, &test_keys().root_public);
-    launch_options().rpc_port = peer->port();
+    launch.rpc_port = peer->port();
     connection->connect_rpc_server(0);
   }
   rpc_peer_record* server() { return peer && !peer->records().empty() ? &peer->records().back() : nullptr; }
@@ -326,8 +324,11 @@ class ConnectionFixture : public ::testing::Test {
   journal_display display{journal};
   journal_command_line command_line{journal};
   journal_window window{journal};
+  // The command line's choices (the peer's address) and the system configuration they override.
+  krel_launch_options launch;
+  krel_client_system_config system{&launch};
   // The character configuration the receivers read, the defaults at the start of each test.
-  TConfig config;
+  TConfig config{system};
   dispatch_router router{window, config};
   journal_widgets widgets{journal};
   std::unique_ptr<main_window_connection> connection;

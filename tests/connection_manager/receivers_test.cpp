@@ -160,10 +160,10 @@ TEST_F(Receivers, ChannelMessagesGoToTheMainWindowUnlessTheChannelWindowKeepsThe
 TEST_F(Receivers, SoundsPlayOnlyWithAudioEnabledAndANonEmptyName) {
   krel_client_rpc::audio_playout_data sound;
   sound.set_short_clip_filename("door_open");
-  krel_system_config().set_system_audio_enable(0);
+  system.set_system_audio_enable(0);
   deliver("sound", sound);
   EXPECT_EQ(widget_calls(), (calls{}));
-  krel_system_config().set_system_audio_enable(1);
+  system.set_system_audio_enable(1);
   deliver("sound", sound);
   sound.Clear();
   deliver("sound", sound);

@@ -49,7 +49,7 @@ TEST_F(RpcConnection, FailuresShowTheFailureLinesThenTheDisconnectedBlock) {
       connect_to_peer(&test_keys().rogue_server);
     } else {
       peer.reset();
-      launch_options().rpc_port = unused_loopback_port();
+      launch.rpc_port = unused_loopback_port();
       connection->connect_rpc_server(0);
     }
     ASSERT_TRUE(run([&] { return contains("To log in again"); }));

@@ -11,7 +11,7 @@ class TextConnection : public ConnectionFixture {
     ConnectionFixture::SetUp();
     const test_pki& pki = shared_test_pki();
     ASSERT_TRUE(server.start(pki.server_pem, pki.server_key, {"-quiet"}));
-    launch_options().text_port = server.port;
+    launch.text_port = server.port;
   }
   bool server_got(const std::string& text) { return server.output().find(text) != std::string::npos; }
   s_server_process server;

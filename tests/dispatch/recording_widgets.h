@@ -300,7 +300,6 @@ struct recording_channels : journalled {
 class dispatch_fixture : public ::testing::Test {
  protected:
   dispatch_fixture() {
-    krel_system_config().reset_for_test();
     debug_level = 2;
     // The keys the parts register, which the dispatch reads by name.
     for (const auto& keys : {status_bar_config_keys(), group_display_config_keys(), status_display_config_keys(),
@@ -332,9 +331,6 @@ class dispatch_fixture : public ::testing::Test {
     words.push_back(serve_main_window_word(hub, [this] { main_output.flash_border(); }));
     words.push_back(serve_input_window_word(hub, [this] { command_line.flash_frame(); }));
     words.push_back(serve_direction_buttons_word(hub, config));
-  }
-  ~dispatch_fixture() override {
-    krel_system_config().reset_for_test();
   }
 
   void tag(const std::string& name, const std::string& data) {

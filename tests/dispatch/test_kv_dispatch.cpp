@@ -93,7 +93,7 @@ TEST_F(dispatch_fixture, login_takes_the_first_word_as_the_character) {
                                 "status_bar.show_sky_bar(0)", "vitals.show(1)", "vitals.set_parts(1,0,1)",
                                 "input.show_input", "window.request_layout"}));
   EXPECT_EQ(config.current().name, "Bob");
-  EXPECT_STREQ(krel_system_config().get_session_name(), "Bob");
+  EXPECT_STREQ(config.system().get_session_name(), "Bob");
   // The new character's configuration starts as a copy of the one in use before.
   EXPECT_EQ(config.get("sky_bar"), 0);
 }
@@ -113,7 +113,7 @@ TEST_F(dispatch_fixture, login_without_a_name_keeps_title_and_configuration) {
 
 TEST_F(dispatch_fixture, uuid_becomes_the_client_identity) {
   router.process_rx_kv_pair("uuid", "0123456789abcdef", 0);
-  EXPECT_STREQ(krel_system_config().get_uuid(), "0123456789abcdef");
+  EXPECT_STREQ(config.system().get_uuid(), "0123456789abcdef");
 }
 
 TEST_F(dispatch_fixture, config_key_carries_configuration_commands) {

@@ -38,7 +38,7 @@ TEST_F(dispatch_fixture, status_report_codes_out_of_range_values) {
                               "automap_docked", "direction_button_enable", "hint_button_enable", "fkey_button_display"}) {
     config.current().set_extra(element, 0);
   }
-  krel_system_config().set_system_audio_enable(0);
+  config.system().set_system_audio_enable(0);
   config.current().extra["group_status_display"] = 2;
   config.current().current_layout = 7;
   config.current().font_colors_setting = 3;

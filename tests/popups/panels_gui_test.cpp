@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "client/config/launch_options.h"
 #include "client/config/tconfig.h"
 #include "client/display/textctrl_window.h"
 #include "client/widget_base/button_themes.h"
@@ -64,6 +65,8 @@ class recording_services : public main_window_services {
   wxFrame& frame() override { return frame_; }
   [[noreturn]] dispatch_router& router() override { std::abort(); }  // the widgets here never ask
   TConfig& config() override { return configuration; }
+  krel_client_system_config& system_config() override { return configuration.system(); }
+  const krel_launch_options& launch_options() override { return launch; }
   void process_command_line(const char* text, int echo) override { sent.push_back({text, echo}); }
   void process_server_defined_line(const char* text, int echo) override {
     sent.push_back({text, echo, entry::server_defined});
@@ -79,6 +82,7 @@ class recording_services : public main_window_services {
   int focus_returns = 0;
   play_state state = play_state::playing;
   TConfig configuration;
+  krel_launch_options launch;
 
  private:
   wxFrame& frame_;

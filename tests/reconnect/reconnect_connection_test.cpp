@@ -18,7 +18,7 @@ class Reconnect : public ConnectionFixture {
  protected:
   void SetUp() override {
     ConnectionFixture::SetUp();
-    krel_system_config().set_auto_reconnect(1);
+    system.set_auto_reconnect(1);
   }
   // The loop with the shell's timers ticking, as the main timer runs them.
   bool run_with_timers(const std::function<bool()>& done, double timeout_s = 30) {
@@ -60,7 +60,7 @@ TEST_F(Reconnect, FailedAttemptsWaitLongerEachTime) {
   play_then_lose_the_server();
   // Nothing listens any more: the attempt fails and the next wait is longer.
   peer.reset();
-  launch_options().rpc_port = unused_loopback_port();
+  launch.rpc_port = unused_loopback_port();
   ASSERT_TRUE(run_with_timers([&] { return contains("Reconnecting in 4 seconds..."); }, 10));
   EXPECT_TRUE(contains("Reconnecting to server (attempt 1)...\n"));
   EXPECT_FALSE(contains("Unable to connect to remote server."));
@@ -88,7 +88,7 @@ TEST_F(Reconnect, NoRetryForACloseAtTheLoginPromptOrAskedForOrSwitchedOff) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    krel_system_config().set_auto_reconnect(c.setting);
+    system.set_auto_reconnect(c.setting);
     connect_to_peer();
     ASSERT_TRUE(run([&] { return authenticated(); }));
     window.state = c.play_state;
@@ -137,7 +137,7 @@ TEST_F(Reconnect, AServerThatFailsItsVerificationEndsTheSeries) {
   play_then_lose_the_server();
   // The server comes back with a key no root of ours endorsed.
   auto rogue = std::make_unique<rpc_test_peer>(&test_keys().rogue_server, &test_keys().root_public);
-  launch_options().rpc_port = rogue->port();
+  launch.rpc_port = rogue->port();
   peer = std::move(rogue);
   ASSERT_TRUE(run_with_timers([&] { return contains("Automatic reconnect stopped"); }, 10));
   EXPECT_TRUE(contains("Automatic reconnect stopped: the server failed its verification."));
@@ -190,7 +190,7 @@ class SessionLogConnection : public Reconnect {
 
 TEST_F(SessionLogConnection, EachConnectionGetsItsOwnFileOfPlainShownText) {
   ASSERT_EQ(krel_client_set_up_config_directory("Brindlemark"), 1);
-  krel_system_config().set_session_log(1);
+  system.set_session_log(1);
   one_session("First visit");
   one_session("Second visit");
   std::vector<std::string> texts = log_texts();
@@ -202,7 +202,7 @@ TEST_F(SessionLogConnection, EachConnectionGetsItsOwnFileOfPlainShownText) {
   for (const auto& text : texts) EXPECT_EQ(text.find('\x1b'), std::string::npos);
 
   // Switched off, the next connection leaves no file.
-  krel_system_config().set_session_log(0);
+  system.set_session_log(0);
   connection->session_log_setting_changed();
   one_session("Unrecorded visit");
   EXPECT_EQ(log_texts().size(), 2u);
@@ -210,7 +210,7 @@ TEST_F(SessionLogConnection, EachConnectionGetsItsOwnFileOfPlainShownText) {
 
 TEST_F(SessionLogConnection, ALogThatCannotBeMadeIsToldToThePlayer) {
   // No configuration folder was set up: there is nowhere to write.
-  krel_system_config().set_session_log(1);
+  system.set_session_log(1);
   one_session("Visit");
   EXPECT_TRUE(contains("The session log could not be created"));
   EXPECT_TRUE(log_texts().empty());

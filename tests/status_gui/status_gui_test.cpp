@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "client/config/launch_options.h"
 #include "client/config/tconfig.h"
 #include "client/display/textctrl_window.h"
 #include "client/layout/main_window_layout.h"
@@ -273,9 +274,12 @@ struct host_services : main_window_services {
   krel_main_ansi_display* scrollback = nullptr;
   int layouts_requested = 0;
   TConfig configuration;
+  krel_launch_options launch;
   wxFrame& frame() override { return *host_frame; }
   dispatch_router& router() override { std::abort(); }
   TConfig& config() override { return configuration; }
+  krel_client_system_config& system_config() override { return configuration.system(); }
+  const krel_launch_options& launch_options() override { return launch; }
   void process_command_line(const char*, int) override {}
   void process_server_defined_line(const char*, int) override {}
   void transfer_focus_main(wxWindow*) override {}

@@ -36,7 +36,7 @@ class screen_reader_part : public main_window_part {
 
   void attach(event_hub& events) override {
     events_ = &events;
-    show(krel_system_config().get_screen_reader_mode() != 0);
+    show(services_->system_config().get_screen_reader_mode() != 0);
   }
 
   void describe_for_layout(layout_parts& parts) override {
@@ -68,7 +68,7 @@ class screen_reader_part : public main_window_part {
  private:
   void on_menu() {
     if (debug_level > 2) log_printf("screen_reader_part - menu entry chosen.\n");
-    krel_system_config().set_screen_reader_mode(on_ ? 0 : 1);
+    services_->system_config().set_screen_reader_mode(on_ ? 0 : 1);
     show(!on_);
   }
 

@@ -27,7 +27,7 @@ class speech_part : public main_window_part, public speech_output {
  public:
   void create(main_window_services& services) override {
     services_ = &services;
-    const krel_client_system_config& config = krel_system_config();
+    const krel_client_system_config& config = services_->system_config();
     model_.set_interrupt(config.get_speech_interrupt() != 0);
     model_.set_burst_lines(config.get_speech_burst_lines());
     menu_item_.emplace(services.frame(), "Preferences", "Speech &Output", [this] { toggle(); });
@@ -55,7 +55,7 @@ class speech_part : public main_window_part, public speech_output {
 
   // Connecting waits until the window is up, so a message about a missing daemon has a place.
   void start() override {
-    bool on = krel_system_config().get_speech_output() != 0 || launch_options().speech;
+    bool on = services_->system_config().get_speech_output() != 0 || services_->launch_options().speech;
     if (on) switch_to(true, false);
     if (menu_item_) menu_item_->check(on);
   }
@@ -93,7 +93,7 @@ class speech_part : public main_window_part, public speech_output {
   void toggle() {
     const bool on = !model_.enabled();
     if (debug_level > 1) log_printf("speech_part - speech %s.\n", on ? "on" : "off");
-    krel_system_config().set_speech_output(on ? 1 : 0);
+    services_->system_config().set_speech_output(on ? 1 : 0);
     switch_to(on, true);
     if (menu_item_) menu_item_->check(on);
   }

@@ -52,7 +52,7 @@ class spell_check_part : public main_window_part {
       return;
     }
     view_ = GTK_TEXT_VIEW(widget);
-    const std::string& code = krel_system_config().spell_check_language();
+    const std::string& code = services_->system_config().spell_check_language();
     const GspellLanguage* language =
         plausible_language_code(code) ? gspell_language_lookup(code.c_str()) : nullptr;
     if (!language) {
@@ -103,12 +103,12 @@ class spell_check_part : public main_window_part {
   bool checking() const { return on_ && !hidden_; }
 
   // A language chosen from the context menu stays the dictionary of later runs.
-  static void language_chosen(GspellChecker* checker, GParamSpec*, gpointer) {
+  static void language_chosen(GspellChecker* checker, GParamSpec*, gpointer self) {
     const GspellLanguage* language = gspell_checker_get_language(checker);
     if (!language) return;
     const char* code = gspell_language_get_code(language);
     if (debug_level > 1) log_printf("spell_check_part - language %s.\n", code);
-    krel_system_config().set_spell_check_language(code);
+    static_cast<spell_check_part*>(self)->services_->system_config().set_spell_check_language(code);
   }
 
   // For the debug log: which words the checker rejects, each time that list changes.
