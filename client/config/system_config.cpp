@@ -329,9 +329,13 @@ const char* krel_client_system_config::effective_game_host() const {
   return game_host_.c_str();
 }
 
-int krel_client_system_config::effective_rpc_port() const { return launch_ ? launch_->rpc_port.value_or(rpc_port_) : rpc_port_; }
+int krel_client_system_config::effective_rpc_port() const {
+  return launch_ ? launch_->rpc_port.value_or(rpc_port_) : rpc_port_;
+}
 
-int krel_client_system_config::effective_text_port() const { return launch_ ? launch_->text_port.value_or(text_port_) : text_port_; }
+int krel_client_system_config::effective_text_port() const {
+  return launch_ ? launch_->text_port.value_or(text_port_) : text_port_;
+}
 
 const char* krel_client_system_config::effective_ca_file() const {
   if (launch_ && launch_->ca_file) return launch_->ca_file->c_str();
@@ -358,4 +362,6 @@ const char* krel_client_system_config::effective_web_host() const {
   return web_host_.c_str();
 }
 
-int krel_client_system_config::effective_web_port() const { return launch_ ? launch_->web_port.value_or(web_port_) : web_port_; }
+int krel_client_system_config::effective_web_port() const {
+  return launch_ ? launch_->web_port.value_or(web_port_) : web_port_;
+}

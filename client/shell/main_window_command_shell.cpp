@@ -14,7 +14,11 @@
 main_window_command_shell::main_window_command_shell(dispatch_router& router, const TConfig& config,
                                                      const krel_launch_options& launch,
                                                      command_line_part& command_line, std::function<void()> shut_down)
-    : router_(router), config_(config), launch_(launch), command_line_(command_line), shut_down_(std::move(shut_down)) {}
+    : router_(router),
+      config_(config),
+      launch_(launch),
+      command_line_(command_line),
+      shut_down_(std::move(shut_down)) {}
 
 void main_window_command_shell::process_tagged_data(const char* tag, const char* data, int) {
   const char* text = data ? data : "";
