@@ -28,7 +28,7 @@
 #include "client/connection/main_window_connection.h"
 #include "client/connection/rpc_socket.h"
 #include "client/display/ansi_interpreter.h"
-#include "client/display/output_display.h"
+#include "client/display/null_output_display.h"
 #include "client/widgets/scripts/script_session.h"
 #include "core/clock.h"
 #include "core/log.h"
@@ -86,7 +86,7 @@ const std::string& flood_block(size_t* lines) {
 }
 
 // The scrollback as the client's output target, without a window.
-struct model_display : output_display {
+struct model_display : null_output_display {
   model_display() : font(make_block_font(8, 14)) {
     control.set_font(font.get());
     control.set_client_size(80 * 8 + 20, 600);
@@ -98,20 +98,7 @@ struct model_display : output_display {
     dirty = true;
   }
   void write_text(const char* text) override { interpreter.write_text(text); }
-  void set_ansi_codes(int, int) override {}
-  void reset_colors() override {}
-  void refresh_display() override {}
-  void follow_view() override {}
-  void scroll_to_end() override {}
-  int top_line() override { return 0; }
-  void set_top_line(int) override {}
-  void suspend_updates() override {}
-  void resume_updates() override {}
   void clear_all() override { interpreter.clear_all(); }
-  void debug_fill() override {}
-  void set_linewrap(int) override {}
-  void parse_colorflash(const char*) override {}
-  void flash_border() override {}
   bool is_dirty() override { return dirty; }
   void clear_dirty() override { dirty = false; }
 
