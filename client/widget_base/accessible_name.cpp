@@ -25,10 +25,12 @@ AtkObject* atk_object_of(wxWindow& window) {
 }
 
 bool wants_label_name(wxWindow& window) {
-  return wxDynamicCast(&window, wxTextCtrl) || wxDynamicCast(&window, wxChoice) ||
-         wxDynamicCast(&window, wxComboBox) || wxDynamicCast(&window, wxListBox) ||
-         wxDynamicCast(&window, wxListCtrl) || wxDynamicCast(&window, wxSpinCtrl) ||
-         wxDynamicCast(&window, wxSlider);
+  // dynamic_cast, not wxDynamicCast: the macro first casts statically to the asked class, which is
+  // undefined behaviour (and UBSan stops the program) for any window of another class.
+  return dynamic_cast<wxTextCtrl*>(&window) || dynamic_cast<wxChoice*>(&window) ||
+         dynamic_cast<wxComboBox*>(&window) || dynamic_cast<wxListBox*>(&window) ||
+         dynamic_cast<wxListCtrl*>(&window) || dynamic_cast<wxSpinCtrl*>(&window) ||
+         dynamic_cast<wxSlider*>(&window);
 }
 
 wxString label_words(const wxString& label) {
@@ -42,7 +44,7 @@ wxString label_words(const wxString& label) {
 void name_children(wxWindow& parent, const wxString& prefix) {
   wxString pending;  // the last label among the siblings so far
   for (wxWindow* child : parent.GetChildren()) {
-    if (auto* label = wxDynamicCast(child, wxStaticText)) {
+    if (auto* label = dynamic_cast<wxStaticText*>(child)) {
       pending = label_words(label->GetLabel());
       if (!prefix.empty() && !pending.empty()) pending = prefix + " " + pending.Left(1).Lower() + pending.Mid(1);
       continue;
