@@ -14,7 +14,6 @@
 #include <sstream>
 #include <thread>
 
-#include "tests/net/net_test_support.h"
 
 extern char** environ;
 
@@ -91,12 +90,12 @@ bool demo_server_process::start(const std::vector<std::string>& extra) {
   if (!tls.ok) return false;
   data_dir = make_temp_dir("brindlemark_demo_data_");
   log_path_ = data_dir + "/server.log";
-  rpc_port = unused_loopback_port();
-  text_port = unused_loopback_port();
+  // The server binds port 0 and names the ports it got: a port picked here and let go before the
+  // server binds it can be taken by a test starting beside this one.
   std::vector<std::string> args = {BRINDLEMARK_SERVER_BINARY,
                                    "--data-dir", data_dir,
-                                   "--rpc-port", std::to_string(rpc_port),
-                                   "--text-port", std::to_string(text_port),
+                                   "--rpc-port", "0",
+                                   "--text-port", "0",
                                    "--cert", tls.dir + "/server-cert.pem",
                                    "--key", tls.dir + "/server-key.pem",
                                    "--server-key", tls.dir + "/server.key",
@@ -108,7 +107,24 @@ bool demo_server_process::start(const std::vector<std::string>& extra) {
   pid_ = spawn(args, -1, null_fd);
   ::close(null_fd);
   if (pid_ < 0) return false;
-  return wait_for_log("brindlemark-server ready", 20);
+  if (!wait_for_log("brindlemark-server ready", 20)) return false;
+  return read_ready_ports();
+}
+
+// "brindlemark-server ready: rpc 127.0.0.1:PORT, text 127.0.0.1:PORT, world ..."
+bool demo_server_process::read_ready_ports() {
+  const std::string text = log();
+  const size_t ready = text.find("brindlemark-server ready");
+  const size_t rpc = text.find(" rpc ", ready);
+  const size_t rpc_colon = text.find(':', rpc);
+  const size_t text_word = text.find(" text ", ready);
+  const size_t text_colon = text.find(':', text_word);
+  if (rpc == std::string::npos || rpc_colon == std::string::npos || text_word == std::string::npos ||
+      text_colon == std::string::npos)
+    return false;
+  rpc_port = std::atoi(text.c_str() + rpc_colon + 1);
+  text_port = std::atoi(text.c_str() + text_colon + 1);
+  return rpc_port > 0 && text_port > 0;
 }
 
 int demo_server_process::stop() {

@@ -1,5 +1,5 @@
 // The demo server as a child process for the end-to-end tests: TLS material made once by the
-// setup script, a fresh data folder and free loopback ports per server, the log kept in a file.
+// setup script, a fresh data folder and the free loopback ports the server picks itself, the log kept in a file.
 #pragma once
 
 #include <sys/types.h>
@@ -32,6 +32,7 @@ class demo_server_process {
   pid_t pid() const { return pid_; }
 
  private:
+  bool read_ready_ports();
   pid_t pid_ = -1;
   std::string log_path_;
 };
