@@ -1,4 +1,4 @@
-// mix_callback for one 1024-frame buffer with 1, 8 and 32 active playouts, reported per frame;
+// The mixer's callback for one 1024-frame buffer with 1, 8 and 32 active playouts, reported per frame;
 // the real-time budget of a buffer is 1024 / 44100 s = 23.2 ms. And the decode of a one-second clip.
 #include <benchmark/benchmark.h>
 
@@ -32,30 +32,31 @@ void BM_MixCallback(benchmark::State& state) {
   auto samples = sine_samples(44100 * 10, 2);
   const auto* bytes = reinterpret_cast<const uint8_t*>(samples.data());
   const auto size = static_cast<uint32_t>(samples.size() * 2);
-  set_audio_enabled_for_test(true);
+  krel_mixer mixer;
+  mixer.set_enabled_for_test(true);
   std::vector<int16_t> out(2 * frames);
   auto refill = [&] {
-    collect_finished_playouts();
-    for (int i = active_playout_count(); i < playouts; ++i) {
+    mixer.collect_finished_playouts();
+    for (int i = mixer.active_playout_count(); i < playouts; ++i) {
       if (i % 2) {
-        add_playout(new krel_audio_playout_stereo_memory(bytes, size, nullptr));
+        mixer.add_playout(new krel_audio_playout_stereo_memory(bytes, size, nullptr));
       } else {
-        add_playout(new krel_audio_playout_mono_memory(bytes, size, nullptr));
+        mixer.add_playout(new krel_audio_playout_mono_memory(bytes, size, nullptr));
       }
     }
   };
   refill();
   for (auto _ : state) {
-    mix_callback(out.data(), frames);
+    mixer.mix(out.data(), frames);
     benchmark::DoNotOptimize(out.data());
-    if (active_playout_count() < playouts) {
+    if (mixer.active_playout_count() < playouts) {
       state.PauseTiming();
       refill();
       state.ResumeTiming();
     }
   }
-  set_audio_enabled_for_test(false);
-  collect_finished_playouts();
+  mixer.set_enabled_for_test(false);
+  mixer.collect_finished_playouts();
   state.SetItemsProcessed(state.iterations() * frames);
   state.counters["ns_per_frame"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * frames, benchmark::Counter::kIsRate |

@@ -1,14 +1,12 @@
 #include "client/audio/audio_entry.h"
 
 #include "client/audio/audio_objects.h"
-#include "client/audio/mixer.h"
-#include "client/audio/soundpack.h"
 #include "client/config/system_config.h"
 #include "core/log.h"
 
-int client_audio_start_after_boot(krel_client_system_config& system) {
+int client_sound::start_after_boot(krel_client_system_config& system) {
   if (!system.get_system_audio_enable()) return 0;
-  if (start_audio()) return 1;
+  if (mixer_.start()) return 1;
   if (debug_level >= 2) {
     log_printf("Warning in krel_mw::delayed_initialization() - unable to open audio path.  Disabling in config.\n");
   }
@@ -16,19 +14,15 @@ int client_audio_start_after_boot(krel_client_system_config& system) {
   return system.get_system_audio_enable();
 }
 
-void client_audio_release() { release_audio(); }
-
-bool client_audio_set_output(bool on) {
-  if (on) return start_audio() == 1;
-  stop_audio();
+bool client_sound::set_output(bool on) {
+  if (on) return mixer_.start() == 1;
+  mixer_.stop();
   return true;
 }
 
-void client_audio_play_tag(const krel_client_system_config& system, const char* text) {
+void client_sound::play_tag(const krel_client_system_config& system, const char* text) {
   if (!system.get_system_audio_enable() || !text || !*text) return;
-  krel_soundpack_instance().parse_audio_tag(text);
+  soundpack_.parse_audio_tag(text);
 }
 
-void client_audio_soundtest(const char* argument) { krel_soundpack_instance().parse_audio_tag(argument ? argument : ""); }
-
-void client_audio_wall_bump() { add_playout(new krel_audio_wall_bump); }
+void client_sound::wall_bump() { mixer_.add_playout(new krel_audio_wall_bump); }

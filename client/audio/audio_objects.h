@@ -1,6 +1,6 @@
 // Playout objects: what the mixer sums, one sample pair at a time. They are created on the main
-// thread, handed to the mixer with add_playout, read on the audio thread and destroyed on the
-// main thread once they have ended.
+// thread, handed to the mixer with krel_mixer::add_playout, read on the audio thread and destroyed
+// on the main thread once they have ended.
 #pragma once
 
 #include <cstdint>
@@ -64,8 +64,9 @@ class krel_audio_playout_memory : public krel_audio_object {
   std::shared_ptr<const krel_decoded_clip> clip_;  // keeps data_ alive; null for borrowed bytes
 };
 
-// A playout starts when it is handed to add_playout (mixer.h), which owns it from then on:
-// add_playout(new krel_audio_playout_mono_memory(...)) and never touch the pointer afterwards.
+// A playout starts when it is handed to krel_mixer::add_playout (mixer.h), which owns it from
+// then on: mixer.add_playout(new krel_audio_playout_mono_memory(...)) and never touch the pointer
+// afterwards.
 // The constructors do not register themselves, so no object is destroyed inside its constructor
 // when sound is off.
 class krel_audio_playout_mono_memory : public krel_audio_playout_memory {
@@ -83,7 +84,7 @@ class krel_audio_playout_stereo_memory : public krel_audio_playout_memory {
 };
 
 // The thud of walking into a wall: 660 samples of a triangle wave of about 99 Hz between +8214 and
-// -8214 (15 ms). Started like the memory playouts: add_playout(new krel_audio_wall_bump).
+// -8214 (15 ms). Started like the memory playouts: mixer.add_playout(new krel_audio_wall_bump).
 class krel_audio_wall_bump : public krel_audio_object {
  public:
   static constexpr int total_samples = 661;

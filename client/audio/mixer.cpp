@@ -2,35 +2,13 @@
 
 #include <portaudio.h>
 
-#include <atomic>
-
 #include "client/audio/audio_objects.h"
 #include "core/log.h"
 #include "core/string_buffer.h"
-#include "core/threads.h"
 
 namespace {
 
 constexpr int audio_subsystem = krel_subsystem_client_audio_playout;
-
-// Read across threads without a lock, hence atomics: the callback only ever clears the one and
-// reads the other.
-std::atomic<int> enabled{0};
-std::atomic<int> startup_pending{0};
-PaStream* stream = nullptr;
-// How many Pa_Initialize calls are not yet matched by a Pa_Terminate; release_audio ends them.
-int initialisations = 0;
-
-krel_mutex& active_mutex() {
-  static krel_mutex m;
-  return m;
-}
-krel_mutex& finished_mutex() {
-  static krel_mutex m;
-  return m;
-}
-krel_audio_object* active_list = nullptr;
-krel_audio_object* finished_list = nullptr;
 
 void destroy_list(krel_audio_object*& head) {
   while (head) {
@@ -47,47 +25,62 @@ int count_list(const krel_audio_object* head) {
 }
 
 int portaudio_callback(const void*, void* output, unsigned long frame_count, const PaStreamCallbackTimeInfo*,
-                       PaStreamCallbackFlags, void*) {
-  return mix_callback(static_cast<int16_t*>(output), frame_count) == krel_mix_result::keep_going ? paContinue
-                                                                                                   : paComplete;
+                       PaStreamCallbackFlags, void* mixer) {
+  return static_cast<krel_mixer*>(mixer)->mix(static_cast<int16_t*>(output), frame_count) ==
+                 krel_mix_result::keep_going
+             ? paContinue
+             : paComplete;
 }
 
-void terminate_library() {
+}  // namespace
+
+void krel_mixer::shut_down() {
+  release();
+  // A stream whose stop failed is still open: the library's last terminate closes it, so no
+  // callback runs on this object once it is gone.
+  while (initialisations_ > 0) terminate_library();
+  stream_ = nullptr;
+  enabled_ = 0;
+  destroy_list(active_list_);
+  destroy_list(finished_list_);
+}
+
+void krel_mixer::terminate_library() {
   Pa_Terminate();
-  if (initialisations > 0) --initialisations;
+  if (initialisations_ > 0) --initialisations_;
 }
 
 // The report of a failed stop or close terminates the library once; when that was its last
 // initialisation the library has closed the stream itself, and the pointer must not be used again.
-void report_stream_failure(const char* function_name, const char* message, PaError err) {
-  report_audio_error(function_name, message, err);
-  if (initialisations == 0) stream = nullptr;
+void krel_mixer::report_stream_failure(const char* function_name, const char* message, int err) {
+  report_error(function_name, message, err);
+  if (initialisations_ == 0) stream_ = nullptr;
 }
 
 // Stops and closes the stream; a failure leaves it recorded so a later release can try again.
-void stop_and_close(const char* function_name) {
-  if (!stream) return;
-  PaError err = Pa_StopStream(stream);
+void krel_mixer::stop_and_close(const char* function_name) {
+  if (!stream_) return;
+  PaError err = Pa_StopStream(stream_);
   if (err != paNoError) {
     report_stream_failure(function_name, "unable to stop stream", err);
     return;
   }
-  err = Pa_CloseStream(stream);
+  err = Pa_CloseStream(stream_);
   if (err != paNoError) {
     report_stream_failure(function_name, "unable to close stream", err);
     return;
   }
-  stream = nullptr;
+  stream_ = nullptr;
   // A stream stopped before its first callback would otherwise leave the startup pending for
   // ever, and every later start would be refused as "already in progress".
-  startup_pending = 0;
+  startup_pending_ = 0;
 }
 
 // Steps 4 to 10 of starting: the library, the device and the stream. Returns the failure's
 // message and code, or null on success.
-const char* open_stream(int& code) {
+const char* krel_mixer::open_stream(int& code) {
   // Counted first: the failure report terminates once whether or not the initialisation worked.
-  ++initialisations;
+  ++initialisations_;
   code = Pa_Initialize();
   if (code != paNoError) return "unable to initialize";
   PaDeviceIndex device = Pa_GetDefaultOutputDevice();
@@ -115,64 +108,62 @@ const char* open_stream(int& code) {
   library_code_notify(notice.text(), krel_notice_info, audio_subsystem);
   PaStream* opened = nullptr;
   code = Pa_OpenStream(&opened, nullptr, &parameters, krel_audio_sample_rate, krel_audio_frames_per_buffer,
-                       paClipOff | paDitherOff, portaudio_callback, nullptr);
+                       paClipOff | paDitherOff, portaudio_callback, this);
   if (code != paNoError) return "unable to open stream";
-  stream = opened;
-  code = Pa_StartStream(stream);
+  stream_ = opened;
+  code = Pa_StartStream(stream_);
   if (code != paNoError) return "unable to start stream";
   return nullptr;
 }
 
-}  // namespace
-
-int start_audio() {
-  if (startup_pending) {
+int krel_mixer::start() {
+  if (startup_pending_) {
     library_code_notify("Error in start_audio(), startup already in progress.", krel_notice_sanity, audio_subsystem);
     return 0;
   }
-  if (enabled) {
+  if (enabled_) {
     library_code_notify("Error in start_audio(), audio already enabled.", krel_notice_sanity, audio_subsystem);
     return 0;
   }
   collect_finished_playouts();
-  enabled = 1;
+  enabled_ = 1;
   int code = 0;
   const char* failure = open_stream(code);
   if (!failure) {
-    startup_pending = 1;
+    startup_pending_ = 1;
     return 1;
   }
   // A stream that opened but did not start is closed rather than forgotten open; before the
   // report, whose terminate may end the library and every stream with it.
-  if (stream) {
-    Pa_CloseStream(stream);
-    stream = nullptr;
+  if (stream_) {
+    Pa_CloseStream(stream_);
+    stream_ = nullptr;
   }
-  report_audio_error("start_audio_internal", failure, code);
-  startup_pending = 0;
-  enabled = 0;
+  report_error("start_audio_internal", failure, code);
+  startup_pending_ = 0;
+  enabled_ = 0;
   return 0;
 }
 
-void stop_audio() {
-  if (!enabled) {
+void krel_mixer::stop() {
+  if (!enabled_) {
     library_code_notify("Error in stop_audio(), audio not enabled.", krel_notice_sanity, audio_subsystem);
     return;
   }
-  enabled = 0;
+  enabled_ = 0;
   stop_and_close("release_audio");
   collect_finished_playouts();
 }
 
-void release_audio() {
+void krel_mixer::release() {
   stop_and_close("release_audio");
-  if (stream) return;
+  if (stream_) return;
   // Leave the library as the process found it, so the device list is read afresh if audio is
   // ever started again.
-  while (initialisations > 0) terminate_library();
+  while (initialisations_ > 0) terminate_library();
 }
 
-void report_audio_error(const char* function_name, const char* message, int code) {
+void krel_mixer::report_error(const char* function_name, const char* message, int code) {
   krel_string_buffer notice;
   if (code != 0) {
     notice.append("Error in ").append(function_name).append("(), '").append(message).append("' - err code ");
@@ -185,33 +176,33 @@ void report_audio_error(const char* function_name, const char* message, int code
   terminate_library();
 }
 
-void add_playout(krel_audio_object* object) {
+void krel_mixer::add_playout(krel_audio_object* object) {
   if (object) {
-    krel_mutex_lock lock(active_mutex());
-    object->next = active_list;
-    active_list = object;
+    krel_mutex_lock lock(active_mutex_);
+    object->next = active_list_;
+    active_list_ = object;
   }
   collect_finished_playouts();
 }
 
-void collect_finished_playouts() {
-  if (!enabled) {
-    krel_mutex_lock lock(active_mutex());
-    destroy_list(active_list);
+void krel_mixer::collect_finished_playouts() {
+  if (!enabled_) {
+    krel_mutex_lock lock(active_mutex_);
+    destroy_list(active_list_);
   }
-  krel_mutex_lock lock(finished_mutex());
-  destroy_list(finished_list);
+  krel_mutex_lock lock(finished_mutex_);
+  destroy_list(finished_list_);
 }
 
-krel_mix_result mix_callback(int16_t* output, unsigned long frame_count) {
+krel_mix_result krel_mixer::mix(int16_t* output, unsigned long frame_count) {
   krel_audio_object* ended_head = nullptr;
   krel_audio_object* ended_tail = nullptr;
   {
-    krel_mutex_lock lock(active_mutex());
+    krel_mutex_lock lock(active_mutex_);
     for (unsigned long frame = 0; frame < frame_count; ++frame) {
       int32_t left_sum = 0;
       int32_t right_sum = 0;
-      krel_audio_object** link = &active_list;
+      krel_audio_object** link = &active_list_;
       while (krel_audio_object* object = *link) {
         int16_t left = 0;
         int16_t right = 0;
@@ -235,12 +226,12 @@ krel_mix_result mix_callback(int16_t* output, unsigned long frame_count) {
     }
   }
   if (ended_head) {
-    krel_mutex_lock lock(finished_mutex());
-    ended_tail->next = finished_list;
-    finished_list = ended_head;
+    krel_mutex_lock lock(finished_mutex_);
+    ended_tail->next = finished_list_;
+    finished_list_ = ended_head;
   }
-  startup_pending = 0;
-  return enabled ? krel_mix_result::keep_going : krel_mix_result::complete;
+  startup_pending_ = 0;
+  return enabled_ ? krel_mix_result::keep_going : krel_mix_result::complete;
 }
 
 int16_t soft_clip(int32_t x) {
@@ -271,18 +262,12 @@ int16_t soft_clip(int32_t x) {
   return static_cast<int16_t>(y);
 }
 
-bool audio_enabled() { return enabled != 0; }
-bool audio_startup_pending() { return startup_pending != 0; }
-bool audio_stream_open() { return stream != nullptr; }
-
-int active_playout_count() {
-  krel_mutex_lock lock(active_mutex());
-  return count_list(active_list);
+int krel_mixer::active_playout_count() {
+  krel_mutex_lock lock(active_mutex_);
+  return count_list(active_list_);
 }
 
-int finished_playout_count() {
-  krel_mutex_lock lock(finished_mutex());
-  return count_list(finished_list);
+int krel_mixer::finished_playout_count() {
+  krel_mutex_lock lock(finished_mutex_);
+  return count_list(finished_list_);
 }
-
-void set_audio_enabled_for_test(bool on) { enabled = on ? 1 : 0; }

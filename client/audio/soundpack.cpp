@@ -6,18 +6,12 @@
 #include "client/audio/mixer.h"
 #include "client/audio/ogg_decode.h"
 #include "client/audio/sound_name.h"
-#include "client/config/config_directory.h"
 #include "core/files.h"
 #include "core/log.h"
 #include "core/string_buffer.h"
 #include "core/text_utils.h"
 
 namespace {
-
-const char* config_directory() {
-  const char* directory = krel_client_config_directory();
-  return directory ? directory : ".";
-}
 
 int16_t read_sample(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8))); }
 
@@ -36,11 +30,6 @@ struct log_text {
 
 krel_sound_entry::~krel_sound_entry() = default;
 
-krel_soundpack& krel_soundpack_instance() {
-  static krel_soundpack* soundpack = new krel_soundpack;  // lives until the process ends
-  return *soundpack;
-}
-
 void krel_soundpack::parse_audio_tag(const char* text) {
   if (!text) return;
   int length = 0;
@@ -48,7 +37,7 @@ void krel_soundpack::parse_audio_tag(const char* text) {
   krel_string_buffer name;
   name.append(text, static_cast<size_t>(length));
   // Ended playouts give back their counts first, so their clips may leave the cache.
-  collect_finished_playouts();
+  mixer_.collect_finished_playouts();
   krel_sound_entry* entry = get_sound_data(name.text());
   if (!entry) {
     if (debug_level >= 1) {
@@ -64,9 +53,9 @@ void krel_soundpack::parse_audio_tag(const char* text) {
     return;
   }
   if (entry->channels() == 1) {
-    add_playout(new krel_audio_playout_mono_memory(entry->clip, &entry->counter));
+    mixer_.add_playout(new krel_audio_playout_mono_memory(entry->clip, &entry->counter));
   } else if (entry->channels() == 2) {
-    add_playout(new krel_audio_playout_stereo_memory(entry->clip, &entry->counter));
+    mixer_.add_playout(new krel_audio_playout_stereo_memory(entry->clip, &entry->counter));
   } else if (debug_level >= 1) {
     log_printf("krel_soundpack::parse_audio_tag() - data for '%s' has %d channel format?\n", entry->key,
                entry->channels());
@@ -109,7 +98,7 @@ krel_sound_entry* krel_soundpack::get_sound_data(const char* name) {
   if (entry->state == krel_sound_state::not_loaded) {
     const char* slash = std::strchr(name, '/');
     krel_string_buffer custom;
-    custom.append(config_directory()).append("/soundpack/custom/").append(slash ? slash + 1 : name).append(".ogg");
+    custom.append(folder_.c_str()).append("/soundpack/custom/").append(slash ? slash + 1 : name).append(".ogg");
     if (load_from_file(entry, custom.text())) {
       entry->state =
           entry->state == krel_sound_state::loaded ? krel_sound_state::loaded_custom : krel_sound_state::not_loaded;
@@ -126,7 +115,7 @@ krel_sound_entry* krel_soundpack::get_sound_data(const char* name) {
   }
   if (entry->state == krel_sound_state::not_loaded) {
     krel_string_buffer path;
-    path.append(config_directory()).append("/").append(entry->key);
+    path.append(folder_.c_str()).append("/").append(entry->key);
     if (!load_from_file(entry, path.text())) {
       if (debug_level >= 3) log_printf("krel_soundpack::get_sound_data() - file '%s' not found.\n", entry->key);
       return nullptr;

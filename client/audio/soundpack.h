@@ -7,10 +7,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "client/audio/audio_objects.h"
 #include "core/threads.h"
+
+class krel_mixer;
 
 enum class krel_sound_state : int {
   not_loaded = 0,     // never tried, or its file was missing (tried again on the next request)
@@ -50,7 +54,10 @@ class krel_soundpack {
   // About forty of the longest clips, or hundreds of ordinary ones.
   static constexpr size_t default_cache_bytes = 64 * 1024 * 1024;
 
-  explicit krel_soundpack(size_t cache_bytes = default_cache_bytes) : cache_limit_(cache_bytes) {}
+  // Plays through mixer; sounds are looked up under folder (the configuration directory; empty
+  // means the working directory). mixer outlives the soundpack's playouts.
+  krel_soundpack(krel_mixer& mixer, std::string folder, size_t cache_bytes = default_cache_bytes)
+      : mixer_(mixer), folder_(folder.empty() ? std::string(".") : std::move(folder)), cache_limit_(cache_bytes) {}
 
   // Plays the sound named by the first word of text (the rest is ignored).
   void parse_audio_tag(const char* text);
@@ -74,6 +81,8 @@ class krel_soundpack {
   // within its budget or only sounding clips are left.
   void trim_cache(const krel_sound_entry* keep);
 
+  krel_mixer& mixer_;
+  const std::string folder_;
   krel_mutex mutex_;
   std::vector<std::unique_ptr<krel_sound_entry>> entries_;  // newest last; searched newest first
   bool limit_reported_ = false;
@@ -81,9 +90,6 @@ class krel_soundpack {
   size_t cached_bytes_ = 0;
   uint64_t use_clock_ = 0;
 };
-
-// The one soundpack, created on first use.
-krel_soundpack& krel_soundpack_instance();
 
 // 5 ms fades at both ends, so a clip never starts or stops with a click. size in bytes.
 void krel_apply_fades(uint8_t* data, long size, int channels, int rate);

@@ -11,19 +11,19 @@ void audio_part::attach(event_hub& events) {
 
 // A failed start turns the system audio switch off (and says so in the log); the game goes on.
 void audio_part::start() {
-  if (system_) client_audio_start_after_boot(*system_);
+  if (system_) sound_.start_after_boot(*system_);
 }
 
 void audio_part::release() {
   if (released_) return;
   released_ = true;
-  client_audio_release();
+  sound_.release();
 }
 
 void audio_part::parse_audio_tag(const char* tag) {
-  if (!released_ && system_) client_audio_play_tag(*system_, tag);
+  if (!released_ && system_) sound_.play_tag(*system_, tag);
 }
 
 void audio_part::wall_bump() {
-  if (!released_) client_audio_wall_bump();
+  if (!released_) sound_.wall_bump();
 }

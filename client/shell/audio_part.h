@@ -5,8 +5,12 @@
 
 #include "client/widgets/main_window_part.h"
 
+class client_sound;
+
 class audio_part : public main_window_part {
  public:
+  // sound outlives the part.
+  explicit audio_part(client_sound& sound) : sound_(sound) {}
   void create(main_window_services& window) override { system_ = &window.system_config(); }
   void attach(event_hub& events) override;
   void start() override;
@@ -16,6 +20,7 @@ class audio_part : public main_window_part {
   void wall_bump();
 
  private:
+  client_sound& sound_;
   // The system audio switch; set at create.
   krel_client_system_config* system_ = nullptr;
   bool released_ = false;

@@ -3,6 +3,8 @@
 // to the parts through main_window_services, so no part reaches for a process-wide object.
 #pragma once
 
+#include "client/audio/audio_entry.h"
+#include "client/config/config_directory.h"
 #include "client/config/launch_options.h"
 #include "client/config/system_config.h"
 #include "client/config/tconfig.h"
@@ -14,4 +16,6 @@ struct client_context {
   krel_client_system_config system{&launch};
   // The character configurations: the default, the character's and which is current.
   TConfig config{system};
+  // The output mixer and the soundpack in the configuration directory.
+  client_sound sound{krel_client_config_directory() ? krel_client_config_directory() : ""};
 };

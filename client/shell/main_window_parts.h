@@ -25,4 +25,7 @@ struct main_window_parts {
   }
 };
 
-main_window_parts make_main_window_parts();
+class client_sound;
+
+// sound outlives the parts.
+main_window_parts make_main_window_parts(client_sound& sound);

@@ -9,8 +9,9 @@
 #include "client/shell/main_window_parts.h"
 #include "client/shell/menu_bar.h"
 
-main_window_settings::main_window_settings(main_window_parts& parts, const TConfig& config, window_actions actions)
-    : parts_(parts), config_(config), actions_(std::move(actions)) {}
+main_window_settings::main_window_settings(main_window_parts& parts, const TConfig& config, client_sound& sound,
+                                           window_actions actions)
+    : parts_(parts), config_(config), sound_(sound), actions_(std::move(actions)) {}
 
 // The map part shows or hides the map and its frame from the same setting at the next layout.
 void main_window_settings::update_map_entries() {
@@ -53,7 +54,7 @@ void main_window_settings::apply_fonts(const character_config& config) {
 }
 
 // The user's sound switch: false when the output could not start (the switch then goes off again).
-bool main_window_settings::set_audio_output(bool on) { return client_audio_set_output(on); }
+bool main_window_settings::set_audio_output(bool on) { return sound_.set_output(on); }
 
 void main_window_settings::system_audio_changed(int enabled) {
   if (menu_bar_) menu_bar_->Check(menu_id::system_audio, enabled != 0);

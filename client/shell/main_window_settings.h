@@ -9,6 +9,7 @@
 #include "client/config/character_config_observer.h"
 
 class TConfig;
+class client_sound;
 class wxMenuBar;
 struct main_window_parts;
 
@@ -21,8 +22,8 @@ class main_window_settings : public character_config_observer {
     std::function<void()> request_layout;
     std::function<void()> request_status_report;
   };
-  // parts and config outlive this object.
-  main_window_settings(main_window_parts& parts, const TConfig& config, window_actions actions);
+  // parts, config and sound outlive this object.
+  main_window_settings(main_window_parts& parts, const TConfig& config, client_sound& sound, window_actions actions);
 
   // Null until the window has built its menu bar.
   void set_menu_bar(wxMenuBar* menu_bar) { menu_bar_ = menu_bar; }
@@ -45,6 +46,7 @@ class main_window_settings : public character_config_observer {
  private:
   main_window_parts& parts_;
   const TConfig& config_;
+  client_sound& sound_;
   window_actions actions_;
   wxMenuBar* menu_bar_ = nullptr;
 };

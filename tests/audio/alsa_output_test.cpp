@@ -40,17 +40,17 @@ class AlsaOutputTest : public audio_test::config_dir_test {
   }
   void start_capturing() {
     alsa_ = std::make_unique<audio_test::alsa_config>(audio_test::alsa_config::capturing(capture_dir_->path()));
-    ASSERT_EQ(start_audio(), 1);
-    ASSERT_TRUE(wait_for([] { return !audio_startup_pending(); })) << "the stream never called back";
+    ASSERT_EQ(mixer_.start(), 1);
+    ASSERT_TRUE(wait_for([this] { return !mixer_.startup_pending(); })) << "the stream never called back";
   }
   // Waits until every playout has ended, then closes the stream so the capture is complete.
   std::vector<int16_t> finish() {
-    EXPECT_TRUE(wait_for([] { return active_playout_count() == 0; }));
+    EXPECT_TRUE(wait_for([this] { return mixer_.active_playout_count() == 0; }));
     // Silence pushes the last clip through the device's buffers into the capture: a stop drops
     // whatever the file plugin has not written yet.
     std::this_thread::sleep_for(300ms);
-    stop_audio();
-    release_audio();
+    mixer_.stop();
+    mixer_.release();
     return alsa_->captured();
   }
 
@@ -80,7 +80,7 @@ TEST_F(AlsaOutputTest, AClipIsHeardWithItsFades) {
   }
 
   start_capturing();
-  krel_soundpack pack;
+  krel_soundpack& pack = sound_.soundpack();
   pack.parse_audio_tag("bell");
   auto captured = finish();
 
@@ -112,8 +112,8 @@ TEST_F(AlsaOutputTest, OverlappingClipsSumAndSoftClip) {
     }
   }
   start_capturing();
-  add_playout(new krel_audio_playout_stereo_memory(clip.data(), static_cast<uint32_t>(clip.size()), nullptr));
-  add_playout(new krel_audio_playout_stereo_memory(clip.data(), static_cast<uint32_t>(clip.size()), nullptr));
+  mixer_.add_playout(new krel_audio_playout_stereo_memory(clip.data(), static_cast<uint32_t>(clip.size()), nullptr));
+  mixer_.add_playout(new krel_audio_playout_stereo_memory(clip.data(), static_cast<uint32_t>(clip.size()), nullptr));
   auto captured = finish();
   int alone = 0, together = 0;
   for (size_t i = 0; i + 1 < captured.size(); i += 2) {
@@ -135,7 +135,7 @@ TEST_F(AlsaOutputTest, OverlappingClipsSumAndSoftClip) {
 TEST_F(AlsaOutputTest, AFourthSimultaneousRequestIsDroppedAndTheWallBumpIsHeard) {
   write_bytes(soundpack_path("rain.ogg"), ogg(0.5, 1));
   start_capturing();
-  krel_soundpack pack;
+  krel_soundpack& pack = sound_.soundpack();
   log_capture log;
   debug_level = 3;
   for (int i = 0; i < 4; ++i) pack.parse_audio_tag("rain");
@@ -145,8 +145,8 @@ TEST_F(AlsaOutputTest, AFourthSimultaneousRequestIsDroppedAndTheWallBumpIsHeard)
   EXPECT_NE(log.text().find("too many simultaneous playouts of 'soundpack/rain.ogg'"), std::string::npos);
   int16_t clip_peak = 0;
   for (int16_t v : audio_test::as_samples(entry->data(), entry->size())) clip_peak = std::max<int16_t>(clip_peak, v);
-  ASSERT_TRUE(wait_for([] { return active_playout_count() == 0; }));
-  client_audio_wall_bump();
+  ASSERT_TRUE(wait_for([this] { return mixer_.active_playout_count() == 0; }));
+  sound_.wall_bump();
   auto captured = finish();
   int16_t peak = 0;
   for (int16_t v : captured) peak = std::max(peak, v);
@@ -175,30 +175,30 @@ TEST_F(AlsaOutputTest, StartingTwiceIsRefusedAndStopEndsEveryPlayout) {
   for (int attempt = 0; attempt < 5 && !saw_pending; ++attempt) {
     log_capture log;
     debug_level = 1;
-    ASSERT_EQ(start_audio(), 1);
-    EXPECT_EQ(start_audio(), 0);
+    ASSERT_EQ(mixer_.start(), 1);
+    EXPECT_EQ(mixer_.start(), 0);
     saw_pending = log.text().find("Error in start_audio(), startup already in progress.") != std::string::npos;
-    stop_audio();
+    mixer_.stop();
   }
   EXPECT_TRUE(saw_pending);
   start_capturing();
   log_capture log;
   debug_level = 1;
-  EXPECT_EQ(start_audio(), 0);
+  EXPECT_EQ(mixer_.start(), 0);
   EXPECT_NE(log.text().find("Error in start_audio(), audio already enabled."), std::string::npos) << log.text();
   std::vector<uint8_t> long_clip(44100 * 4 * 2, 1);  // two seconds
   krel_playout_counter counter;
-  add_playout(new krel_audio_playout_stereo_memory(long_clip.data(), static_cast<uint32_t>(long_clip.size()), &counter));
+  mixer_.add_playout(new krel_audio_playout_stereo_memory(long_clip.data(), static_cast<uint32_t>(long_clip.size()), &counter));
   EXPECT_EQ(counter.value(), 1);
-  stop_audio();
-  EXPECT_FALSE(audio_enabled());
-  EXPECT_FALSE(audio_stream_open());
+  mixer_.stop();
+  EXPECT_FALSE(mixer_.enabled());
+  EXPECT_FALSE(mixer_.stream_open());
   EXPECT_EQ(counter.value(), 0);
   // On again through the user's switch, and off at exit.
-  EXPECT_TRUE(client_audio_set_output(true));
-  EXPECT_TRUE(wait_for([] { return !audio_startup_pending(); }));
-  client_audio_release();
-  EXPECT_FALSE(audio_stream_open());
+  EXPECT_TRUE(sound_.set_output(true));
+  EXPECT_TRUE(wait_for([this] { return !mixer_.startup_pending(); }));
+  sound_.release();
+  EXPECT_FALSE(mixer_.stream_open());
 }
 
 // The build's demo soundpack through the real output: the sounds of walking, a door, a fight,
@@ -207,7 +207,7 @@ TEST_F(AlsaOutputTest, DemoPackSoundsReachTheDevice) {
   std::filesystem::copy(BRINDLEMARK_DEMO_SOUNDPACK, root_.path() + "/Brindlemark/soundpack",
                         std::filesystem::copy_options::recursive);
   start_capturing();
-  krel_soundpack& pack = krel_soundpack_instance();
+  krel_soundpack& pack = sound_.soundpack();
   std::vector<std::vector<int16_t>> expected;  // as heard: interleaved stereo
   auto play = [&](const char* name, const std::function<void(const char*)>& request) {
     request(name);
@@ -221,15 +221,15 @@ TEST_F(AlsaOutputTest, DemoPackSoundsReachTheDevice) {
       if (entry->channels() == 1) heard.push_back(v);
     }
     expected.push_back(heard);
-    ASSERT_TRUE(wait_for([] { return active_playout_count() == 0; })) << name;
+    ASSERT_TRUE(wait_for([this] { return mixer_.active_playout_count() == 0; })) << name;
   };
-  auto play_tag = [this](const char* name) { client_audio_play_tag(system_, name); };
+  auto play_tag = [this](const char* name) { sound_.play_tag(system_, name); };
   play("movement/footstep", play_tag);
   play("doors/open", play_tag);
   play("combat/hit", play_tag);
   play("combat/miss", play_tag);
-  play("thunder", client_audio_soundtest);
-  client_audio_wall_bump();
+  play("thunder", [&pack](const char* name) { pack.parse_audio_tag(name); });  // "//soundtest thunder"
+  sound_.wall_bump();
   std::vector<int16_t> bump;
   krel_audio_wall_bump reference;
   for (int16_t l = 0, r = 0; reference.get_sample(l, r);) {
@@ -259,7 +259,7 @@ TEST_F(AlsaOutputTest, WithoutADeviceTheClientGoesOnSilently) {
   log_capture log;
   debug_level = 2;
   auto started = std::chrono::steady_clock::now();
-  EXPECT_EQ(client_audio_start_after_boot(system_), 0);
+  EXPECT_EQ(sound_.start_after_boot(system_), 0);
   EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
   std::string text = log.text();
   EXPECT_TRUE(text.find("krel_client_audio_playout.softfail Warning in start_audio_internal() - no device "
@@ -272,18 +272,18 @@ TEST_F(AlsaOutputTest, WithoutADeviceTheClientGoesOnSilently) {
             std::string::npos)
       << text;
   EXPECT_EQ(system_.get_system_audio_enable(), 0);
-  EXPECT_FALSE(audio_enabled());
-  EXPECT_FALSE(audio_startup_pending());
-  EXPECT_FALSE(audio_stream_open());
+  EXPECT_FALSE(mixer_.enabled());
+  EXPECT_FALSE(mixer_.startup_pending());
+  EXPECT_FALSE(mixer_.stream_open());
   // The game goes on: a sound request and a wall bump are dropped quietly.
-  krel_soundpack pack;
+  krel_soundpack& pack = sound_.soundpack();
   pack.parse_audio_tag("bell");
-  client_audio_wall_bump();
-  EXPECT_EQ(active_playout_count(), 0);
+  sound_.wall_bump();
+  EXPECT_EQ(mixer_.active_playout_count(), 0);
   EXPECT_EQ(pack.find_entry("soundpack/bell.ogg")->counter.value(), 0);
   // Turning sound on by hand fails the same way and leaves it off.
-  EXPECT_FALSE(client_audio_set_output(true));
-  EXPECT_FALSE(audio_enabled());
+  EXPECT_FALSE(sound_.set_output(true));
+  EXPECT_FALSE(mixer_.enabled());
 }
 
 }  // namespace

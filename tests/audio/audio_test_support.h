@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "client/audio/audio_entry.h"
 #include "client/audio/mixer.h"
 #include "client/config/config_directory.h"
 #include "client/config/system_config.h"
@@ -62,7 +63,8 @@ inline std::vector<int16_t> as_samples(const uint8_t* data, long size) {
   return samples;
 }
 
-// A configuration directory under a fresh APPDATA, with its "soundpack" folder.
+// A configuration directory under a fresh APPDATA, with its "soundpack" folder, and the sound of a
+// client whose configuration directory it is.
 class config_dir_test : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -73,9 +75,9 @@ class config_dir_test : public ::testing::Test {
     system_.load_system_config_file("brindlemark.cfg");
   }
   void TearDown() override {
-    release_audio();
-    set_audio_enabled_for_test(false);
-    collect_finished_playouts();
+    mixer_.release();
+    mixer_.set_enabled_for_test(false);
+    mixer_.collect_finished_playouts();
     krel_client_reset_config_directory_for_test();
     debug_level = saved_level_;
   }
@@ -86,6 +88,8 @@ class config_dir_test : public ::testing::Test {
   temp_dir root_;
   int saved_level_ = 1;
   krel_client_system_config system_;
+  client_sound sound_{root_.path() + "/Brindlemark"};
+  krel_mixer& mixer_ = sound_.mixer();
 };
 
 // The ALSA configuration of one test. Only this file is read (ALSA_CONFIG_PATH), so the machine's

@@ -46,8 +46,8 @@ class DemoServerSoundTest : public audio_test::config_dir_test {
     for (; played_ < r.packets.size(); ++played_) {
       if (r.packets[played_].service != "sound") continue;
       const std::string& name = r.packets[played_].summary;
-      client_audio_play_tag(system_, name.c_str());
-      krel_sound_entry* entry = krel_soundpack_instance().get_sound_data(name.c_str());
+      sound_.play_tag(system_, name.c_str());
+      krel_sound_entry* entry = sound_.soundpack().get_sound_data(name.c_str());
       ASSERT_NE(entry, nullptr) << name << " is not in the demo pack";
       std::vector<int16_t> heard;
       for (int16_t v : audio_test::as_samples(entry->data(), entry->size())) {
@@ -60,7 +60,7 @@ class DemoServerSoundTest : public audio_test::config_dir_test {
   }
   void wait_until_quiet() {
     auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (active_playout_count() > 0 && std::chrono::steady_clock::now() < deadline) {
+    while (mixer_.active_playout_count() > 0 && std::chrono::steady_clock::now() < deadline) {
       run_loop_until([] { return false; }, 0.01, 2);  // keep the connection served meanwhile
     }
   }
@@ -73,7 +73,7 @@ class DemoServerSoundTest : public audio_test::config_dir_test {
 TEST_F(DemoServerSoundTest, WalkingADoorAFightAndAWallAreHeard) {
   temp_dir capture_dir;
   auto alsa = audio_test::alsa_config::capturing(capture_dir.path());
-  ASSERT_EQ(client_audio_start_after_boot(system_), 1);
+  ASSERT_EQ(sound_.start_after_boot(system_), 1);
 
   rpc_client_record r;
   scripted_rpc_client* client = connect_new_character(r, server_.rpc_port, "Listener", "hearing22");
@@ -90,7 +90,7 @@ TEST_F(DemoServerSoundTest, WalkingADoorAFightAndAWallAreHeard) {
   size_t mark = r.packets.size();
   client->send_line("north");  // a wall: the map's bump
   ASSERT_TRUE(wait_for_packet_since(r, mark, "kvp", "walkfail="));
-  client_audio_wall_bump();
+  sound_.wall_bump();
   std::vector<int16_t> bump;
   krel_audio_wall_bump reference;
   for (int16_t left = 0, right = 0; reference.get_sample(left, right);) {
@@ -114,8 +114,8 @@ TEST_F(DemoServerSoundTest, WalkingADoorAFightAndAWallAreHeard) {
   play_new_sounds(r);
 
   std::this_thread::sleep_for(300ms);
-  stop_audio();
-  release_audio();
+  mixer_.stop();
+  mixer_.release();
   auto captured = alsa.captured();
 
   std::vector<std::string> names;

@@ -1,5 +1,5 @@
-// The mixer without a device: soft clipping, the playout objects, and mix_callback driven by the
-// test with "audio enabled" set by hand.
+// The mixer without a device: soft clipping, the playout objects, and the mixer's callback driven
+// by the test with "audio enabled" set by hand.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -113,73 +113,99 @@ TEST(Playouts, WallBumpIsA99HertzTriangleOf660Samples) {
 
 class MixerTest : public ::testing::Test {
  protected:
-  void SetUp() override { set_audio_enabled_for_test(true); }
+  void SetUp() override { mixer_.set_enabled_for_test(true); }
   void TearDown() override {
-    set_audio_enabled_for_test(false);
-    collect_finished_playouts();
+    mixer_.set_enabled_for_test(false);
+    mixer_.collect_finished_playouts();
   }
   std::vector<int16_t> mix(unsigned long frames) {
     std::vector<int16_t> out(frames * 2, 12345);
-    EXPECT_EQ(mix_callback(out.data(), frames), krel_mix_result::keep_going);
+    EXPECT_EQ(mixer_.mix(out.data(), frames), krel_mix_result::keep_going);
     return out;
   }
+  krel_mixer mixer_;
 };
 
 TEST_F(MixerTest, SumsActivePlayoutsAndSoftClipsTheSum) {
   auto a = le16({20000, -20000, 20000, -20000});
   auto b = le16({20000, -20000});
   krel_playout_counter counter;
-  add_playout(new krel_audio_playout_stereo_memory(a.data(), static_cast<uint32_t>(a.size()), &counter));
-  add_playout(new krel_audio_playout_stereo_memory(b.data(), static_cast<uint32_t>(b.size()), &counter));
-  EXPECT_EQ(active_playout_count(), 2);
+  mixer_.add_playout(new krel_audio_playout_stereo_memory(a.data(), static_cast<uint32_t>(a.size()), &counter));
+  mixer_.add_playout(new krel_audio_playout_stereo_memory(b.data(), static_cast<uint32_t>(b.size()), &counter));
+  EXPECT_EQ(mixer_.active_playout_count(), 2);
   auto out = mix(3);
   EXPECT_EQ(out, (std::vector<int16_t>{21384, -21384, 17288, -17288, 0, 0}));
   // Both ended in the callback and wait, undestroyed, on the finished list.
-  EXPECT_EQ(active_playout_count(), 0);
-  EXPECT_EQ(finished_playout_count(), 2);
+  EXPECT_EQ(mixer_.active_playout_count(), 0);
+  EXPECT_EQ(mixer_.finished_playout_count(), 2);
   EXPECT_EQ(counter.value(), 2);
-  collect_finished_playouts();
-  EXPECT_EQ(finished_playout_count(), 0);
+  mixer_.collect_finished_playouts();
+  EXPECT_EQ(mixer_.finished_playout_count(), 0);
   EXPECT_EQ(counter.value(), 0);
 }
 
 TEST_F(MixerTest, EmptyMixIsSilenceAndEndsTheStreamOnceDisabled) {
   auto out = mix(4);
   EXPECT_EQ(out, std::vector<int16_t>(8, 0));
-  set_audio_enabled_for_test(false);
+  mixer_.set_enabled_for_test(false);
   std::vector<int16_t> buffer(8);
-  EXPECT_EQ(mix_callback(buffer.data(), 4), krel_mix_result::complete);
+  EXPECT_EQ(mixer_.mix(buffer.data(), 4), krel_mix_result::complete);
 }
 
 TEST_F(MixerTest, AnEndedPlayoutInTheMiddleOfTheListLeavesTheOthersPlaying) {
   auto long_clip = le16({100, 100, 100, 100, 100, 100});
   auto short_clip = le16({7});
-  add_playout(new krel_audio_playout_mono_memory(long_clip.data(), static_cast<uint32_t>(long_clip.size()), nullptr));
-  add_playout(new krel_audio_playout_mono_memory(short_clip.data(), 2, nullptr));
-  add_playout(new krel_audio_playout_mono_memory(long_clip.data(), static_cast<uint32_t>(long_clip.size()), nullptr));
+  mixer_.add_playout(new krel_audio_playout_mono_memory(long_clip.data(), static_cast<uint32_t>(long_clip.size()), nullptr));
+  mixer_.add_playout(new krel_audio_playout_mono_memory(short_clip.data(), 2, nullptr));
+  mixer_.add_playout(new krel_audio_playout_mono_memory(long_clip.data(), static_cast<uint32_t>(long_clip.size()), nullptr));
   auto out = mix(3);
   EXPECT_EQ(out, (std::vector<int16_t>{207, 207, 200, 200, 200, 200}));
-  EXPECT_EQ(active_playout_count(), 2);
-  EXPECT_EQ(finished_playout_count(), 1);
+  EXPECT_EQ(mixer_.active_playout_count(), 2);
+  EXPECT_EQ(mixer_.finished_playout_count(), 1);
 }
 
 TEST_F(MixerTest, WithSoundOffAPlayoutIsDroppedAtOnceAndItsCounterRestored) {
-  set_audio_enabled_for_test(false);
+  mixer_.set_enabled_for_test(false);
   krel_playout_counter counter;
   std::vector<uint8_t> data(100, 1);
-  add_playout(new krel_audio_playout_mono_memory(data.data(), 100, &counter));
+  mixer_.add_playout(new krel_audio_playout_mono_memory(data.data(), 100, &counter));
   EXPECT_EQ(counter.value(), 0);
-  EXPECT_EQ(active_playout_count(), 0);
+  EXPECT_EQ(mixer_.active_playout_count(), 0);
 }
 
 TEST(MixerStates, StopWithoutStartOnlyLogsItsNotice) {
+  krel_mixer mixer_;
   log_capture log;
   debug_level = 1;
-  stop_audio();
+  mixer_.stop();
   EXPECT_NE(log.text().find("krel_client_audio_playout.sanity Error in stop_audio(), audio not enabled."), std::string::npos)
       << log.text();
-  EXPECT_FALSE(audio_enabled());
-  release_audio();  // nothing to release: quiet
+  EXPECT_FALSE(mixer_.enabled());
+  mixer_.release();  // nothing to release: quiet
+}
+
+// Mixers share no lists: one sums only its own playouts, and destroying it destroys them (their
+// counters come back) while the other's keep sounding.
+TEST(MixerStates, EachMixerSumsAndDestroysOnlyItsOwnPlayouts) {
+  auto clip = le16({100, 100, 100, 100});
+  krel_playout_counter mine;
+  krel_playout_counter theirs;
+  krel_mixer other;
+  other.set_enabled_for_test(true);
+  other.add_playout(new krel_audio_playout_mono_memory(clip.data(), static_cast<uint32_t>(clip.size()), &theirs));
+  {
+    krel_mixer mixer;
+    mixer.set_enabled_for_test(true);
+    mixer.add_playout(new krel_audio_playout_mono_memory(clip.data(), static_cast<uint32_t>(clip.size()), &mine));
+    mixer.add_playout(new krel_audio_playout_mono_memory(clip.data(), static_cast<uint32_t>(clip.size()), &mine));
+    std::vector<int16_t> out(2);
+    mixer.mix(out.data(), 1);
+    EXPECT_EQ(out, (std::vector<int16_t>{200, 200}));
+    EXPECT_EQ(mine.value(), 2);
+  }
+  EXPECT_EQ(mine.value(), 0);
+  EXPECT_EQ(theirs.value(), 1);
+  EXPECT_EQ(other.active_playout_count(), 1);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ class SoundCacheTest : public audio_test::config_dir_test {
  protected:
   void SetUp() override {
     config_dir_test::SetUp();
-    set_audio_enabled_for_test(true);
+    mixer_.set_enabled_for_test(true);
   }
   void TearDown() override {
     krel_set_file_hooks(nullptr, nullptr);
@@ -39,7 +39,7 @@ class SoundCacheTest : public audio_test::config_dir_test {
   // A member, not a local: playouts still in the mixer at the end count down its entries'
   // counters when the fixture's tear-down collects them.
   krel_soundpack& make_pack(size_t cache_bytes) {
-    pack_ = std::make_unique<krel_soundpack>(cache_bytes);
+    pack_ = std::make_unique<krel_soundpack>(mixer_, root_.path() + "/Brindlemark", cache_bytes);
     return *pack_;
   }
   void write_clip(const std::string& name, double seconds = 0.1, int channels = 1) {
@@ -53,11 +53,11 @@ class SoundCacheTest : public audio_test::config_dir_test {
   // Mixes frames on this thread; the ended playouts are collected by the next request.
   void mix(unsigned long frames) {
     std::vector<int16_t> buffer(2 * frames);
-    mix_callback(buffer.data(), frames);
+    mixer_.mix(buffer.data(), frames);
   }
   void play_to_the_end() {
-    while (active_playout_count() > 0) mix(8192);
-    collect_finished_playouts();
+    while (mixer_.active_playout_count() > 0) mix(8192);
+    mixer_.collect_finished_playouts();
   }
   // Bytes of the cached clips that a playout still holds.
   size_t sounding_bytes(const std::vector<std::string>& names) {
@@ -164,7 +164,7 @@ TEST_F(SoundCacheTest, ADroppedClipIsDecodedAgainWhenPlayed) {
   ASSERT_TRUE(cached("a"));
   EXPECT_EQ(entry("a")->state, krel_sound_state::loaded);
   EXPECT_EQ(std::vector<uint8_t>(entry("a")->data(), entry("a")->data() + entry("a")->size()), first);
-  EXPECT_EQ(active_playout_count(), 1);
+  EXPECT_EQ(mixer_.active_playout_count(), 1);
   play_to_the_end();
 
   // A custom clip comes back from the custom folder, as on its first request.
@@ -229,14 +229,14 @@ TEST_F(SoundCacheTest, ClipsDroppedWhileTheCallbackMixesThemAreNotFreedUnderIt) 
   std::thread audio([&] {
     std::vector<int16_t> buffer(2 * 256);
     while (!stop) {
-      mix_callback(buffer.data(), 256);
+      mixer_.mix(buffer.data(), 256);
       ++callbacks;
       std::this_thread::yield();
     }
   });
   std::mt19937 random(7);
   for (int step = 0; step < 300; ++step) {
-    collect_finished_playouts();
+    mixer_.collect_finished_playouts();
     const size_t sounding_before = sounding_bytes(names);
     pack.parse_audio_tag(names[random() % names.size()].c_str());
     // Playouts may end on the other thread meanwhile, so the bound uses what sounded before the
@@ -246,13 +246,13 @@ TEST_F(SoundCacheTest, ClipsDroppedWhileTheCallbackMixesThemAreNotFreedUnderIt) 
   }
   // Wait (with a deadline) until the callback has taken every playout to its end.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (active_playout_count() > 0 && std::chrono::steady_clock::now() < deadline)
+  while (mixer_.active_playout_count() > 0 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   stop = true;
   audio.join();
-  EXPECT_EQ(active_playout_count(), 0);
+  EXPECT_EQ(mixer_.active_playout_count(), 0);
   EXPECT_GT(callbacks.load(), 0);
-  collect_finished_playouts();
+  mixer_.collect_finished_playouts();
   pack.parse_audio_tag("t0");
   EXPECT_LE(pack.cached_bytes(), budget + sounding_bytes(names));
 }

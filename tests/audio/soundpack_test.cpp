@@ -2,6 +2,7 @@
 // playout limit and the names that are refused before any file is opened.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
 
@@ -21,14 +22,13 @@ class SoundpackTest : public audio_test::config_dir_test {
  protected:
   void SetUp() override {
     config_dir_test::SetUp();
-    set_audio_enabled_for_test(true);
+    mixer_.set_enabled_for_test(true);
   }
   void TearDown() override {
     krel_set_file_hooks(nullptr, nullptr);
     config_dir_test::TearDown();
   }
-  // Each test has its own soundpack: the process-wide one outlives the test's folder.
-  krel_soundpack pack_;
+  krel_soundpack& pack_ = sound_.soundpack();
 };
 
 TEST_F(SoundpackTest, FirstWordNamesTheFileAndTheClipPlays) {
@@ -36,7 +36,7 @@ TEST_F(SoundpackTest, FirstWordNamesTheFileAndTheClipPlays) {
   log_capture log;
   debug_level = 3;
   pack_.parse_audio_tag("thunder rolls over the hills");
-  EXPECT_EQ(active_playout_count(), 1);
+  EXPECT_EQ(mixer_.active_playout_count(), 1);
   krel_sound_entry* entry = pack_.find_entry("soundpack/thunder.ogg");
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->state, krel_sound_state::loaded);
@@ -73,12 +73,12 @@ TEST_F(SoundpackTest, MissingFileIsTriedAgainUntilItArrives) {
   log_capture log;
   debug_level = 1;
   pack_.parse_audio_tag("bell");
-  EXPECT_EQ(active_playout_count(), 0);
+  EXPECT_EQ(mixer_.active_playout_count(), 0);
   EXPECT_NE(log.text().find("krel_soundpack::parse_audio_tag - no sound available for 'bell'"), std::string::npos);
   EXPECT_EQ(pack_.find_entry("soundpack/bell.ogg")->state, krel_sound_state::not_loaded);
   write_bytes(soundpack_path("bell.ogg"), ogg(0.1, 1));  // the updater delivers it
   pack_.parse_audio_tag("bell");
-  EXPECT_EQ(active_playout_count(), 1);
+  EXPECT_EQ(mixer_.active_playout_count(), 1);
   EXPECT_EQ(pack_.entry_count(), 1);
 }
 
@@ -138,24 +138,24 @@ TEST_F(SoundpackTest, AFourthPlayoutWaitsUntilOneHasEnded) {
   for (int i = 0; i < 4; ++i) pack_.parse_audio_tag("hit");
   krel_sound_entry* entry = pack_.find_entry("soundpack/hit.ogg");
   EXPECT_EQ(entry->counter.value(), 3);
-  EXPECT_EQ(active_playout_count(), 3);
+  EXPECT_EQ(mixer_.active_playout_count(), 3);
   EXPECT_NE(log.text().find("krel_soundpack::parse_audio_tag() - too many simultaneous playouts of "
                             "'soundpack/hit.ogg'"),
             std::string::npos);
   // Mix until the clips end; the next request then plays.
   std::vector<int16_t> buffer(2 * 8192);
-  mix_callback(buffer.data(), 8192);
-  EXPECT_EQ(finished_playout_count(), 3);
+  mixer_.mix(buffer.data(), 8192);
+  EXPECT_EQ(mixer_.finished_playout_count(), 3);
   pack_.parse_audio_tag("hit");
   EXPECT_EQ(entry->counter.value(), 1);
 }
 
 TEST_F(SoundpackTest, SoundOffDropsTheRequestAndRestoresTheCounter) {
   write_bytes(soundpack_path("miss.ogg"), ogg(0.1, 1));
-  set_audio_enabled_for_test(false);
+  mixer_.set_enabled_for_test(false);
   pack_.parse_audio_tag("miss");
   EXPECT_EQ(pack_.find_entry("soundpack/miss.ogg")->counter.value(), 0);
-  EXPECT_EQ(active_playout_count(), 0);
+  EXPECT_EQ(mixer_.active_playout_count(), 0);
 }
 
 TEST(Fades, RampOverFiveMillisecondsAtBothEnds) {
@@ -235,7 +235,7 @@ TEST_F(SoundpackTest, NamesThatWouldLeaveTheFolderOpenNothing) {
   }
   EXPECT_TRUE(opened->empty()) << *opened->begin();
   EXPECT_EQ(pack_.entry_count(), 0);
-  EXPECT_EQ(active_playout_count(), 0);
+  EXPECT_EQ(mixer_.active_playout_count(), 0);
   // Dots inside a name and subfolders are fine.
   write_bytes(soundpack_path("weather/thunder.v2.ogg"), ogg(0.1, 1));
   EXPECT_NE(pack_.get_sound_data("weather/thunder.v2"), nullptr);
@@ -256,15 +256,38 @@ TEST_F(SoundpackTest, PlayTagDoesNothingWhileSystemAudioIsOff) {
   system_.set_system_audio_enable(0);
   log_capture log;
   debug_level = 3;
-  client_audio_play_tag(system_, "door");
-  client_audio_play_tag(system_, "");
+  sound_.play_tag(system_, "door");
+  sound_.play_tag(system_, "");
   EXPECT_EQ(log.text(), "");
-  EXPECT_EQ(active_playout_count(), 0);
+  EXPECT_EQ(mixer_.active_playout_count(), 0);
   system_.set_system_audio_enable(1);
-  client_audio_play_tag(system_, "door");
-  EXPECT_EQ(active_playout_count(), 1);
-  client_audio_wall_bump();
-  EXPECT_EQ(active_playout_count(), 2);
+  sound_.play_tag(system_, "door");
+  EXPECT_EQ(mixer_.active_playout_count(), 1);
+  sound_.wall_bump();
+  EXPECT_EQ(mixer_.active_playout_count(), 2);
+}
+
+// Two clients' sounds share nothing: each soundpack reads its own folder and plays through its
+// own mixer, and a sound destroyed while its clips still sound takes its playouts with it before
+// the entries they count (ASan would see a counter written after its entry was freed).
+TEST_F(SoundpackTest, EachClientSoundHasItsOwnFolderAndMixer) {
+  temp_dir other_folder;
+  write_bytes(other_folder.path() + "/soundpack/gong.ogg", ogg(0.5, 1));
+  write_bytes(soundpack_path("bell.ogg"), ogg(0.5, 1));
+  system_.set_system_audio_enable(1);
+  auto other = std::make_unique<client_sound>(other_folder.path());
+  other->mixer().set_enabled_for_test(true);
+  other->play_tag(system_, "gong");
+  other->play_tag(system_, "bell");
+  pack_.parse_audio_tag("gong");
+  pack_.parse_audio_tag("bell");
+  EXPECT_EQ(other->mixer().active_playout_count(), 1);
+  EXPECT_EQ(mixer_.active_playout_count(), 1);
+  ASSERT_NE(other->soundpack().find_entry("soundpack/gong.ogg"), nullptr);
+  EXPECT_EQ(other->soundpack().find_entry("soundpack/gong.ogg")->counter.value(), 1);
+  other.reset();
+  EXPECT_EQ(mixer_.active_playout_count(), 1);
+  EXPECT_EQ(pack_.find_entry("soundpack/bell.ogg")->counter.value(), 1);
 }
 
 }  // namespace
