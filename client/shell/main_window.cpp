@@ -24,8 +24,9 @@ krel_mw::krel_mw(client_context& context, const wxString& title, const wxPoint& 
     : wxFrame(nullptr, wxID_ANY, title, position, size),
       context_(context),
       dispatch_(*this, {[this](::play_state state) {
-        for (auto& part : parts_.list) part->play_state_changed(state);
-      }}),
+                          for (auto& part : parts_.list) part->play_state_changed(state);
+                        },
+                        [this] { settings_.update_map_entries(); }}),
       router_(dispatch_, context.config),
       parts_(make_main_window_parts(context.sound)),
       settings_(parts_, context.config, context.sound,
