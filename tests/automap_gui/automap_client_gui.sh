@@ -32,7 +32,7 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+. "$source_dir/tests/support/demo_session.sh"
 
 export APPDATA="$work/appdata"
 export BRINDLEMARK_BUILD_DIR="$build_dir"

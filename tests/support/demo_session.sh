@@ -1,7 +1,23 @@
 # For tests that run the real client against the demo server the way the run command does
 # (scripts/demo-start.sh), with temporary folders and free ports, so tests can run side by side.
 
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+# A free port below the kernel's range for outgoing connections and port 0 listeners: a port that
+# range hands out is let go here before the server binds it, and in between any connection or test
+# starting beside this one could be given it.
+free_port() {
+  python3 -c '
+import random, socket
+for _ in range(200):
+    port = random.randrange(20000, 32000)
+    s = socket.socket()
+    try:
+        s.bind(("127.0.0.1", port))
+    except OSError:
+        continue
+    print(port)
+    break
+'
+}
 
 # demo_environment WORK BUILD_DIR [SERVER_DEBUG_LEVEL]: what scripts/demo-start.sh reads.
 demo_environment() {
