@@ -102,7 +102,7 @@ void krel_ansi_interpreter::process_color_state_change() {
   // An unchanged state was valid when it was applied, so it can be skipped before the lookup.
   if (attribute_flags_ == last_flags_ && color_code_ == last_code_) return;
   krel_rgb rgb;
-  if (!palette_lookup(current_palette(), color_code_, attribute_flags_, &rgb)) {
+  if (!palette_lookup(*palette_, color_code_, attribute_flags_, &rgb)) {
     if (debug_level > 1)
       log_printf("error in krel_ansi_display::process_color_state_change() - bad color '%d'?\n", color_code_);
     return;

@@ -1,5 +1,5 @@
 // The colour interpreter of a display: ANSI escape sequences in game text and tilde codes in
-// channel text become colour states, mapped through the current palette onto the scrollback
+// channel text become colour states, mapped through the display's palette onto the scrollback
 // model, whose runs keep the colour state with the text (saved logs); text written while updates
 // are suspended waits in a render list until they resume.
 // The parser state survives between calls, so a sequence may be split across received blocks.
@@ -51,6 +51,9 @@ class krel_ansi_interpreter {
     return (!suspended_ || has_saved_position_ ? control_.stored_text_bytes() : 0) + held_.text_bytes();
   }
   // Bytes of text kept before the oldest half goes; 0 keeps everything.
+  // The palette colour codes are looked up in from now on (text already written keeps its
+  // colours); palette_for_mode(0) until set. palette outlives the interpreter.
+  void set_palette(const ansi_palette& palette) { palette_ = &palette; }
   void set_history_limit(size_t bytes) { history_limit_ = bytes; }
   size_t history_limit() const { return history_limit_; }
 
@@ -90,6 +93,7 @@ class krel_ansi_interpreter {
   colour_state pending_;
   int attribute_flags_ = 0;
   int color_code_ = 0;
+  const ansi_palette* palette_ = &palette_for_mode(0);
   int last_flags_ = -1;
   int last_code_ = -1;
   // Parser: mode 1 text, 2 after ESC; sub-state 0 just after ESC, 1 after "ESC [".

@@ -19,13 +19,9 @@ const ansi_palette palettes[4] = {
       h(0x000080), h(0x0000ff), h(0x400040), h(0x800080), h(0xff00ff), h(0x404040), h(0xffffff), h(0x808080)}},
 };
 
-const ansi_palette* current = &palettes[0];
-
 }  // namespace
 
 const ansi_palette& palette_for_mode(int mode) { return palettes[(mode >= 0 && mode < 4) ? mode : 0]; }
-const ansi_palette& current_palette() { return *current; }
-void select_palette(int mode) { current = &palette_for_mode(mode); }
 
 const char* palette_mode_name(int mode) {
   static const char* names[] = {"default", "bright", "ZMud-style", "GMud-style"};

@@ -145,7 +145,11 @@ void krel_textctrl::OnFlashTimer(wxTimerEvent&) {
 void krel_textctrl::OnScroll(wxScrollEvent& event) { model_.scroll_bar_moved(event.GetPosition()); }
 
 krel_ansi_display::krel_ansi_display(wxWindow* parent, wxWindowID id)
-    : krel_textctrl(parent, id), interpreter_(model_) {}
+    : krel_textctrl(parent, id), interpreter_(model_) {
+  palette_changed();
+}
+
+void krel_ansi_display::palette_changed() { interpreter_.set_palette(palette_for_mode(look().palette_mode())); }
 
 void krel_ansi_display::want_process_line() {
   interpreter_.process_line = [this](const char* line) { process_line(line); };

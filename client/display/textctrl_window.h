@@ -84,6 +84,8 @@ class krel_ansi_display : public krel_textctrl, public output_display {
  public:
   krel_ansi_display(wxWindow* parent, wxWindowID id = wxID_ANY);
   krel_ansi_interpreter& interpreter() { return interpreter_; }
+  // The look's colour mode: text written from now on is coloured by its palette.
+  void palette_changed() override;
   int xdisplay_ansi_text(const char* bytes, int length) { return interpreter_.xdisplay_ansi_text(bytes, length); }
   int xdisplay_tilde_text(const char* bytes, int length) { return interpreter_.xdisplay_tilde_text(bytes, length); }
   bool has_partial_line() const { return interpreter_.has_partial_line(); }

@@ -56,7 +56,7 @@ bool krel_gui_app::OnInit() {
     if (debug_level > 0) log_printf("Unable to start main server loop.  Exiting.\n");
     std::exit(1);
   }
-  boot_apply_color_themes(context_->config);
+  boot_apply_color_themes(context_->config, context_->look);
   auto* frame = new krel_mw(*context_, "Brindlemark", wxDefaultPosition, wxSize(984, 728));
   frame->Show(true);
   SetTopWindow(frame);

@@ -3,7 +3,7 @@
 #include "client/config/system_config.h"
 #include "client/config/tconfig.h"
 #include "client/updater/soundpack_updater.h"
-#include "client/widget_base/button_themes.h"
+#include "client/widget_base/widget_look.h"
 #include "core/log.h"
 #include "net/tls_context.h"
 
@@ -25,8 +25,8 @@ void boot_apply_launch_options(const krel_client_system_config& system) {
 
 // The buttons start with the theme of the selected character configuration, before the first
 // window draws.
-void boot_apply_color_themes(const TConfig& config) {
-  set_button_theme_color(config.get_current_theme());
+void boot_apply_color_themes(const TConfig& config, widget_look& look) {
+  look.set_button_theme(config.get_current_theme());
 }
 void boot_start_soundpack_updater(const krel_client_system_config& system) {
   if (!start_soundpack_updater(system.effective_web_host(), system.effective_web_port()) && debug_level > 0) {

@@ -3,6 +3,7 @@
 
 class TConfig;
 class krel_client_system_config;
+class widget_look;
 
 // Step 3: loads "brindlemark.cfg"; 1 on success.
 int boot_load_system_config(krel_client_system_config& system);
@@ -14,6 +15,6 @@ void boot_select_character_config(TConfig& config);
 // The trust file comes from the system configuration or the command line.
 void boot_apply_launch_options(const krel_client_system_config& system);
 // Step 12: applies the button colour theme of the character configuration.
-void boot_apply_color_themes(const TConfig& config);
+void boot_apply_color_themes(const TConfig& config, widget_look& look);
 // Step 14: starts the soundpack updater thread.
 void boot_start_soundpack_updater(const krel_client_system_config& system);

@@ -8,6 +8,7 @@
 #include "client/config/launch_options.h"
 #include "client/config/system_config.h"
 #include "client/config/tconfig.h"
+#include "client/widget_base/widget_look.h"
 
 struct client_context {
   // The command line's choices for this run, filled in once the arguments are read.
@@ -16,6 +17,8 @@ struct client_context {
   krel_client_system_config system{&launch};
   // The character configurations: the default, the character's and which is current.
   TConfig config{system};
+  // What the client's windows are drawn with: button theme, game text colours, tooltips.
+  widget_look look;
   // The output mixer and the soundpack in the configuration directory.
   client_sound sound{krel_client_config_directory() ? krel_client_config_directory() : ""};
 };

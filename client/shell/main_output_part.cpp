@@ -4,11 +4,9 @@
 
 #include "client/config/tconfig.h"
 #include "client/dispatch/dispatch_router.h"
-#include "client/display/palettes.h"
 #include "client/display/textctrl_window.h"
 #include "client/drawing/wx_fonts.h"
 #include "client/layout/main_window_layout.h"
-#include "client/widget_base/button_themes.h"
 #include "client/widget_base/embedded_window.h"
 #include "client/widget_base/fonts.h"
 #include "core/log.h"
@@ -38,6 +36,7 @@ bool is_display_setting(character_config_key key) {
 void main_output_part::create(main_window_services& window) {
   config_ = &window.config();
   window_ = &window;
+  look_ = source_look_of(&window.frame());
   apply_display_settings();
   display_ = new krel_main_ansi_display(&window.frame(), wxID_ANY);
   // The windows docked in here are placed by the layout pass from the width it gave: a size the
@@ -109,9 +108,12 @@ void main_output_part::apply_all_settings(const character_config& config) {
 
 void main_output_part::apply_display_settings() {
   const TConfig& config = *config_;
-  select_palette(config.get_font_colors_setting());
-  // The theme table knows no windows: a change reaches every button window from here.
-  if (set_button_theme_color(config.get_current_theme())) broadcast_button_theme_changed();
+  // The look knows no windows: a change reaches every window that draws with it from here.
+  if (look_) {
+    if (look_->set_palette_mode(config.get_font_colors_setting())) broadcast_palette_changed();
+    if (look_->set_button_theme(config.get_current_theme())) broadcast_button_theme_changed();
+    if (look_->set_tooltips(config.get_button_tooltips() != 0)) broadcast_tooltips_changed();
+  }
   // The faces stored with the fonts are drawn with; a face this machine lacks leaves the
   // fixed-pitch family.
   set_text_font(face_from_description(config.get_font()),
@@ -119,8 +121,6 @@ void main_output_part::apply_display_settings() {
   set_button_font(face_from_description(config.get_button_font()),
                   config.get_button_font_size() > 0 ? config.get_button_font_size() : button_font().point_size);
   if ((config.get_compact_mode() != 0) != text_font().compact) set_compact(config.get_compact_mode() != 0);
-  const bool tooltips = config.get_button_tooltips() != 0;
-  if (krel_embedded_window::tooltips_enabled() != tooltips) krel_embedded_window::set_tooltips_enabled(tooltips);
   if (display_) display_->set_scroll_bar_enabled(config.get_mw_scrollbar_enable() != 0);
 }
 

@@ -10,6 +10,7 @@
 #include "client/widgets/main_window_part.h"
 
 class krel_main_ansi_display;
+class widget_look;
 
 class main_output_part : public main_window_part {
  public:
@@ -35,6 +36,8 @@ class main_output_part : public main_window_part {
 
   const TConfig* config_ = nullptr;
   main_window_services* window_ = nullptr;
+  // The main window's look, which the display settings change.
+  widget_look* look_ = nullptr;
   krel_main_ansi_display* display_ = nullptr;
   // The scrollback's width and scroll bar as the last layout pass knew them.
   int placed_width_ = 0;

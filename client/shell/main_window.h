@@ -35,7 +35,8 @@ class wxEraseEvent;
 class wxMouseEvent;
 struct layout_settings;
 
-class krel_mw : public wxFrame, public main_window_services {
+// The window's look (the context's) reaches every window inside it and every frame it opens.
+class krel_mw : public wxFrame, public main_window_services, public widget_look_source {
  public:
   enum { main_timer_id = 113, save_timer_id = 114 };
   static constexpr int main_timer_ms = 20;
@@ -57,6 +58,8 @@ class krel_mw : public wxFrame, public main_window_services {
   TConfig& config() override;
   krel_client_system_config& system_config() override;
   const krel_launch_options& launch_options() override;
+  // widget_look_source
+  widget_look& look() override;
   void process_command_line(const char* text, int echo) override;
   void process_server_defined_line(const char* text, int echo) override;
   void transfer_focus_main(wxWindow* clicked) override;

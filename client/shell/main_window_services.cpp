@@ -51,4 +51,6 @@ krel_client_system_config& krel_mw::system_config() { return context_.system; }
 
 const krel_launch_options& krel_mw::launch_options() { return context_.launch; }
 
+widget_look& krel_mw::look() { return context_.look; }
+
 krel_main_ansi_display* krel_mw::main_output_window() { return parts_.main_output->display(); }

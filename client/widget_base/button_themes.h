@@ -9,11 +9,8 @@ struct krel_button_theme {
   krel_rgb colour[21];
 };
 
-// Selects a theme by index; an unknown index logs and selects grey. Returns 1 when the current
-// theme changed (the caller then tells the windows: broadcast_button_theme_changed), 0 when it
-// stayed the same.
-int set_button_theme_color(int index);
-const krel_button_theme& current_button_theme();
+// The theme with that index, or null.
+const krel_button_theme* find_button_theme(int index);
 
 // The five pictures of a button.
 enum krel_button_picture { picture_normal, picture_normal_hover, picture_on, picture_on_hover, picture_disabled };

@@ -12,8 +12,6 @@
 
 namespace {
 
-bool tooltips_on = true;
-
 void collect_embedded(wxWindow* window, std::vector<krel_embedded_window*>& into) {
   if (auto* embedded = dynamic_cast<krel_embedded_window*>(window)) into.push_back(embedded);
   for (wxWindow* child : window->GetChildren()) collect_embedded(child, into);
@@ -29,6 +27,20 @@ void broadcast(Fn fn) {
 }
 
 }  // namespace
+
+widget_look* source_look_of(wxWindow* window) {
+  for (; window; window = window->GetParent()) {
+    if (auto* source = dynamic_cast<widget_look_source*>(window)) return &source->look();
+  }
+  return nullptr;
+}
+
+const widget_look& look_of(const wxWindow* window) {
+  if (widget_look* look = source_look_of(const_cast<wxWindow*>(window))) return *look;
+  // Never written: set up once, like the tables it points into.
+  static const widget_look defaults;
+  return defaults;
+}
 
 krel_embedded_window::krel_embedded_window(wxWindow* parent, wxWindowID id)
     : wxWindow(parent, id, wxDefaultPosition, wxSize(20, 20), wxBORDER_NONE | wxWANTS_CHARS) {
@@ -111,17 +123,12 @@ void krel_embedded_window::set_tooltip(const wxString& text) {
 }
 
 void krel_embedded_window::apply_tooltip() {
-  if (tooltips_on && tooltip_allowed_ && !tooltip_.empty()) SetToolTip(tooltip_);
+  if (look().tooltips() && tooltip_allowed_ && !tooltip_.empty()) SetToolTip(tooltip_);
   else UnsetToolTip();
 }
-
-void krel_embedded_window::set_tooltips_enabled(bool enabled) {
-  tooltips_on = enabled;
-  broadcast([](krel_embedded_window* w) { w->apply_tooltip(); });
-}
-
-bool krel_embedded_window::tooltips_enabled() { return tooltips_on; }
 
 void broadcast_button_font_changed() { broadcast([](krel_embedded_window* w) { w->button_font_changed(); }); }
 void broadcast_button_theme_changed() { broadcast([](krel_embedded_window* w) { w->button_theme_changed(); }); }
 void broadcast_text_font_changed() { broadcast([](krel_embedded_window* w) { w->text_font_changed(); }); }
+void broadcast_palette_changed() { broadcast([](krel_embedded_window* w) { w->palette_changed(); }); }
+void broadcast_tooltips_changed() { broadcast([](krel_embedded_window* w) { w->apply_tooltip(); }); }

@@ -8,6 +8,21 @@
 #include <wx/window.h>
 
 #include "client/drawing/krel_bitmap.h"
+#include "client/widget_base/widget_look.h"
+
+// A window whose look its descendants share: the main window (from the client context) or a
+// test's host frame.
+class widget_look_source {
+ public:
+  virtual ~widget_look_source() = default;
+  virtual widget_look& look() = 0;
+};
+
+// The look of the nearest source among window and its ancestors; a window outside any source is
+// drawn with the defaults, which nothing changes.
+const widget_look& look_of(const wxWindow* window);
+// The nearest source's look, to change; null outside any source.
+widget_look* source_look_of(wxWindow* window);
 
 class krel_embedded_window : public wxWindow {
  public:
@@ -19,18 +34,19 @@ class krel_embedded_window : public wxWindow {
   virtual void button_font_changed() {}
   virtual void button_theme_changed() {}
   virtual void text_font_changed() {}
+  virtual void palette_changed() {}
   virtual void set_size(int width, int height);
   virtual void set_rect(int x, int y, int width, int height);
   virtual void relayout() { resized(1); }
 
   void set_tooltip(const wxString& text);
+  // Shows the tooltip or takes it away, as the look's tooltip switch says.
   void apply_tooltip();
+  // What this window is drawn with: its main window's look (see widget_look.h).
+  const widget_look& look() const { return look_of(this); }
   krel_bitmap& bitmap() { return bitmap_; }
   // Renders and returns the bitmap as the next paint would show it (tests, screenshots).
   const krel_bitmap& render_now();
-
-  static void set_tooltips_enabled(bool enabled);
-  static bool tooltips_enabled();
 
  protected:
   void OnPaint(wxPaintEvent& event);
@@ -46,6 +62,8 @@ class krel_embedded_window : public wxWindow {
 void broadcast_button_font_changed();
 void broadcast_button_theme_changed();
 void broadcast_text_font_changed();
+void broadcast_palette_changed();
+void broadcast_tooltips_changed();
 
 class krel_transparent_window {
  public:

@@ -102,7 +102,7 @@ void krel_button::resized(int) { rebuild_pictures(); }
 void krel_button::rebuild_pictures() {
   for (int p = 0; p < 5; ++p) {
     picture[p].resize(bitmap_.width(), bitmap_.height());
-    draw_button_picture(picture[p], current_button_theme(), krel_button_picture(p), lit_, toggle, label_.c_str(),
+    draw_button_picture(picture[p], look().button_theme(), krel_button_picture(p), lit_, toggle, label_.c_str(),
                         button_font());
   }
   Refresh(false);

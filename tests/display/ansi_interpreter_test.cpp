@@ -16,7 +16,6 @@ struct display_fixture : ::testing::Test {
   krel_ansi_interpreter display{control};
 
   void SetUp() override {
-    select_palette(0);
     control.set_font(font.get());
     control.set_client_size(800, 400);
   }
@@ -265,11 +264,10 @@ TEST_F(display_fixture, clear_while_suspended_resumes_with_only_the_new_text) {
 
 TEST_F(display_fixture, palette_mode_changes_only_future_text) {
   ansi("\x1b[31mred\n");
-  select_palette(2);
+  display.set_palette(palette_for_mode(2));
   ansi("\x1b[1m\x1b[31mbright\n");
   EXPECT_EQ(control.line_pieces(0)[0].colour, krel_rgb::from_hex(0xaa0000));
   EXPECT_EQ(control.line_pieces(1)[0].colour, krel_rgb::from_hex(0xff0000));
-  select_palette(0);
 }
 
 TEST_F(display_fixture, main_window_block_message) {

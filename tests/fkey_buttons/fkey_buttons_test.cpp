@@ -2,6 +2,7 @@
 // buttons go and which colours their pictures take.
 #include <gtest/gtest.h>
 
+#include "client/widget_base/widget_look.h"
 #include "client/widgets/fkey_buttons/fkey_buttons_model.h"
 #include "core/log.h"
 #include "tests/support/log_capture.h"
@@ -103,7 +104,7 @@ TEST(FkeyPanel, ButtonsAreSquaresOfTheRowHeightLessFive) {
 
 TEST(FkeyPictures, UndefinedButtonsUseTheDisabledFaceAndDefinedOnesShowTheirLabel) {
   auto font = make_block_font(4, 6);
-  const krel_button_theme& theme = current_button_theme();
+  const krel_button_theme& theme = *find_button_theme(widget_look::default_button_theme);
   krel_bitmap picture(40, 40);
   fkey_label_lines lines{"ab", "cd"};
   draw_fkey_picture(picture, theme, picture_normal, false, 3, lines, *font);

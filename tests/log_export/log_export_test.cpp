@@ -29,7 +29,6 @@ struct log_fixture : ::testing::Test {
   std::string dir;
 
   void SetUp() override {
-    select_palette(0);
     control.set_font(font.get());
     control.set_client_size(800, 400);
     char pattern[] = "/tmp/log_export_XXXXXX";
@@ -101,7 +100,7 @@ TEST_F(log_fixture, empty_list_gives_header_then_footer_with_hash_colours) {
 }
 
 TEST_F(log_fixture, the_style_sheet_is_the_default_palette_whatever_the_display_used) {
-  select_palette(1);
+  display.set_palette(palette_for_mode(1));
   ansi("\x1b[31mred\n");
   std::string page = captured(true);
   char white[32];

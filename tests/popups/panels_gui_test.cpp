@@ -100,7 +100,6 @@ class panels : public ::testing::Test {
     wxEventLoopBase::SetActive(new wxEventLoop());
     frame = new wxFrame(nullptr, wxID_ANY, "panels", wxPoint(0, 0), wxSize(800, 560));
     frame->Show();
-    set_button_theme_color(90);
     pump(300);
   }
   static void TearDownTestSuite() {
@@ -172,9 +171,9 @@ TEST_F(panels, function_keys_carry_the_server_labels_and_send_their_key_while_pl
   EXPECT_TRUE(keys.button(1)->defined());
   EXPECT_FALSE(keys.button(3)->defined());
   const krel_bitmap& defined = keys.button(1)->render_now();
-  EXPECT_EQ(defined.rgb_at(38, 38), current_button_theme().colour[1]);
+  EXPECT_EQ(defined.rgb_at(38, 38), keys.button(1)->look().button_theme().colour[1]);
   const krel_bitmap& undefined = keys.button(3)->render_now();
-  EXPECT_EQ(undefined.rgb_at(38, 38), current_button_theme().colour[19]);
+  EXPECT_EQ(undefined.rgb_at(38, 38), keys.button(3)->look().button_theme().colour[19]);
 
   click_on(keys.button(1));
   ASSERT_TRUE(wait_for([&] { return !services->sent.empty(); }));
@@ -195,7 +194,7 @@ TEST_F(panels, direction_buttons_light_the_exits) {
   EXPECT_EQ(dirs.button(0)->state(), krel_image_button::state_disabled) << "disabled until the first exits";
   dirs.enable_all();
   dirs.set_exits(0x01 | 0x100);
-  const krel_button_theme& theme = current_button_theme();
+  const krel_button_theme& theme = dirs.button(3)->look().button_theme();
   EXPECT_EQ(dirs.button(3)->render_now().rgb_at(15, 25), theme.colour[1]) << "N lit";
   EXPECT_EQ(dirs.button(1)->render_now().rgb_at(24, 25), theme.colour[1]) << "Up lit";
   EXPECT_EQ(dirs.button(7)->render_now().rgb_at(15, 25), theme.colour[6]) << "E unlit";

@@ -18,7 +18,7 @@
 #include "client/config/tconfig.h"
 #include "client/display/textctrl_window.h"
 #include "client/layout/main_window_layout.h"
-#include "client/widget_base/button_themes.h"
+#include "client/widget_base/embedded_window.h"
 #include "client/widgets/group_display/group_display_keys.h"
 #include "client/widgets/group_display/group_display_part.h"
 #include "client/widgets/group_display/group_display_window.h"
@@ -260,7 +260,7 @@ TEST_F(status_widgets, group_in_its_own_area) {
   ASSERT_TRUE(group->IsShown());
   EXPECT_EQ(group->GetSize().GetHeight(), group->required_height());
   group->refresh_if_dirty();
-  const uint32_t frame_colour = current_button_theme().colour[0].packed();
+  const uint32_t frame_colour = look_of(frame).button_theme().colour[0].packed();
   shot s = grab_when(group, [&](const shot& s) { return s.at(0, 5) == frame_colour; });
   EXPECT_EQ(s.at(0, 5), frame_colour) << "outline in the theme's frame colour";
   EXPECT_GT(s.count(0xa00000u) + s.count(0xc0c000u), 20) << "bars drawn";
@@ -381,7 +381,7 @@ TEST_F(status_widgets, parts_follow_the_settings_through_the_layout_pass) {
   for (auto& part : parts) part->arrange_for_layout(embedded);
   EXPECT_EQ(group_display->GetParent(), scrollback);
   layout_result docked = lay_out();
-  const uint32_t frame_colour = current_button_theme().colour[0].packed();
+  const uint32_t frame_colour = look_of(frame).button_theme().colour[0].packed();
   const int w = docked.main_output.width;
   EXPECT_EQ(docked.group_in_output, (layout_rect{true, w - w / 5 - 10, 10, w / 5, group_display->required_height()}));
   EXPECT_TRUE(group_display->IsShown());

@@ -5,35 +5,36 @@
 #include <sstream>
 
 #include "client/widget_base/button_themes.h"
+#include "client/widget_base/widget_look.h"
 #include "core/log.h"
 
 namespace {
 
 TEST(button_themes, selection_and_change) {
-  set_button_theme_color(90);
-  EXPECT_STREQ(current_button_theme().name, "grey");
+  widget_look look;
+  EXPECT_STREQ(look.button_theme().name, "grey");
 
   char path[] = "/tmp/theme_log_XXXXXX";
   close(mkstemp(path));
   open_logfile(path);
-  EXPECT_EQ(set_button_theme_color(3), 0) << "grey was already current";
+  EXPECT_EQ(look.set_button_theme(3), 0) << "grey was already current";
   close_logfile();
   std::stringstream log;
   log << std::ifstream(path).rdbuf();
   std::remove(path);
   EXPECT_NE(log.str().find("Error in set_button_theme_color() - null theme for index 3.\n"), std::string::npos);
-  EXPECT_STREQ(current_button_theme().name, "grey");
+  EXPECT_STREQ(look.button_theme().name, "grey");
 
-  EXPECT_EQ(set_button_theme_color(40), 1);
-  EXPECT_STREQ(current_button_theme().name, "brown");
-  EXPECT_EQ(current_button_theme().colour[20], krel_rgb::from_hex(0x606060));
-  EXPECT_EQ(set_button_theme_color(40), 0);
-  set_button_theme_color(90);
+  EXPECT_EQ(look.set_button_theme(40), 1);
+  EXPECT_STREQ(look.button_theme().name, "brown");
+  EXPECT_EQ(look.button_theme().colour[20], krel_rgb::from_hex(0x606060));
+  EXPECT_EQ(look.set_button_theme(40), 0);
+  // Each look has its own theme.
+  EXPECT_STREQ(widget_look().button_theme().name, "grey");
 }
 
 TEST(button_themes, pictures_use_the_theme_slots_and_cut_the_label) {
-  set_button_theme_color(1);
-  const krel_button_theme& blue = current_button_theme();
+  const krel_button_theme& blue = *find_button_theme(1);
   auto font = make_block_font(6, 10);
   krel_bitmap picture(40, 16);
   struct picture_case {
@@ -70,7 +71,6 @@ TEST(button_themes, pictures_use_the_theme_slots_and_cut_the_label) {
   EXPECT_EQ(leftmost, 2 + 1);
   EXPECT_EQ(rightmost, 2 + 36 - 2);
   EXPECT_EQ(text_pixels, 6 * 4);
-  set_button_theme_color(90);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "client/display/textctrl_window.h"
+#include "client/display/palettes.h"
 #include "client/widget_base/button_themes.h"
 #include "client/widget_base/fonts.h"
 #include "client/widget_base/image_buttons.h"
@@ -231,20 +232,94 @@ TEST_F(main_output_window, command_button_pictures_follow_the_theme_and_clicks_s
   button->set_target(&target);
   button->set_size(60, 20);
   button->setup_command_button("north", "n", true);
-  set_button_theme_color(90);
   button->mouse_down(true);
   EXPECT_EQ(sent, "n");
   EXPECT_EQ(button->state(), 1);
   button->mouse_leave();
   EXPECT_EQ(button->state(), 0) << "dragging out returns the button to normal";
   const krel_bitmap& face = button->render_now();
-  EXPECT_EQ(face.rgb_at(30, 4), current_button_theme().colour[1]) << "lit normal face";
+  EXPECT_EQ(face.rgb_at(30, 4), button->look().button_theme().colour[1]) << "lit normal face";
   button->set_enabled(false);
   sent.clear();
   button->mouse_down(true);
   EXPECT_TRUE(sent.empty());
   EXPECT_EQ(target.clicks, 1) << "a disabled button takes no click at all";
   button->Destroy();
+}
+
+// A frame that owns a look, as the main window does with the client context's.
+class look_frame : public wxFrame, public widget_look_source {
+ public:
+  explicit look_frame(const char* title) : wxFrame(nullptr, wxID_ANY, title, wxPoint(40, 40), wxSize(300, 200)) {}
+  widget_look& look() override { return look_; }
+
+ private:
+  widget_look look_;
+};
+
+// Two main windows' looks are their own: a theme, colour mode or tooltip change in one reaches
+// the windows inside it (nested ones too) and leaves the other's and a frame's without a look
+// alone; a window outside any source draws with the defaults.
+TEST_F(main_output_window, each_frame_draws_with_its_own_look) {
+  auto* first = new look_frame("first");
+  auto* second = new look_frame("second");
+  struct in_frame {
+    krel_command_button* button;
+    krel_ansi_display* text;
+  };
+  auto populate = [](wxWindow* parent) {
+    in_frame w{new krel_command_button(parent), new krel_ansi_display(new wxWindow(parent, wxID_ANY))};
+    w.button->set_size(60, 20);
+    w.button->setup_command_button("north", "n", true);
+    w.button->set_tooltip("Go north");
+    w.text->set_size(200, 100);
+    return w;
+  };
+  const in_frame a = populate(first), b = populate(second), loose = populate(frame);
+  first->Show();
+  second->Show();
+  pump(200);
+  auto red_of = [](krel_ansi_display* text) {
+    text->xdisplay_ansi_text("\x1b[1m\x1b[31mred\n", 13);
+    text->interpreter().commit_pending_text();
+    krel_rgb last;
+    text->interpreter().for_each_recorded([&](const char*, int, krel_rgb colour, int, int) { last = colour; });
+    return last;
+  };
+
+  ASSERT_TRUE(first->look().set_button_theme(1));
+  ASSERT_TRUE(first->look().set_palette_mode(2));
+  ASSERT_TRUE(first->look().set_tooltips(false));
+  broadcast_button_theme_changed();
+  broadcast_palette_changed();
+  broadcast_tooltips_changed();
+
+  const krel_rgb blue = find_button_theme(1)->colour[1];
+  const krel_rgb grey = find_button_theme(widget_look::default_button_theme)->colour[1];
+  EXPECT_EQ(a.button->render_now().rgb_at(30, 4), blue);
+  EXPECT_EQ(b.button->render_now().rgb_at(30, 4), grey);
+  EXPECT_EQ(loose.button->render_now().rgb_at(30, 4), grey);
+  krel_rgb bright_red;
+  ASSERT_TRUE(palette_lookup(palette_for_mode(2), '1', 4, &bright_red));
+  EXPECT_EQ(red_of(a.text), bright_red) << "the nested display follows its frame's colour mode";
+  ASSERT_TRUE(palette_lookup(palette_for_mode(0), '1', 4, &bright_red));
+  EXPECT_EQ(red_of(b.text), bright_red);
+  EXPECT_EQ(red_of(loose.text), bright_red);
+  EXPECT_EQ(a.button->GetToolTip(), nullptr);
+  EXPECT_NE(b.button->GetToolTip(), nullptr);
+  EXPECT_NE(loose.button->GetToolTip(), nullptr);
+
+  // A window made after the change starts with its frame's look.
+  const in_frame late = populate(first);
+  EXPECT_EQ(late.button->render_now().rgb_at(30, 4), blue);
+  EXPECT_EQ(late.button->GetToolTip(), nullptr);
+  ASSERT_TRUE(palette_lookup(palette_for_mode(2), '1', 4, &bright_red));
+  EXPECT_EQ(red_of(late.text), bright_red);
+  loose.button->Destroy();
+  loose.text->GetParent()->Destroy();
+  first->Destroy();
+  second->Destroy();
+  pump(100);
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ void krel_automap_display::on_animation_tick(void* self, krel_timer*) {
 }
 
 void krel_automap_display::render(krel_bitmap& bitmap) {
-  paint_automap_display(bitmap, header_.header(map().is_logged_in(), current_button_theme().colour[0]),
+  paint_automap_display(bitmap, header_.header(map().is_logged_in(), look().button_theme().colour[0]),
                         button_font().glyphs());
 }
 

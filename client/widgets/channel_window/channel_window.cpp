@@ -29,7 +29,7 @@ void krel_channel_paging_button::rebuild_pictures() {
     int w = p.width(), h = p.height();
     if (w < 5 || h < 5) continue;
     krel_point arrow[3] = {{w / 4, h / 4}, {w - w / 4, h / 2}, {w / 4, h - h / 4}};
-    krel_rgb colour = button_picture_colours(current_button_theme(), picture_normal, true, false).text;
+    krel_rgb colour = button_picture_colours(look().button_theme(), picture_normal, true, false).text;
     p.DrawPolygon(3, arrow, 0, 0, colour, colour);
   }
   Refresh(false);

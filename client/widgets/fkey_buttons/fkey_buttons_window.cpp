@@ -47,7 +47,7 @@ void krel_fkey_button::rebuild_pictures() {
   lines_ = split_fkey_label(fkey_label_, bitmap_.width(), font);
   for (int p = 0; p < 5; ++p) {
     picture[p].resize(bitmap_.width(), bitmap_.height());
-    draw_fkey_picture(picture[p], current_button_theme(), krel_button_picture(p), defined_, number_, lines_, font);
+    draw_fkey_picture(picture[p], look().button_theme(), krel_button_picture(p), defined_, number_, lines_, font);
   }
   Refresh(false);
 }

@@ -56,7 +56,7 @@ void krel_group_display::render(krel_bitmap& bitmap) {
   look.placement = placement_;
   look.vertical = config.get(group_style_element) != 2;
   look.inverted_bars = config.get(group_inverted_bars_element) != 0;
-  look.frame_colour = current_button_theme().colour[0];
+  look.frame_colour = krel_embedded_window::look().button_theme().colour[0];
   model_.render(bitmap, button_font(), look);
 }
 

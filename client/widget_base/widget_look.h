@@ -1,0 +1,35 @@
+// widget_look: what the client's own windows are drawn with — the button colour theme, the colour
+// mode of the game text and whether buttons show tooltips. The client keeps one for its main
+// window and every window it opens; a window finds it through its parents (look_of in
+// embedded_window.h), so no window needs it handed down and none reaches for a process-wide copy.
+#pragma once
+
+#include "client/widget_base/button_themes.h"
+
+class widget_look {
+ public:
+  static constexpr int default_button_theme = 90;  // grey
+
+  widget_look();
+  widget_look(const widget_look&) = delete;
+  widget_look& operator=(const widget_look&) = delete;
+
+  const krel_button_theme& button_theme() const { return *button_theme_; }
+  // Selects a theme by index; an unknown index logs and selects grey. Returns 1 when the theme
+  // changed (the caller then tells the windows: broadcast_button_theme_changed), 0 when it stayed.
+  int set_button_theme(int index);
+
+  // The game text's colour display mode (palettes.h: 0 default, 1 bright, 2 ZMud, 3 GMud).
+  int palette_mode() const { return palette_mode_; }
+  // Returns whether it changed (the caller then tells the windows: broadcast_palette_changed).
+  bool set_palette_mode(int mode);
+
+  bool tooltips() const { return tooltips_; }
+  // Returns whether it changed (the caller then tells the windows: broadcast_tooltips_changed).
+  bool set_tooltips(bool shown);
+
+ private:
+  const krel_button_theme* button_theme_;
+  int palette_mode_ = 0;
+  bool tooltips_ = true;
+};
