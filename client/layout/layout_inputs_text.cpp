@@ -1,96 +1,158 @@
 #include "client/layout/layout_inputs_text.h"
 
-#include <cstdlib>
+#include <array>
+#include <charconv>
 #include <cstring>
-#include <string>
+#include <string_view>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
-// One table for both directions, so the two can never disagree on a field.
+constexpr std::array<std::pair<layout_slot, std::string_view>, 7> slot_names{{
+    {layout_slot::right_column, "right_column"},
+    {layout_slot::bottom_row, "bottom_row"},
+    {layout_slot::below_command_line, "below_command_line"},
+    {layout_slot::above_command_line, "above_command_line"},
+    {layout_slot::top_of_output, "top_of_output"},
+    {layout_slot::left_column, "left_column"},
+    {layout_slot::output_corner, "output_corner"},
+}};
+constexpr std::array<std::pair<slot_order, std::string_view>, 3> order_names{{
+    {slot_order::first, "first"},
+    {slot_order::middle, "middle"},
+    {slot_order::last, "last"},
+}};
+
+template <typename Table, typename Value>
+std::string_view name_of(const Table& table, Value value) {
+  for (const auto& [v, name] : table)
+    if (v == value) return name;
+  return "?";
+}
+template <typename Table, typename Value>
+bool value_of(const Table& table, std::string_view name, Value& value) {
+  for (const auto& [v, n] : table) {
+    if (n == name) {
+      value = v;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The numeric fields of a request, for both directions, so the two can never disagree.
 template <typename Visit>
-void visit_fields(int& width, int& height, int& layout, layout_settings& s, layout_parts& p, Visit visit) {
-  visit("width", width);
-  visit("height", height);
-  visit("layout", layout);
-  visit("automap_display", s.automap_display);
-  visit("automap_docked", s.automap_docked);
-  visit("direction_button_enable", s.direction_button_enable);
-  visit("hint_button_enable", s.hint_button_enable);
-  visit("group_status_display", s.group_status_display);
-  visit("fkey_button_display", s.fkey_button_display);
-  visit("popup_display", s.popup_display);
-  visit("status_bar", s.status_bar);
-  visit("hpbar_enable", s.hpbar_enable);
-  visit("enemy_hpbar_enable", s.enemy_hpbar_enable);
-  visit("exp_display", s.exp_display);
-  visit("channel_window_enable", s.channel_window_enable);
-  visit("channel_window_height", s.channel_window_height);
-  visit("input_height", s.input_height);
-  visit("playing", s.playing);
-  visit("has_direction_panel", p.direction_panel);
-  visit("has_hint_panel", p.hint_panel);
-  visit("has_fkey_panel", p.fkey_panel);
-  visit("has_popup_buttons", p.popup_buttons);
-  visit("has_status_bar", p.status_bar);
-  visit("has_status_display", p.status_display);
-  visit("has_channel_window", p.channel_window);
-  visit("has_group_display", p.group_display);
-  visit("has_map_display", p.map_display);
-  visit("map_width", p.map_width);
-  visit("map_height", p.map_height);
-  visit("group_height", p.group_height);
-  visit("has_find_bar", p.find_bar);
-  visit("map_border", p.map_border);
-  visit("group_has_members", p.group_has_members);
-  visit("main_output_scroll_bar", p.main_output_scroll_bar);
+void visit_request_numbers(layout_request& q, Visit visit) {
+  visit("width", q.width, 0);
+  visit("height", q.height, 0);
+  visit("fill", q.fill, false);
+  visit("percent", q.percent, 0);
+  visit("margin", q.margin, 0);
+  visit("shown", q.shown, true);
+  visit("above_bottom_row", q.above_bottom_row, false);
+}
+
+std::string describe_request(layout_request q) {
+  std::string text = "request=";
+  text += name_of(slot_names, q.slot);
+  char separator = ':';
+  auto field = [&](std::string_view name, std::string_view value) {
+    text += separator;
+    text += name;
+    text += '=';
+    text += value;
+    separator = ',';
+  };
+  if (q.order != slot_order::middle) field("order", name_of(order_names, q.order));
+  visit_request_numbers(q, [&](std::string_view name, auto& value, auto unset) {
+    if (value != unset) field(name, std::to_string(static_cast<int>(value)));
+  });
+  return text;
+}
+
+bool read_int(std::string_view text, int& value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc{} && end == text.data() + text.size();
+}
+
+// One "SLOT[:FIELD=VALUE,...]" without its "request=".
+bool parse_request(std::string_view text, layout_request& q) {
+  const size_t colon = text.find(':');
+  if (!value_of(slot_names, text.substr(0, colon), q.slot)) return false;
+  if (colon == std::string_view::npos) return true;
+  text.remove_prefix(colon + 1);
+  while (true) {
+    const size_t comma = text.find(',');
+    const std::string_view item = text.substr(0, comma);
+    const size_t equals = item.find('=');
+    if (equals == std::string_view::npos) return false;
+    const std::string_view name = item.substr(0, equals), value = item.substr(equals + 1);
+    bool known = false, valid = true;
+    if (name == "order") {
+      known = true;
+      valid = value_of(order_names, value, q.order);
+    }
+    visit_request_numbers(q, [&](std::string_view field, auto& target, auto) {
+      if (field != name) return;
+      known = true;
+      int number = 0;
+      valid = read_int(value, number);
+      target = static_cast<std::remove_reference_t<decltype(target)>>(number);
+    });
+    if (!known || !valid) return false;
+    if (comma == std::string_view::npos) return true;
+    text.remove_prefix(comma + 1);
+  }
+}
+
+// Where "name=" starts a word of text: the start or after a blank, so "height=" is not found inside
+// "input_height=" nor inside a request's fields.
+const char* find_word(const char* text, const char* from, const char* name) {
+  const char* at = std::strstr(from, name);
+  while (at && at != text && at[-1] != ' ') at = std::strstr(at + 1, name);
+  return at;
 }
 
 }  // namespace
 
 std::string describe_layout_inputs(int width, int height, const layout_settings& settings, const layout_parts& parts) {
-  layout_settings s = settings;
-  layout_parts p = parts;
-  int layout = static_cast<int>(s.layout);
-  std::string text;
-  auto write = [&text](const char* name, auto& value) {
-    if (!text.empty()) text += ' ';
-    text += name;
-    text += '=';
-    text += std::to_string(static_cast<int>(value));
-  };
-  visit_fields(width, height, layout, s, p, write);
-  for (const auto& request : parts.requests) {
-    text += " request=" + std::to_string(static_cast<int>(request.slot)) + ":" + std::to_string(request.height);
-  }
+  std::string text = "width=" + std::to_string(width) + " height=" + std::to_string(height) +
+                     " layout=" + std::to_string(static_cast<int>(settings.layout)) +
+                     " input_height=" + std::to_string(settings.input_height) +
+                     " output_scroll_bar=" + std::to_string(parts.output_scroll_bar);
+  for (const layout_request& request : parts.requests) text += ' ' + describe_request(request);
   return text;
 }
 
 bool parse_layout_inputs(const char* text, int& width, int& height, layout_settings& settings, layout_parts& parts) {
   if (!text) return false;
   bool complete = true;
-  int layout = 0;
-  auto read = [text, &complete](const char* name, auto& value) {
-    std::string key = std::string(" ") + name + "=";
-    const char* at = std::strstr(text, key.c_str() + 1);
-    // A name must start the text or follow a blank: "width=" is not found inside "map_width=".
-    while (at && at != text && at[-1] != ' ') at = std::strstr(at + 1, key.c_str() + 1);
+  auto read = [text, &complete](const char* name, int& value) {
+    const char* at = find_word(text, text, name);
     if (!at) {
       complete = false;
       return;
     }
-    using field = std::remove_reference_t<decltype(value)>;
-    value = static_cast<field>(std::strtol(at + key.size() - 1, nullptr, 10));
+    const char* start = at + std::strlen(name);
+    if (!read_int(std::string_view(start, std::strcspn(start, " \t\r\n")), value)) complete = false;
   };
-  visit_fields(width, height, layout, settings, parts, read);
-  parts.requests.clear();
-  for (const char* at = std::strstr(text, " request="); at; at = std::strstr(at + 1, " request=")) {
-    char* end = nullptr;
-    const long slot = std::strtol(at + 9, &end, 10);
-    if (*end != ':' || slot != static_cast<long>(layout_slot::above_command_line)) return false;
-    parts.requests.push_back({static_cast<layout_slot>(slot), static_cast<int>(std::strtol(end + 1, nullptr, 10))});
-  }
-  if (layout < 0 || layout > 2) return false;
+  int layout = -1;
+  read("width=", width);
+  read("height=", height);
+  read("layout=", layout);
+  read("input_height=", settings.input_height);
+  read("output_scroll_bar=", parts.output_scroll_bar);
+  if (!complete || layout < 0 || layout > 2) return false;
   settings.layout = static_cast<window_layout>(layout);
-  return complete;
+
+  parts.requests.clear();
+  for (const char* at = find_word(text, text, "request="); at; at = find_word(text, at + 1, "request=")) {
+    const char* start = at + std::strlen("request=");
+    const size_t length = std::strcspn(start, " \t\r\n");
+    layout_request request;
+    if (!parse_request(std::string_view(start, length), request)) return false;
+    parts.requests.push_back(request);
+  }
+  return true;
 }

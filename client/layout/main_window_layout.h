@@ -1,113 +1,112 @@
-// The main window's placement pass as pure geometry. The window has no sizer: every child is
-// placed in pixels from the client size, the character configuration and the sizes the map and
-// group display choose for themselves. The window code only applies the rectangles, so every
-// arrangement can be checked as a table without a display.
+// The main window's placement pass as pure geometry. The window has no sizer: the command line and
+// the scrollback are placed in pixels from the client size, and every other part asks for its
+// place with a request into one of a few slots (a column, a row, a strip, a corner). The pass
+// knows slots, never parts, and the window code only applies the rectangles, so every arrangement
+// can be checked as a table without a display.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 enum class window_layout { embedded = 0, left_top = 1, left_bottom = 2 };
 
-// The character configuration keys the placement reads.
+// What belongs to the window itself.
 struct layout_settings {
   window_layout layout = window_layout::left_bottom;
-  bool automap_display = true;
-  bool automap_docked = true;
-  bool direction_button_enable = true;
-  bool hint_button_enable = true;
-  int group_status_display = 1;  // 0 off
-  bool fkey_button_display = true;
-  bool popup_display = true;
-  bool status_bar = true;
-  bool hpbar_enable = true;
-  bool enemy_hpbar_enable = true;
-  bool exp_display = true;
-  bool channel_window_enable = false;
-  int channel_window_height = 20;  // percent of the area above the status widgets
-  int input_height = 24;
-  bool playing = false;  // play state "playing": the channel window only shows then
+  int input_height = 24;  // the command line's
 };
 
-// Where a part that is not one of the fixed fields below asks for its place, and how tall.
+// The places a part can ask for.
 enum class layout_slot {
-  above_command_line = 0,  // a strip as wide as the command line, stacked above it (and the find bar)
+  // Along the window's right edge, 97 wide (101 kept free while anything is in it): stacked down
+  // from y 2 with 2 px gaps, each of a fixed height or filling the rest of the column.
+  right_column = 0,
+  // Along the window's bottom, 46 high: left to right from the main area's left edge, each of a
+  // fixed width or filling the rest up to the window's right edge.
+  bottom_row = 1,
+  // Strips as wide as the command line between it and the bottom row, stacked upward.
+  below_command_line = 2,
+  // Strips as wide as the command line above it, stacked upward.
+  above_command_line = 3,
+  // A strip across the top of the scrollback's area: percent of the height left above the strips.
+  top_of_output = 4,
+  // Beside the main area on the left (layouts 1 and 2): stacked down from the top in left_top, up
+  // from the bottom in left_bottom, 10 px apart. The column is as wide as its first item of a fixed
+  // width (else 160) and the main area starts 4 px right of it.
+  left_column = 5,
+  // Inside the scrollback's top-right corner (layout 0), in the scrollback's client coordinates:
+  // stacked down, 10 px apart, as wide as the first item of a fixed width with that item's margin
+  // from the edges (else a fifth of the text width, 10 from the edges), left of a shown scroll bar.
+  // The text keeps clear left of whatever is shown there.
+  output_corner = 6,
 };
+
+// Within a slot, requests are placed from the slot's anchor outward (the command line, the top of
+// a column, the bottom in left_bottom) by rank, and in the order the parts made them within a rank.
+enum class slot_order { first = 0, middle = 1, last = 2 };
+
+// One part's wish. Which fields count depends on the slot (see above).
 struct layout_request {
   layout_slot slot = layout_slot::above_command_line;
-  int height = 0;  // 0 or less: nothing placed
+  slot_order order = slot_order::middle;
+  int width = 0;   // bottom row, left column, corner: a fixed width (0: the slot's width)
+  int height = 0;  // columns, strips, corner; 0 or less in the right column or a strip: nothing placed
+  bool fill = false;  // right column: the rest of the height; bottom row: the rest of the width
+  int percent = 0;    // top of the output
+  int margin = 0;     // corner: the distance from the edges an item of a fixed width sets
+  // False: the request takes no space. In the corner it still gets its rectangle (hidden), and an
+  // item of a fixed width still sets the corner's width: a docked window that hides keeps its place.
+  bool shown = true;
+  // Left column in left_bottom: lowest in the column, the item keeps above the bottom row's height.
+  bool above_bottom_row = false;
+  bool operator==(const layout_request&) const = default;
 };
 
-// Which parts the window has and the sizes the map and group display chose. A part the window
-// does not have takes no space, whatever its setting says.
+// What the parts ask for, in the order they asked, and what the scrollback reports.
 struct layout_parts {
-  bool direction_panel = false;
-  bool hint_panel = false;
-  bool fkey_panel = false;
-  bool popup_buttons = false;
-  bool status_bar = false;
-  bool status_display = false;
-  bool channel_window = false;
-  bool group_display = false;
-  bool map_display = false;
-  int map_width = 0;
-  int map_height = 0;
-  int group_height = 0;
-  bool find_bar = false;  // the scrollback's find bar, while it is open
-  // Docking into the scrollback (layout 0): the map keeps twice its border from the scrollback's
-  // edges, the group display shows only with members, and both stay left of a shown scroll bar.
-  int map_border = 0;
-  bool group_has_members = false;
-  int main_output_scroll_bar = 0;  // width of the scroll bar the scrollback shows, 0 without
-  // The requests of parts that bring their own place, in the order the parts made them; a part
-  // keeps the index of its request to find its rectangle in layout_result::requested.
   std::vector<layout_request> requests;
+  int output_scroll_bar = 0;  // width of the scroll bar the scrollback shows, 0 without
+  // Adds a request; the index of its rectangle in layout_result::requested, -1 for none.
+  int add(const std::optional<layout_request>& request) {
+    if (!request) return -1;
+    requests.push_back(*request);
+    return static_cast<int>(requests.size()) - 1;
+  }
 };
 
 struct layout_rect {
-  bool shown = false;  // false: hide the window (its rectangle is meaningless)
+  bool shown = false;  // false: hide the window (its rectangle is meaningless unless its slot says so)
   int x = 0, y = 0, width = 1, height = 1;
   bool operator==(const layout_rect&) const = default;
 };
 
 struct layout_result {
-  layout_rect direction_panel, hint_panel;
-  layout_rect map_display;    // only when docked into the main window (layouts 1 and 2)
-  layout_rect group_display;  // only in its own area (layouts 1 and 2)
-  layout_rect fkey_panel, popup_buttons;
-  layout_rect status_bar;
   layout_rect command_line;
-  layout_rect find_bar;  // directly above the command line
-  // Not shown and not placed when no part of it is drawn: the window then stays where it was.
-  layout_rect status_display;
-  bool status_display_placed = false;
-  bool status_enemy_part = false, status_hp_part = false, status_exp_part = false;
-  layout_rect channel_window;
   layout_rect main_output;
   int left_edge = 0;
-  // Layout 0: the map (when docked) and the group display sit in the scrollback's top-right
-  // corner, in its client coordinates; the text keeps clear left of output_text_clear_left (0: the
-  // whole width is text).
-  layout_rect map_in_output, group_in_output;
+  // The scrollback's text keeps clear left of this x in its client coordinates (0: the whole
+  // width is text), for what is shown in its corner.
   int output_text_clear_left = 0;
   // One rectangle per entry of layout_parts::requests, in the same order.
   std::vector<layout_rect> requested;
+  // The rectangle of request `index` as layout_parts::add numbered it; hidden for -1.
+  layout_rect of(int index) const {
+    if (index < 0 || static_cast<size_t>(index) >= requested.size()) return {};
+    return requested[static_cast<size_t>(index)];
+  }
 };
 
-// Fixed sizes of the placement, in pixels.
+// Fixed sizes of the slots, in pixels.
 namespace layout_sizes {
 inline constexpr int right_column_reserve = 101;  // 97 wide, 2 from each side
 inline constexpr int right_column_width = 97;
-inline constexpr int direction_panel_height = 130;
 inline constexpr int left_column_width = 160;
-inline constexpr int main_left_beside_group = 164;
-inline constexpr int map_group_gap = 10;
-inline constexpr int button_row_height = 46;
-inline constexpr int fkey_panel_width = 8 * 46 - 10;
-inline constexpr int status_bar_height = 21;
-inline constexpr int status_row_height = 21;
-inline constexpr int find_bar_height = 26;
+inline constexpr int left_column_gap = 4;  // between the left column and the main area
+inline constexpr int stack_gap = 10;       // between the items of the left column and the corner
+inline constexpr int corner_margin = 10;   // the corner's distance from the edges by default
+inline constexpr int bottom_row_height = 46;
 }  // namespace layout_sizes
 
-// Places every part for a client area of width x height. The caller passes the last known size
-// when the toolkit reports 0 for either dimension.
+// Places the command line, the scrollback and every request for a client area of width x height.
+// The caller passes the last known size when the toolkit reports 0 for either dimension.
 layout_result lay_out_widgets(int width, int height, const layout_settings& settings, const layout_parts& parts);

@@ -75,8 +75,8 @@ void main_output_part::release() {
 
 void main_output_part::describe_for_layout(layout_parts& parts) {
   if (display_ && display_->model().scroll_bar_shown())
-    parts.main_output_scroll_bar = display_->model().scroll_bar_width();
-  placed_scroll_bar_ = parts.main_output_scroll_bar;
+    parts.output_scroll_bar = display_->model().scroll_bar_width();
+  placed_scroll_bar_ = parts.output_scroll_bar;
 }
 
 void main_output_part::apply_layout(const layout_result& result) {

@@ -9,26 +9,13 @@
 #include "client/shell/main_window.h"
 #include "core/log.h"
 
+// The window's own settings; every part reads its own in describe_for_layout.
 layout_settings krel_mw::current_layout_settings() {
   const TConfig& c = config();
   layout_settings s;
-  int layout = c.get(character_config_key::current_layout);
+  const int layout = c.get(character_config_key::current_layout);
   s.layout = layout == 0 ? window_layout::embedded : layout == 1 ? window_layout::left_top : window_layout::left_bottom;
-  s.automap_display = c.get("automap_display") != 0;
-  s.automap_docked = c.get("automap_docked") != 0;
-  s.direction_button_enable = c.get("direction_button_enable") != 0;
-  s.hint_button_enable = c.get("hint_button_enable") != 0;
-  s.group_status_display = c.get("group_status_display");
-  s.fkey_button_display = c.get("fkey_button_display") != 0;
-  s.popup_display = c.get("popup_display") != 0;
-  s.status_bar = c.get("status_bar") != 0;
-  s.hpbar_enable = c.get("hpbar_enable") != 0;
-  s.enemy_hpbar_enable = c.get("enemy_hpbar_enable") != 0;
-  s.exp_display = c.get("exp_display") != 0;
-  s.channel_window_enable = c.get("channel_window_enable") != 0;
-  s.channel_window_height = c.get("channel_window_height");
   s.input_height = c.get(character_config_key::input_height);
-  s.playing = dispatch_.play_state() == ::play_state::playing;
   return s;
 }
 

@@ -115,8 +115,8 @@ class main_window_part {
   // Before the window goes: clears those pointers again, so nothing reaches a destroyed window.
   virtual void unregister_sinks(dispatch_router& /*router*/) {}
 
-  // Layout: mark the part present in parts (and give its own size where the pass asks for one),
-  // then apply the rectangle the pass computed.
+  // Layout: add the part's requests to parts, from its own settings and sizes, keeping the index
+  // layout_parts::add gives each; then apply the rectangles the pass computed (layout_result::of).
   virtual void describe_for_layout(layout_parts& /*parts*/) {}
   virtual void apply_layout(const layout_result& /*result*/) {}
   // Layout and docking changes: choose the parent window (main window, scrollback or own frame).

@@ -47,7 +47,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   expected_rect() {
     local dx dy
     read -r dx dy <<< "$(screen_offset)"
-    grep "krel_mw::layout_now() - inputs:" "$log" | tail -n 1 | sed "s/\$/ request=0:48/" | "$replay" |
+    grep "krel_mw::layout_now() - inputs:" "$log" | tail -n 1 | sed "s/\$/ request=above_command_line:height=48/" | "$replay" |
       awk -v dx="$dx" -v dy="$dy" "/^request/ { r = (\$2 + dx) \" \" (\$3 + dy) \" \" \$4 \" \" \$5 } END { print r }"
   }
   # Where the meter placed itself, on the screen.

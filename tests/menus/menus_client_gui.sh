@@ -48,7 +48,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   fkey_x() { grep "krel_fkey_manager::layout(), at" "$log" | tail -n 1 | sed "s/.*at \([0-9-]*\),.*/\1/"; }
   output_x() { grep "main_output_part::apply_layout(), at" "$log" | tail -n 1 | sed "s/.*at (\([0-9-]*\),.*/\1/"; }
   # The layout pass run again on the inputs the window logged with its last layout must give the
-  # rectangles the scrollback and the function key row were placed at.
+  # rectangle the scrollback was placed at, and one of its requests the place of the function keys.
   layout_matches() {
     local expected placed
     expected=$(grep "krel_mw::layout_now() - inputs:" "$log" | tail -n 1 | "$replay")
@@ -56,7 +56,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
              sed -E "s/.*at \(([0-9]+), ([0-9]+)\) ([0-9]+) x ([0-9]+).*/main_output \1 \2 \3 \4/")
     [ -n "$expected" ] && [ -n "$placed" ] && printf "%s\n" "$expected" | grep -qx -- "$placed" ||
       { echo "layout pass: $expected; scrollback: $placed"; return 1; }
-    printf "%s\n" "$expected" | grep -q "^fkey_panel $(grep "krel_fkey_manager::layout(), at" "$log" | tail -n 1 |
+    printf "%s\n" "$expected" | grep -qE "^request[0-9]+ $(grep "krel_fkey_manager::layout(), at" "$log" | tail -n 1 |
       sed -E "s/.*at ([0-9-]+), ([0-9-]+).*/\1 \2/") " || { echo "layout pass: $expected; function keys: $(fkey_x)"; return 1; }
   }
   wait_fkey_x() {  # wait_fkey_x TEST VALUE

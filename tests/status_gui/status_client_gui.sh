@@ -3,15 +3,14 @@
 # status bar with its sky picture and ping, and the group display reach the screen; a fight brings
 # up the enemy bar and takes health off the player's bar; the Control keys that switch the health
 # bars and the group display remove those widgets and bring them back. Every check waits for the
-# screen with a deadline. Each widget is looked for inside its own rectangle: the layout pass run
-# again on the inputs the window logged, moved to the screen by where the scrollback says it went,
-# so the game's text (in any font) never counts towards a widget.
-# Usage: status_client_gui.sh SOURCE_DIR BUILD_DIR GRAB_SCREEN LAYOUT_REPLAY
+# screen with a deadline. Each widget is looked for inside its own rectangle: where the widget
+# logged it was placed, moved to the screen by where the scrollback says it went, so the game's
+# text (in any font) never counts towards a widget.
+# Usage: status_client_gui.sh SOURCE_DIR BUILD_DIR GRAB_SCREEN
 set -u
 source_dir=$1
 build_dir=$2
 grab=$3
-replay=$4
 check="$source_dir/tests/status_gui/screen_check.py"
 work=$(mktemp -d)
 source "$source_dir/tests/support/demo_session.sh"
@@ -26,7 +25,7 @@ fail() {
 demo_environment "$work" "$build_dir" 2
 
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
-  work=$1; source_dir=$2; grab=$3; check=$4; replay=$5
+  work=$1; source_dir=$2; grab=$3; check=$4
   source "$source_dir/tests/support/gui_session.sh"
   log="$APPDATA/Brindlemark/tavik_log.txt"
   "$source_dir/scripts/demo-start.sh" > "$work/client.txt" 2>&1 &
@@ -35,19 +34,19 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   wait_log() { wait_for_line "$work/demo/server.log" "$1" 30; }
   type_line() { xdotool type --delay 20 "$1"; xdotool key Return; }
   # The screen rectangles of the status display, the status bar and the group display, as
-  # NAME=X,Y,WIDTH,HEIGHT, from the last layout. A widget the last layout left out keeps the
-  # rectangle it had, where a bar that failed to go would still be seen.
+  # NAME=X,Y,WIDTH,HEIGHT, from where each was last placed. A widget the last layout left out
+  # keeps the rectangle it had, where a bar that failed to go would still be seen.
   regions() {
-    local inputs placed cx cy sx sy name x y w h
-    inputs=$(grep "krel_mw::layout_now() - inputs:" "$log" | tail -n 1)
+    local placed cx cy sx sy name line x y w h
     placed=$(grep "main_output_part::apply_layout(), at" "$log" | tail -n 1)
-    if [ -n "$inputs" ] && [ -n "$placed" ]; then
+    if [ -n "$placed" ]; then
       read -r cx cy sx sy <<< "$(sed -E "s/.*at \((-?[0-9]+), (-?[0-9]+)\).*\(screen (-?[0-9]+), (-?[0-9]+)\).*/\1 \2 \3 \4/" <<< "$placed")"
-      while read -r name x y w h; do
-        case "$name" in
-          status_display|status_bar|group_display) echo "$name=$((x + sx - cx)),$((y + sy - cy)),$w,$h" > "$work/rect.$name" ;;
-        esac
-      done < <(printf "%s\n" "$inputs" | "$replay")
+      for name in status_display status_bar group_display; do
+        line=$(grep "${name}_part::apply_layout(), at" "$log" | tail -n 1)
+        [ -n "$line" ] || continue
+        read -r x y w h <<< "$(sed -E "s/.*at \((-?[0-9]+), (-?[0-9]+)\) ([0-9]+) x ([0-9]+).*/\1 \2 \3 \4/" <<< "$line")"
+        echo "$name=$((x + sx - cx)),$((y + sy - cy)),$w,$h" > "$work/rect.$name"
+      done
     fi
     cat "$work"/rect.* 2>/dev/null
   }
@@ -79,7 +78,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   # Starting the demo server and the client may take most of a minute beside other GUI tests.
   wait_for_line "$work/demo/server.log" "authenticated as" 90 || failed "client never authenticated"
   find_main_window && focus_main_window || failed "the main window never took the keyboard"
-  # Level 3 logs the inputs of the layout pass, level 2 where the scrollback went on the screen.
+  # Level 3 logs where the widgets went, level 2 where the scrollback went on the screen.
   type_line "//debuglevel 3"
   wait_for_line "$log" "Debug level changed from 1 to 3" 10 || failed "the client did not take //debuglevel 3"
   type_line Statler
@@ -153,7 +152,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   wait_for_line "$work/demo/server.log" "closing, reason" 20
   kill $client 2>/dev/null
   wait $client 2>/dev/null
-' _ "$work" "$source_dir" "$grab" "$check" "$replay"
+' _ "$work" "$source_dir" "$grab" "$check"
 
 [ -f "$work/failure.txt" ] && fail "$(cat "$work/failure.txt"); client output: $(cat "$work/client.txt")"
 [ -f "$work/passed.txt" ] || fail "the session ended early; client output: $(cat "$work/client.txt")"

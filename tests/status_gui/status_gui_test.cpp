@@ -315,13 +315,6 @@ TEST_F(status_widgets, parts_follow_the_settings_through_the_layout_pass) {
   auto lay_out = [&] {
     layout_settings s;
     s.layout = layout;
-    s.status_bar = config.get("status_bar");
-    s.hpbar_enable = config.get("hpbar_enable");
-    s.enemy_hpbar_enable = config.get("enemy_hpbar_enable");
-    s.exp_display = config.get("exp_display");
-    s.group_status_display = config.get("group_status_display");
-    s.automap_display = s.fkey_button_display = s.popup_display = false;
-    s.playing = true;
     layout_parts present;
     for (auto& part : parts) part->describe_for_layout(present);
     layout_result result = lay_out_widgets(800, 560, s, present);
@@ -339,11 +332,13 @@ TEST_F(status_widgets, parts_follow_the_settings_through_the_layout_pass) {
   for (auto& part : parts) part->apply_all_settings(config.current());
   layout_result all = lay_out();
   EXPECT_TRUE(status_bar->IsShown());
-  EXPECT_EQ(status_bar->GetRect(), wxRect(all.status_bar.x, all.status_bar.y, all.status_bar.width, 21));
+  // Without a button row the status bar is the bottom strip, under the command line.
+  EXPECT_EQ(status_bar->GetRect(), wxRect(all.left_edge, 560 - 21, all.command_line.width, 21));
   EXPECT_TRUE(status_display->IsShown());
   EXPECT_EQ(status_display->GetSize().GetHeight(), 42);
   EXPECT_TRUE(group_display->IsShown());
-  EXPECT_EQ(group_display->GetRect(), wxRect(2, all.group_display.y, 160, group_display->required_height()));
+  const int group_height = group_display->required_height();
+  EXPECT_EQ(group_display->GetRect(), wxRect(2, 560 - 2 - group_height, 160, group_height)) << "at the bottom left";
 
   layout_result no_bar = change("status_bar", 0);
   EXPECT_FALSE(status_bar->IsShown());
@@ -383,7 +378,6 @@ TEST_F(status_widgets, parts_follow_the_settings_through_the_layout_pass) {
   layout_result docked = lay_out();
   const uint32_t frame_colour = look_of(frame).button_theme().colour[0].packed();
   const int w = docked.main_output.width;
-  EXPECT_EQ(docked.group_in_output, (layout_rect{true, w - w / 5 - 10, 10, w / 5, group_display->required_height()}));
   EXPECT_TRUE(group_display->IsShown());
   EXPECT_EQ(group_display->GetRect(), wxRect(w - w / 5 - 10, 10, w / 5, group_display->required_height()));
   EXPECT_EQ(docked.output_text_clear_left, w - w / 5 - 10) << "the text keeps clear of it";
@@ -398,13 +392,15 @@ TEST_F(status_widgets, parts_follow_the_settings_through_the_layout_pass) {
   EXPECT_FALSE(group_display->IsShown());
   EXPECT_EQ(empty.output_text_clear_left, 0);
   group_display->update_group("60 100 50 50 70 100 Bob\n");
-  EXPECT_TRUE(lay_out().group_in_output.shown);
+  lay_out();
+  EXPECT_TRUE(group_display->IsShown());
 
   layout = window_layout::left_bottom;
   layout_settings column;
   for (auto& part : parts) part->arrange_for_layout(column);
   EXPECT_EQ(group_display->GetParent(), frame);
-  EXPECT_EQ(lay_out().group_in_output, layout_rect{}) << "nothing docked outside layout 0";
+  EXPECT_EQ(lay_out().output_text_clear_left, 0) << "nothing docked outside layout 0";
+  EXPECT_EQ(group_display->GetRect().GetX(), 2);
   for (auto& part : parts) part->release();
   status_bar->Destroy();
   status_display->Destroy();

@@ -12,6 +12,7 @@
 #include "client/layout/main_window_layout.h"
 #include "client/widgets/automap/automap_controller.h"
 #include "client/widgets/automap/automap_keys.h"
+#include "client/widgets/automap/automap_layout.h"
 #include "client/widgets/automap/automap_windows.h"
 
 namespace {
@@ -48,24 +49,15 @@ class automap_part : public main_window_part, public automap_controls {
   }
 
   void describe_for_layout(layout_parts& parts) override {
-    parts.map_display = true;
-    parts.map_width = display_->display_width();
-    parts.map_height = display_->display_height();
-    parts.map_border = automap_display_state::border;
+    request_ = parts.add(automap_layout(layout_, current_layout_state()));
   }
 
   void apply_layout(const layout_result& result) override {
     const bool shown = window_->config().get(map_shown_element) != 0;
     switch (place_) {
       case map_place::main_window:
-        if (result.map_display.shown) {
-          const layout_rect& r = result.map_display;
-          display_->SetSize(r.x, r.y, r.width, r.height);
-        }
-        display_->Show(result.map_display.shown);
-        break;
       case map_place::main_output: {
-        const layout_rect& r = result.map_in_output;
+        const layout_rect r = result.of(request_);
         if (r.shown) display_->SetSize(r.x, r.y, r.width, r.height);
         display_->Show(r.shown);
         break;
@@ -80,10 +72,12 @@ class automap_part : public main_window_part, public automap_controls {
   }
 
   void arrange_for_layout(const layout_settings& settings) override {
-    const bool shown = settings.automap_display;
+    layout_ = settings.layout;
+    const automap_layout_state state = current_layout_state();
+    const bool shown = state.switched_on;
     krel_main_ansi_display* output = window_->main_output_window();
     map_place place = map_place::frame;
-    if (settings.automap_docked)
+    if (state.docked)
       place = settings.layout == window_layout::embedded ? map_place::main_output : map_place::main_window;
     if (place == map_place::main_output && !output) place = map_place::main_window;
 
@@ -93,7 +87,7 @@ class automap_part : public main_window_part, public automap_controls {
     if (display_->GetParent() != parent) display_->Reparent(parent);
     place_ = place;
     // Docked in the scrollback the map shows only while playing; the layout pass places it.
-    display_->Show(place == map_place::main_output ? shown && settings.playing : shown);
+    display_->Show(place == map_place::main_output ? shown && state.playing : shown);
     if (place == map_place::frame) {
       display_->SetSize(0, 0, std::max(display_->display_width(), 1), std::max(display_->display_height(), 1));
       frame_->SetClientSize(display_->display_width(), display_->display_height());
@@ -150,6 +144,17 @@ class automap_part : public main_window_part, public automap_controls {
   }
 
  private:
+  // The settings and sizes the map's place follows.
+  automap_layout_state current_layout_state() {
+    const TConfig& config = window_->config();
+    return automap_layout_state{.docked = config.get(map_docked_element) != 0,
+                                .switched_on = config.get(map_shown_element) != 0,
+                                .playing = window_->current_play_state() == play_state::playing,
+                                .width = display_->display_width(),
+                                .height = display_->display_height(),
+                                .border = automap_display_state::border};
+  }
+
   // A size past the largest zoom is stored as that zoom, so the file saved says what is shown.
   void store_capped_size(const character_config& config) {
     if (config.get_extra(map_zoom_element) > display_->map().zoom() && display_->map().zoom() == automap::max_zoom)
@@ -177,6 +182,8 @@ class automap_part : public main_window_part, public automap_controls {
   std::unique_ptr<automap_controller> controller_;
   shortcut_table::registration zoom_keys_[2];
   map_place place_ = map_place::main_window;
+  window_layout layout_ = window_layout::left_bottom;  // as the last arrangement was made for
+  int request_ = -1;  // the index of the map's request in the last layout pass
 };
 
 }  // namespace

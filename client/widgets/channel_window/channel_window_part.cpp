@@ -10,6 +10,7 @@
 #include "client/layout/main_window_layout.h"
 #include "client/widget_base/part_menu_item.h"
 #include "client/widgets/channel_window/channel_window.h"
+#include "client/widgets/channel_window/channel_window_layout.h"
 #include "client/widgets/channel_window/channel_window_keys.h"
 
 namespace {
@@ -39,9 +40,14 @@ class channel_window_part : public main_window_part {
     subscriptions.push_back(
         events.subscribe<channels_cleared_event>([c](const channels_cleared_event&) { c->clear_channels(); }));
   }
-  void describe_for_layout(layout_parts& parts) override { parts.channel_window = true; }
+  void describe_for_layout(layout_parts& parts) override {
+    const TConfig& config = window_->config();
+    request_ = parts.add(channel_window_layout(config.get(channel_window_shown_element) != 0,
+                                               window_->current_play_state() == play_state::playing,
+                                               config.get(channel_window_height_element)));
+  }
   void apply_layout(const layout_result& result) override {
-    const layout_rect& r = result.channel_window;
+    const layout_rect r = result.of(request_);
     if (r.shown) channels_->set_rect(r.x, r.y, r.width, r.height);
     channels_->set_shown(r.shown);
   }
@@ -65,6 +71,7 @@ class channel_window_part : public main_window_part {
   }
 
   main_window_services* window_ = nullptr;
+  int request_ = -1;  // the index of the window's request in the last layout pass
   // Buttons and displays are children of the frame, which destroys them.
   std::unique_ptr<krel_channel_window> channels_;
   std::optional<part_menu_item> shown_item_;

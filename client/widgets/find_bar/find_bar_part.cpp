@@ -4,6 +4,7 @@
 
 #include "client/display/textctrl_window.h"
 #include "client/layout/main_window_layout.h"
+#include "client/widgets/find_bar/find_bar_layout.h"
 #include "client/widgets/find_bar/find_bar_window.h"
 #include "core/log.h"
 
@@ -23,9 +24,9 @@ class find_bar_part : public main_window_part {
     }
   }
 
-  void describe_for_layout(layout_parts& parts) override { parts.find_bar = model_.is_open(); }
+  void describe_for_layout(layout_parts& parts) override { request_ = parts.add(find_bar_layout(model_.is_open())); }
   void apply_layout(const layout_result& result) override {
-    const layout_rect& r = result.find_bar;
+    const layout_rect r = result.of(request_);
     if (!r.shown) {
       window_->Hide();
       return;
@@ -63,6 +64,7 @@ class find_bar_part : public main_window_part {
   krel_find_bar* window_ = nullptr;  // owned by the frame
   krel_main_ansi_display* display_ = nullptr;
   find_bar_model model_;
+  int request_ = -1;  // the index of the bar's request in the last layout pass
 };
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include "client/display/textctrl_window.h"
 #include "client/layout/main_window_layout.h"
 #include "client/widgets/group_display/group_display_keys.h"
+#include "client/widgets/group_display/group_display_layout.h"
 #include "client/widgets/group_display/group_display_window.h"
+#include "core/log.h"
 
 namespace {
 
@@ -40,24 +42,25 @@ class group_display_part : public main_window_part {
   }
 
   void describe_for_layout(layout_parts& parts) override {
-    parts.group_display = true;
-    parts.group_height = window_->required_height();
-    parts.group_has_members = window_->has_members();
+    request_ = parts.add(group_display_layout(docked_, services_->config().get(group_style_element),
+                                              window_->has_members(), window_->required_height()));
   }
   // Docked in the scrollback (layout 0) it shows whenever the layout pass places it; in its own
   // area only with members.
   void apply_layout(const layout_result& result) override {
+    const layout_rect r = result.of(request_);
     if (docked_) {
-      const layout_rect& r = result.group_in_output;
       if (r.shown) window_->SetSize(r.x, r.y, r.width, r.height);
       window_->Show(r.shown);
       window_->Refresh(false);
       return;
     }
-    const layout_rect& r = result.group_display;
     if (!r.shown) {
       window_->Hide();
       return;
+    }
+    if (debug_level > 2) {
+      log_printf("group_display_part::apply_layout(), at (%d, %d) %d x %d.\n", r.x, r.y, r.width, r.height);
     }
     window_->set_rect(r.x, r.y, r.width, r.height);
     window_->Show(window_->has_members());
@@ -78,6 +81,7 @@ class group_display_part : public main_window_part {
   main_window_services* services_ = nullptr;
   krel_group_display* window_ = nullptr;  // owned by its parent window
   bool docked_ = false;  // in the scrollback
+  int request_ = -1;     // the index of the display's request in the last layout pass
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "client/config/tconfig.h"
 #include "client/events/events.h"
 #include "client/layout/main_window_layout.h"
+#include "client/widgets/hint_buttons/hint_buttons_layout.h"
 #include "client/widgets/hint_buttons/hint_buttons_window.h"
 
 namespace {
@@ -25,7 +26,9 @@ class hint_buttons_part : public main_window_part {
     subscriptions.push_back(
         events.subscribe<disconnected_hints_event>([p](const disconnected_hints_event&) { p->show_disconnected_hints(); }));
   }
-  void describe_for_layout(layout_parts& parts) override { parts.hint_panel = true; }
+  void describe_for_layout(layout_parts& parts) override {
+    request_ = parts.add(hint_buttons_layout(config_->get(hint_buttons_shown_element) != 0));
+  }
   // Logging in clears the buttons of the connection before ("Connect", "Quit"); the server then
   // defines its own.
   void play_state_changed(play_state state) override {
@@ -33,7 +36,7 @@ class hint_buttons_part : public main_window_part {
     last_state_ = state;
   }
   void apply_layout(const layout_result& result) override {
-    const layout_rect& r = result.hint_panel;
+    const layout_rect r = result.of(request_);
     if (r.shown) panel_->set_rect(r.x, r.y, r.width, r.height);
     if (r.shown != panel_->shown() || r.shown) panel_->set_shown(r.shown);
   }
@@ -43,6 +46,7 @@ class hint_buttons_part : public main_window_part {
   TConfig* config_ = nullptr;
   std::unique_ptr<krel_hint_buttons> panel_;
   play_state last_state_ = play_state::disconnected;
+  int request_ = -1;  // the index of the panel's request in the last layout pass
 };
 
 }  // namespace

@@ -43,17 +43,16 @@ class lag_meter_part : public main_window_part {
   }
 
   void describe_for_layout(layout_parts& parts) override {
-    request_index_ = shown_ ? static_cast<int>(parts.requests.size()) : -1;
-    if (shown_) parts.requests.push_back({layout_slot::above_command_line, lag_meter_window::strip_height});
+    std::optional<layout_request> strip;
+    if (shown_) strip = layout_request{.slot = layout_slot::above_command_line, .height = lag_meter_window::strip_height};
+    request_index_ = parts.add(strip);
   }
   void apply_layout(const layout_result& result) override {
-    const bool placed = request_index_ >= 0 && static_cast<size_t>(request_index_) < result.requested.size() &&
-                        result.requested[request_index_].shown;
-    if (!placed) {
+    const layout_rect r = result.of(request_index_);
+    if (!r.shown) {
       window_->Hide();
       return;
     }
-    const layout_rect& r = result.requested[request_index_];
     if (debug_level > 2) {
       log_printf("lag_meter_part::apply_layout(), at (%d, %d) %d x %d.\n", r.x, r.y, r.width, r.height);
     }

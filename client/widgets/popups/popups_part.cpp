@@ -9,6 +9,7 @@
 #include "client/input/shortcut_table.h"
 #include "client/layout/main_window_layout.h"
 #include "client/widgets/popups/popup_windows.h"
+#include "client/widgets/popups/popups_layout.h"
 
 namespace {
 
@@ -37,9 +38,11 @@ class popups_part : public main_window_part {
     subscriptions.push_back(events.subscribe<popups_closed_event>([m](const popups_closed_event&) { m->destroy_all(); }));
     subscriptions.push_back(serve_popup_buttons_word(events, window_->config(), [m] { m->flash_buttons(); }));
   }
-  void describe_for_layout(layout_parts& parts) override { parts.popup_buttons = true; }
+  void describe_for_layout(layout_parts& parts) override {
+    request_ = parts.add(popup_buttons_layout(window_->config().get(popup_buttons_shown_element) != 0));
+  }
   void apply_layout(const layout_result& result) override {
-    const layout_rect& r = result.popup_buttons;
+    const layout_rect r = result.of(request_);
     if (r.shown) manager_->set_rect(r.x, r.y, r.width, r.height);
     manager_->set_shown(r.shown);
   }
@@ -54,6 +57,7 @@ class popups_part : public main_window_part {
 
  private:
   main_window_services* window_ = nullptr;
+  int request_ = -1;  // the index of the buttons' request in the last layout pass
   std::unique_ptr<krel_popup_manager> manager_;
   std::vector<shortcut_table::registration> toggle_keys_;
 };

@@ -40,21 +40,20 @@ class screen_reader_part : public main_window_part {
   }
 
   void describe_for_layout(layout_parts& parts) override {
-    request_index_ = on_ && window_ ? static_cast<int>(parts.requests.size()) : -1;
-    if (request_index_ >= 0) {
-      parts.requests.push_back({layout_slot::above_command_line, window_->height_for_lines(shown_lines)});
+    std::optional<layout_request> strip;
+    if (on_ && window_) {
+      strip = layout_request{.slot = layout_slot::above_command_line, .height = window_->height_for_lines(shown_lines)};
     }
+    request_index_ = parts.add(strip);
   }
 
   void apply_layout(const layout_result& result) override {
     if (!window_) return;
-    const bool placed = request_index_ >= 0 && static_cast<size_t>(request_index_) < result.requested.size() &&
-                        result.requested[request_index_].shown;
-    if (!placed) {
+    const layout_rect r = result.of(request_index_);
+    if (!r.shown) {
       window_->Hide();
       return;
     }
-    const layout_rect& r = result.requested[request_index_];
     window_->SetSize(r.x, r.y, r.width, r.height);
     window_->Show();
   }

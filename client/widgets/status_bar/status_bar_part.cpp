@@ -10,7 +10,9 @@
 #include "client/layout/main_window_layout.h"
 #include "client/widget_base/part_menu_item.h"
 #include "client/widgets/status_bar/status_bar_keys.h"
+#include "client/widgets/status_bar/status_bar_layout.h"
 #include "client/widgets/status_bar/status_bar_window.h"
+#include "core/log.h"
 
 namespace {
 
@@ -40,13 +42,16 @@ class status_bar_part : public main_window_part {
     subscriptions.push_back(events.subscribe<disconnected_event>([w](const disconnected_event&) { w->reset_status_bar(); }));
   }
 
-  void describe_for_layout(layout_parts& parts) override { parts.status_bar = true; }
+  void describe_for_layout(layout_parts& parts) override {
+    request_ = parts.add(status_bar_layout(services_->config().get(status_bar_shown_element) != 0));
+  }
   void apply_layout(const layout_result& result) override {
-    const layout_rect& r = result.status_bar;
+    const layout_rect r = result.of(request_);
     if (!r.shown) {
       window_->unplace();
       return;
     }
+    if (debug_level > 2) log_printf("status_bar_part::apply_layout(), at (%d, %d) %d x %d.\n", r.x, r.y, r.width, r.height);
     window_->place(r.x, r.y, r.width, r.height);
   }
 
@@ -74,6 +79,7 @@ class status_bar_part : public main_window_part {
   }
 
   main_window_services* services_ = nullptr;
+  int request_ = -1;  // the index of the bar's request in the last layout pass
   std::optional<part_menu_item> bar_item_;
   std::optional<part_menu_item> sky_item_;
   krel_status_bar* window_ = nullptr;  // owned by the frame

@@ -7,7 +7,9 @@
 #include "client/config/tconfig.h"
 #include "client/events/events.h"
 #include "client/layout/main_window_layout.h"
+#include "client/widgets/status_display/status_display_layout.h"
 #include "client/widgets/status_display/status_display_window.h"
+#include "core/log.h"
 
 namespace {
 
@@ -38,13 +40,23 @@ class status_display_part : public main_window_part {
     }));
   }
 
-  void describe_for_layout(layout_parts& parts) override { parts.status_display = true; }
+  void describe_for_layout(layout_parts& parts) override {
+    const TConfig& config = services_->config();
+    enemy_ = config.get(enemy_bar_element) != 0;
+    vitals_ = config.get(health_bars_element) != 0;
+    exp_ = config.get(exp_bar_element) != 0;
+    request_ = parts.add(status_display_layout(enemy_, vitals_, exp_));
+  }
+  // With nothing to draw the display asked for no place and stays where it was.
   void apply_layout(const layout_result& result) override {
-    window_->set_parts(result.status_enemy_part, result.status_exp_part, result.status_hp_part);
-    const layout_rect& r = result.status_display;
-    if (!result.status_display_placed || !r.shown) {
+    window_->set_parts(enemy_, exp_, vitals_);
+    const layout_rect r = result.of(request_);
+    if (!r.shown) {
       window_->unplace();
       return;
+    }
+    if (debug_level > 2) {
+      log_printf("status_display_part::apply_layout(), at (%d, %d) %d x %d.\n", r.x, r.y, r.width, r.height);
     }
     window_->place(r.x, r.y, r.width, r.height);
   }
@@ -66,6 +78,9 @@ class status_display_part : public main_window_part {
  private:
   main_window_services* services_ = nullptr;
   krel_status_display* window_ = nullptr;  // owned by the frame
+  // The rows drawn and the index of the display's request, as the last layout pass was asked.
+  bool enemy_ = false, vitals_ = false, exp_ = false;
+  int request_ = -1;
 };
 
 }  // namespace
