@@ -119,7 +119,6 @@ struct bench_window : dispatch_window {
   void clear_status_report_pending() override {}
   void process_command_line(const char*, int) override {}
   void ring_bell() override {}
-  void update_map_entries() override {}
   void set_map_display(int) override {}
   // The defaults: what the dispatch reads while the text flows.
   TConfig config;

@@ -236,7 +236,6 @@ void main_window_connection::show_disconnected(const char* message) {
   window.set_play_state(play_state::disconnected);
   router_.events().publish(pushthrough_event{0});
   window.set_title("Brindlemark");
-  window.update_map_entries();
   router_.events().publish(fkey_buttons_enabled_event{0});
   router_.events().publish(disconnected_event{});
   router_.events().publish(group_cleared_event{});

@@ -32,9 +32,7 @@ class dispatch_window {
   // The single entry of every command line (echo 0: sent without local echo).
   virtual void process_command_line(const char* text, int echo) = 0;
   virtual void ring_bell() = 0;
-  // Map menu entries enabled by automap_display, and the map shown or hidden to match.
-  virtual void update_map_entries() = 0;
-  // The map display switched on or off the way the menu does it (setter, mark, entries, layout).
+  // The map display switched on or off the way the menu does it (setter, then layout).
   virtual void set_map_display(int on) = 0;
   // The display of the popup with that name, or null, for text the server diverts into it. A
   // question rather than an event: the dispatch keeps the answer as its output target. The popups'

@@ -63,7 +63,6 @@ void dispatch_router::process_login(const char* value) {
   window_.set_play_state(play_state::playing);
   events_.publish(input_history_event{"logged_in"});
   events_.publish(pushthrough_event{config.get_cmd_pushthrough()});
-  window_.update_map_entries();
   events_.publish(fkey_buttons_enabled_event{1});
 
   events_.publish(status_bar_shown_event{config.get("status_bar")});

@@ -13,7 +13,6 @@
 #include "client/shell/main_output_part.h"
 #include "client/shell/main_window_command_shell.h"
 #include "client/shell/menu_bar.h"
-#include "client/widgets/popups/popup_windows.h"
 #include "core/files.h"
 #include "core/log.h"
 #include "core/text_utils.h"
@@ -24,9 +23,8 @@ krel_mw::krel_mw(client_context& context, const wxString& title, const wxPoint& 
     : wxFrame(nullptr, wxID_ANY, title, position, size),
       context_(context),
       dispatch_(*this, {[this](::play_state state) {
-                          for (auto& part : parts_.list) part->play_state_changed(state);
-                        },
-                        [this] { settings_.update_map_entries(); }}),
+        for (auto& part : parts_.list) part->play_state_changed(state);
+      }}),
       router_(dispatch_, context.config),
       parts_(make_main_window_parts(context.sound)),
       settings_(parts_, context.config, context.sound,
@@ -60,7 +58,6 @@ krel_mw::krel_mw(client_context& context, const wxString& title, const wxPoint& 
   config().set_observer(&settings_);
 
   for (auto& part : parts_.list) part->create(*this);
-  if (krel_popup_manager* popups = popup_manager()) popups->menu_changed = [this] { rebuild_popups_menu(); };
   exit_dialog_actions actions;
   actions.process_command_line = [this](const char* text, int echo) { process_command_line(text, echo); };
   actions.system_shutdown_handler = [this] { system_shutdown_handler(); };

@@ -27,8 +27,6 @@
 class control_commands;
 class main_window_command_shell;
 struct client_context;
-class krel_popup_manager;
-class automap_controls;
 class wxMenuBar;
 class wxPaintEvent;
 class wxEraseEvent;
@@ -100,17 +98,12 @@ class krel_mw : public wxFrame, public main_window_services, public widget_look_
   void menu_connect();
   void menu_disconnect();
   void menu_save_and_quit();
-  void menu_toggle_map_display();
-  void menu_toggle_docked_map();
   void menu_help(int id);
   void open_web_page(int id);
   void open_scripts_folder();
   void save_logfile_dialog();
   void font_dialog(bool button_font);
   void step_text_font(int delta);
-  void rebuild_popups_menu();
-  krel_popup_manager* popup_manager();
-  automap_controls* map_controls();
   bool is_connected();
 
   // Background and logo (main_window_background.cpp).

@@ -28,15 +28,10 @@ void main_window_dispatch::process_command_line(const char* text, int echo) {
 
 void main_window_dispatch::ring_bell() { wxBell(); }
 
-void main_window_dispatch::update_map_entries() {
-  if (hooks_.map_entries_changed) hooks_.map_entries_changed();
-}
-
 // The map shown or hidden the way the menu does it: the setter stores the value and tells every
-// part, then the map entries follow and the layout runs at once.
+// part (the map's menu entries follow it), then the layout runs at once.
 void main_window_dispatch::set_map_display(int on) {
   window_.config().set("automap_display", on ? 1 : 0);
-  update_map_entries();
   window_.layout_now();
 }
 

@@ -1,5 +1,5 @@
 // The dispatch's view of the main window: the play state, the window title, whether the status
-// report is due, the bell, the map switch and the popup displays the server diverts text into.
+// report is due, the bell, the map switch and the displays the server diverts text into.
 // The main window owns one and builds its dispatch router on it.
 #pragma once
 
@@ -12,10 +12,9 @@ class popup_displays;
 
 class main_window_dispatch : public dispatch_window {
  public:
-  // play_state_changed tells the parts; map_entries_changed makes the menu follow automap_display.
+  // play_state_changed tells the parts.
   struct hooks {
     std::function<void(::play_state)> play_state_changed;
-    std::function<void()> map_entries_changed;
   };
   // window outlives this object.
   main_window_dispatch(main_window_services& window, hooks hooks);
@@ -30,7 +29,6 @@ class main_window_dispatch : public dispatch_window {
   void request_status_report() { status_report_pending_ = true; }
   void process_command_line(const char* text, int echo) override;
   void ring_bell() override;
-  void update_map_entries() override;
   void set_map_display(int on) override;
   output_display* find_popup_display(const char* name) override;
 

@@ -13,14 +13,8 @@ main_window_settings::main_window_settings(main_window_parts& parts, const TConf
                                            window_actions actions)
     : parts_(parts), config_(config), sound_(sound), actions_(std::move(actions)) {}
 
-// The map part shows or hides the map and its frame from the same setting at the next layout.
-void main_window_settings::update_map_entries() {
-  if (menu_bar_) set_map_entries_enabled(*menu_bar_, config_.get("automap_display") != 0);
-}
-
 void main_window_settings::sync_menu_marks() {
   if (menu_bar_) ::sync_menu_marks(*menu_bar_, config_.current(), config_.system());
-  update_map_entries();
 }
 
 void main_window_settings::registered_key_changed(std::string_view element, const character_config& config) {

@@ -29,8 +29,6 @@ class main_window_settings : public character_config_observer {
   void set_menu_bar(wxMenuBar* menu_bar) { menu_bar_ = menu_bar; }
   // Marks every menu entry from the current character configuration and the sound switch.
   void sync_menu_marks();
-  // The map sizes are offered exactly while the map is displayed.
-  void update_map_entries();
 
   void setting_changed(character_config_key key, const character_config& config) override;
   void registered_key_changed(std::string_view element, const character_config& config) override;

@@ -8,7 +8,7 @@
 
 namespace {
 
-enum class check_menu { group_display, preferences, themes, maps };
+enum class check_menu { preferences, themes };
 
 // Every check entry of a 0/1 character setting, in the order of its menu: the menus are built
 // from this one table and the marks and handlers find their setting through it. The numbers are
@@ -21,15 +21,7 @@ struct check_entry {
 };
 
 constexpr check_entry check_entries[] = {
-    {menu_id::group_bar_invert, check_menu::group_display, "Bar Invert", "group_status_inverted_bars"},
-    {16, check_menu::preferences, "HP Bar", "hpbar_enable"},
-    {18, check_menu::preferences, "Enemy HP Bar", "enemy_hpbar_enable"},
-    {17, check_menu::preferences, "E&xp Bar", "exp_display"},
     {25, check_menu::preferences, "Show &Color Flash Events", "colorflash_enable"},
-    {10, check_menu::preferences, "&Popup Buttons", "popup_display"},
-    {13, check_menu::preferences, "&Function Key Buttons", "fkey_button_display"},
-    {12, check_menu::preferences, "&Direction Buttons", "direction_button_enable"},
-    {11, check_menu::preferences, "&Hint Buttons", "hint_button_enable"},
     {26, check_menu::preferences, "&Tooltips", "button_tooltips"},
     {27, check_menu::preferences, "Select &Last Command", "cmd_pushthrough"},
     {29, check_menu::preferences, "&Enable Local Echo", "local_echo"},
@@ -39,8 +31,6 @@ constexpr check_entry check_entries[] = {
     {32, check_menu::preferences, "Locking Scrollback", "locking_scrollback_enable"},
     {33, check_menu::preferences, "Enable URL Linking", "url_hotlinking"},
     {34, check_menu::themes, "Compact Font", "compact_mode"},
-    {menu_id::automap, check_menu::maps, "&Automap", "automap_display"},
-    {menu_id::docked_map, check_menu::maps, "Docked Map", "automap_docked"},
 };
 
 void append_check_entries(wxMenu& menu, check_menu which) {
@@ -50,8 +40,7 @@ void append_check_entries(wxMenu& menu, check_menu which) {
 }
 
 constexpr const char* radio_elements[] = {
-    "current_layout",   "group_status_display", "current_theme",
-    "current_background_theme", "theme_bg_setting", "font_colors_setting",
+    "current_layout", "current_theme", "current_background_theme", "theme_bg_setting", "font_colors_setting",
 };
 
 const char* const colour_labels[9] = {"Red", "Brown", "Yellow", "YGreen", "Green", "Cyan", "Blue", "Purple", "Grey"};
@@ -83,12 +72,6 @@ wxMenu* preferences_menu() {
   layout->AppendRadioItem(menu_id::layout_left_top, "Left Top");
   layout->AppendRadioItem(menu_id::layout_left_bottom, "Left Bottom");
   m->AppendSubMenu(layout, "Layout");
-  auto* group = new wxMenu;
-  group->AppendRadioItem(menu_id::group_off, "Off");
-  group->AppendRadioItem(menu_id::group_vertical, "Vertical");
-  group->AppendRadioItem(menu_id::group_horizontal, "Horizontal");
-  append_check_entries(*group, check_menu::group_display);
-  m->AppendSubMenu(group, "Group Display");
   append_check_entries(*m, check_menu::preferences);
   m->AppendCheckItem(menu_id::system_audio, "Enable Sounds");
   m->Append(menu_id::default_preferences, "Use Default Preferences");
@@ -127,12 +110,6 @@ wxMenu* themes_menu() {
 wxMenu* maps_menu() {
   auto* m = new wxMenu;
   m->Append(84, "&Online Maps");
-  append_check_entries(*m, check_menu::maps);
-  m->Append(menu_id::big_map, "Big Map");
-  m->Append(menu_id::medium_map, "Medium Map");
-  m->Append(menu_id::small_map, "Small Map");
-  m->Append(menu_id::increase_map, "Increase Map Size");
-  m->Append(menu_id::decrease_map, "Decrease Map Size");
   return m;
 }
 
@@ -195,8 +172,6 @@ const char* element_for_check_entry(int id) {
 int radio_entry_for(std::string_view element, int value) {
   if (element == "current_layout")
     return value == 1 ? menu_id::layout_left_top : value == 2 ? menu_id::layout_left_bottom : menu_id::layout_embedded;
-  if (element == "group_status_display")
-    return value == 1 ? menu_id::group_vertical : value == 2 ? menu_id::group_horizontal : menu_id::group_off;
   if (element == "current_theme") return menu_id::button_colour_first + index_of_theme(value);
   if (element == "current_background_theme") return menu_id::background_colour_first + index_of_theme(value);
   if (element == "theme_bg_setting") {
@@ -219,20 +194,17 @@ wxMenuBar* build_menu_bar() {
   bar->Append(file_menu(), "&File");
   bar->Append(preferences_menu(), "&Preferences");
   bar->Append(themes_menu(), "&Themes");
-  auto* popups = new wxMenu;
-  bar->Append(popups, "&Popups");
+  bar->Append(new wxMenu, "&Popups");
   bar->Append(maps_menu(), "&Maps");
   bar->Append(info_menu(), "Online &Info");
   bar->Append(scripts_menu(), "&Scripts");
   bar->Append(help_menu(), "&Help");
-  rebuild_popups_menu(*bar, {});
   return bar;
 }
 
 void set_menu_mark(wxMenuBar& bar, std::string_view element, const character_config& config) {
   if (int id = check_entry_for(element)) {
     check(bar, id, config.value_of(element) != 0);
-    if (id == menu_id::automap) set_map_entries_enabled(bar, config.value_of(element) != 0);
     return;
   }
   if (int id = radio_entry_for(element, config.value_of(element))) check(bar, id, true);
@@ -244,34 +216,4 @@ void sync_menu_marks(wxMenuBar& bar, const character_config& config, const krel_
   check(bar, menu_id::system_audio, system.get_system_audio_enable() != 0);
   check(bar, menu_id::session_log, system.get_session_log() != 0);
   check(bar, menu_id::auto_reconnect, system.get_auto_reconnect() != 0);
-}
-
-void set_map_entries_enabled(wxMenuBar& bar, bool map_displayed) {
-  for (int id = menu_id::big_map; id <= menu_id::decrease_map; ++id) bar.Enable(id, map_displayed);
-}
-
-void rebuild_popups_menu(wxMenuBar& bar, const std::vector<popup_menu_item>& items) {
-  int index = bar.FindMenu("&Popups");
-  if (index == wxNOT_FOUND) index = bar.FindMenu("Popups");
-  if (index == wxNOT_FOUND) return;
-  wxMenu* menu = bar.GetMenu(size_t(index));
-  while (menu->GetMenuItemCount() > 0) menu->Destroy(menu->FindItemByPosition(0));
-  if (items.empty()) {
-    menu->Append(menu_id::popups_not_connected, "Not Connected");
-    menu->Enable(menu_id::popups_not_connected, false);
-    return;
-  }
-  int id = menu_id::popup_first;
-  for (const auto& item : items) {
-    if (id > menu_id::popup_last) {
-      if (debug_level > 1) log_printf("krel_mw::add_popup_menu_item : too many popup windows!\n");
-      break;
-    }
-    // The newest popup stands at the top of the menu.
-    menu->InsertCheckItem(0, id, wxString::FromUTF8(item.name.c_str()));
-    menu->Check(id, item.open);
-    ++id;
-  }
-  menu->AppendSeparator();
-  menu->Append(menu_id::popups_reset_positions, "&Reset Window Positions");
 }

@@ -1,11 +1,10 @@
-// The main window's menu bar: every entry with its fixed identifier (the handlers and the check
-// marks are found by it), the check marks kept in step with the character configuration, the map
-// entries' enabled state and the "&Popups" menu rebuilt from the popup manager's list.
+// The main window's menu bar: the shell's own entries with their fixed identifiers (the handlers
+// and the check marks are found by them) and their check marks kept in step with the character
+// configuration. The parts add their own entries (part_menu_item) after the bar is built; the
+// "&Popups" menu is left empty for the popups' part.
 #pragma once
 
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "client/config/character_config_keys.h"
 
@@ -17,7 +16,6 @@ namespace menu_id {
 enum : int {
   connect = 1, disconnect = 2, save_logfile = 3, save_and_quit = 4, exit_program = 5, clear_scrollback = 6,
   layout_embedded = 7, layout_left_top = 8, layout_left_bottom = 9,
-  group_off = 19, group_horizontal = 20, group_vertical = 21, group_bar_invert = 22,
   system_audio = 35, default_preferences = 36,
   background_colour_first = 37, background_colour_last = 45,
   button_colour_first = 46, button_colour_last = 54,
@@ -25,11 +23,8 @@ enum : int {
   default_colours = 61,
   font_colours_default = 62, font_colours_zmud = 63, font_colours_gmud = 64, font_colours_bright = 65,
   bigger_font = 66, smaller_font = 67, change_font = 68, change_button_font = 69,
-  automap = 70, docked_map = 71, big_map = 72, medium_map = 73, small_map = 74,
-  increase_map = 75, decrease_map = 76,
   keyboard_help = 77, basic_help = 78, more_help = 79,
   web_first = 80, web_last = 93, about = 94,
-  popup_first = 95, popup_last = 110, popups_not_connected = 111, popups_reset_positions = 112,
   auto_reconnect = 113, session_log = 114,
   reload_scripts = 115, open_scripts_folder = 116,
   last_entry = open_scripts_folder,
@@ -45,24 +40,14 @@ inline constexpr int background_style_values[6] = {0, 1, 2, 3, 5, 4};
 int check_entry_for(std::string_view element);
 // The element of the setting a check entry toggles; null for any other identifier.
 const char* element_for_check_entry(int id);
-// The radio entry checked for a value of one of the radio keys, by file element (layout, group
-// display, themes, background style, font colours); 0 when the key is not one of them.
+// The radio entry checked for a value of one of the radio keys, by file element (layout, themes,
+// background style, font colours); 0 when the key is not one of them.
 int radio_entry_for(std::string_view element, int value);
 
-// Every menu but the popup items, which the popup manager's list provides.
+// Every menu with the shell's own entries.
 wxMenuBar* build_menu_bar();
 // Marks every entry from the configuration, the system audio switch and the system
 // configuration's reconnect and session log switches.
 void sync_menu_marks(wxMenuBar& bar, const character_config& config, const krel_client_system_config& system);
 // The mark of one key after its setter stored a new value.
 void set_menu_mark(wxMenuBar& bar, std::string_view element, const character_config& config);
-// Map sizes are offered only while the map is displayed.
-void set_map_entries_enabled(wxMenuBar& bar, bool map_displayed);
-
-struct popup_menu_item {
-  std::string name;
-  bool open = false;
-};
-// "Not Connected" while there is no popup; otherwise one checkable item per popup (at most 16),
-// a separator and "&Reset Window Positions".
-void rebuild_popups_menu(wxMenuBar& bar, const std::vector<popup_menu_item>& items);

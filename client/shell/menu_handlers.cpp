@@ -1,6 +1,6 @@
-// What each menu entry does: connection, display preferences through the configuration setters,
-// themes, fonts, map, popups, web pages and help. The check marks follow from the setters, which
-// call back into setting_changed; a handler never sets a mark of its own.
+// What each of the shell's menu entries does: connection, display preferences through the
+// configuration setters, themes, fonts, web pages and help. The check marks follow from the
+// setters, which call back into setting_changed; a handler never sets a mark of its own.
 #include <wx/menu.h>
 
 #include "client/commands/control_commands.h"
@@ -17,9 +17,6 @@
 #include "client/shell/main_window_command_shell.h"
 #include "client/shell/menu_bar.h"
 #include "client/widget_base/fonts.h"
-#include "client/widgets/automap/automap_part.h"
-#include "client/widgets/popups/popup_windows.h"
-#include "client/widgets/popups/popups_part.h"
 #include "core/files.h"
 #include "core/log.h"
 #include "core/string_buffer.h"
@@ -59,20 +56,6 @@ constexpr web_page web_pages[] = {
 
 bool krel_mw::is_connected() { return parts_.connection && parts_.connection->is_connected(); }
 
-krel_popup_manager* krel_mw::popup_manager() {
-  for (auto& part : parts_.list) {
-    if (krel_popup_manager* manager = popup_manager_of(*part)) return manager;
-  }
-  return nullptr;
-}
-
-automap_controls* krel_mw::map_controls() {
-  for (auto& part : parts_.list) {
-    if (automap_controls* controls = automap_controls_of(*part)) return controls;
-  }
-  return nullptr;
-}
-
 void krel_mw::show_message_block(const char* text) {
   krel_main_ansi_display* out = main_output_window();
   if (!out) return;
@@ -85,21 +68,12 @@ void krel_mw::show_message_block(const char* text) {
   out->refresh_display();
 }
 
-void krel_mw::rebuild_popups_menu() {
-  if (!menu_bar_) return;
-  std::vector<popup_menu_item> items;
-  if (krel_popup_manager* popups = popup_manager()) {
-    for (const auto& entry : popups->menu_entries()) items.push_back({entry.name, entry.open});
-  }
-  ::rebuild_popups_menu(*menu_bar_, items);
-}
-
 void krel_mw::OnMenu(wxCommandEvent& event) {
   const int id = event.GetId();
   if (debug_level > 2) log_printf("krel_mw::OnMenu() - menu id %d.\n", id);
   TConfig& config = this->config();
   const char* element = element_for_check_entry(id);
-  if (element && id != menu_id::automap && id != menu_id::docked_map) {
+  if (element) {
     config.set(element, config.get(element) ? 0 : 1);
     return;
   }
@@ -119,10 +93,6 @@ void krel_mw::OnMenu(wxCommandEvent& event) {
     open_web_page(id);
     return;
   }
-  if (id >= menu_id::popup_first && id <= menu_id::popup_last) {
-    if (krel_popup_manager* popups = popup_manager()) popups->toggle_menu_entry(id - menu_id::popup_first);
-    return;
-  }
   switch (id) {
     case menu_id::connect: menu_connect(); break;
     case menu_id::disconnect: menu_disconnect(); break;
@@ -137,9 +107,6 @@ void krel_mw::OnMenu(wxCommandEvent& event) {
     case menu_id::layout_embedded: config.set_current_layout(0); break;
     case menu_id::layout_left_top: config.set_current_layout(1); break;
     case menu_id::layout_left_bottom: config.set_current_layout(2); break;
-    case menu_id::group_off: config.set("group_status_display", 0); break;
-    case menu_id::group_vertical: config.set("group_status_display", 1); break;
-    case menu_id::group_horizontal: config.set("group_status_display", 2); break;
     case menu_id::system_audio: config.set_system_audio(config.get_system_audio() ? 0 : 1); break;
     case menu_id::session_log: {
       krel_client_system_config& system = context_.system;
@@ -182,19 +149,6 @@ void krel_mw::OnMenu(wxCommandEvent& event) {
     case menu_id::smaller_font: step_text_font(-1); break;
     case menu_id::change_font: font_dialog(false); break;
     case menu_id::change_button_font: font_dialog(true); break;
-    case menu_id::automap: menu_toggle_map_display(); break;
-    case menu_id::docked_map: menu_toggle_docked_map(); break;
-    case menu_id::big_map:
-    case menu_id::medium_map:
-    case menu_id::small_map:
-      if (automap_controls* map = map_controls()) map->set_automap_size(id == menu_id::big_map ? 13 : id == menu_id::medium_map ? 9 : 7);
-      layout_pending_ = true;
-      break;
-    case menu_id::increase_map:
-    case menu_id::decrease_map:
-      if (automap_controls* map = map_controls()) map->step_automap_size(id == menu_id::increase_map ? 1 : -1);
-      layout_pending_ = true;
-      break;
     case menu_id::keyboard_help:
       if (commands_) commands_->show_keyboard_help();
       break;
@@ -205,9 +159,6 @@ void krel_mw::OnMenu(wxCommandEvent& event) {
       break;
     case menu_id::reload_scripts: process_command_line("//reload", 0); break;
     case menu_id::open_scripts_folder: open_scripts_folder(); break;
-    case menu_id::popups_reset_positions:
-      if (krel_popup_manager* popups = popup_manager()) popups->reset_positions();
-      break;
     default:
       if (debug_level > 1) log_printf("Warning in krel_mw::OnMenu(), no handler for menu id %d?\n", id);
   }
@@ -258,23 +209,8 @@ void krel_mw::menu_save_and_quit() {
   }
 }
 
-void krel_mw::menu_toggle_map_display() {
-  TConfig& config = this->config();
-  config.set("automap_display", config.get("automap_display") ? 0 : 1);
-  settings_.update_map_entries();
-  layout_pending_ = true;
-}
-
-void krel_mw::menu_toggle_docked_map() {
-  TConfig& config = this->config();
-  if (!config.get("automap_display")) menu_toggle_map_display();
-  // The setter re-arranges the map (main window, scrollback or its own frame) through setting_changed.
-  config.set("automap_docked", config.get("automap_docked") ? 0 : 1);
-  layout_pending_ = true;
-}
-
 void krel_mw::step_text_font(int delta) {
-  if (delta < 0 && text_font().point_size < 4) return;
+  if (delta < 0 && look().text_font().point_size < 4) return;
   parts_.command_line->step_text_font(delta);
 }
 

@@ -7,24 +7,48 @@
 #include <wx/frame.h>
 
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "client/config/tconfig.h"
 #include "client/layout/main_window_layout.h"
+#include "client/widget_base/part_menu_item.h"
 #include "client/widgets/main_window_part.h"
+
+// The Preferences check item of the panel's shown switch: its label, the entry it follows and the
+// setting (file element) it toggles.
+struct panel_switch_item {
+  const char* label;
+  const char* after;
+  const char* element;
+};
 
 // Wish: the place the panel asks for with its settings.
 template <typename Panel, std::optional<layout_request> (*Wish)(const TConfig&)>
 class panel_part : public main_window_part {
  public:
   // keys: the panel's settings, registered with the configuration before the panel is made.
-  explicit panel_part(std::vector<extra_config_key> keys = {}) : keys_(std::move(keys)) {}
+  explicit panel_part(std::vector<extra_config_key> keys = {}, std::optional<panel_switch_item> item = {})
+      : keys_(std::move(keys)), item_(item) {}
   void create(main_window_services& window) override {
     settings_ = &window.config();
     for (const auto& key : keys_) window.config().register_key(key);
     panel_ = std::make_unique<Panel>(&window.frame(), window);
+    if (!item_) return;
+    config_ = &window.config();
+    menu_item_.emplace(window.frame(), "Preferences", item_->label, [this] {
+      config_->set(item_->element, config_->get(item_->element) ? 0 : 1);
+    }, item_->after);
   }
+  void registered_key_changed(std::string_view element, const character_config& config) override {
+    if (item_ && element == item_->element) apply_all_settings(config);
+  }
+  void apply_all_settings(const character_config& config) override {
+    if (menu_item_) menu_item_->check(config.get_extra(item_->element) != 0);
+  }
+  void release() override { menu_item_.reset(); }
   void attach(event_hub& events) override { panel_->attach_events(events, subscriptions); }
   void describe_for_layout(layout_parts& parts) override { request_ = parts.add(Wish(*settings_)); }
   void apply_layout(const layout_result& result) override {
@@ -35,6 +59,9 @@ class panel_part : public main_window_part {
 
  private:
   std::vector<extra_config_key> keys_;
+  std::optional<panel_switch_item> item_;
+  TConfig* config_ = nullptr;
+  std::optional<part_menu_item> menu_item_;
   // The buttons are children of the frame, which destroys them.
   std::unique_ptr<Panel> panel_;
   const TConfig* settings_ = nullptr;

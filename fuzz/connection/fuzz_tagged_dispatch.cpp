@@ -78,7 +78,6 @@ class quiet_window : public dispatch_window {
     if (!text) std::abort();
   }
   void ring_bell() override {}
-  void update_map_entries() override {}
   void set_map_display(int on) override { config.set("automap_display", on); }
   // One popup, "p".
   output_display* find_popup_display(const char* name) override {

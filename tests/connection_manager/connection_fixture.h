@@ -84,7 +84,6 @@ struct journal_window : dispatch_window {
     if (command_line) command_line(text);
   }
   void ring_bell() override { journal.push_back("window.ring_bell"); }
-  void update_map_entries() override { journal.push_back("window.update_map_entries"); }
   void set_map_display(int) override {}
   journal_t& journal;
   int state = 0;

@@ -101,10 +101,10 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
 
   # The HP Bar mark follows the configuration (Control P) and the menu changes the configuration.
   xdotool key ctrl+p
-  wait_for_line "$log" "menu mark 16 off" 10 || failed "Control P did not clear the HP Bar mark"
+  wait_for_line "$log" "menu mark .HP Bar. off" 10 || failed "Control P did not clear the HP Bar mark"
   keys alt+f Right Down Down Down Down Return
-  wait_for_line "$log" "OnMenu\(\) - menu id 16\." 10 || failed "Preferences > HP Bar did not reach its handler"
-  wait_for_line "$log" "menu mark 16 on" 10 || failed "the HP Bar entry did not set its mark again"
+  wait_for_line "$log" "menu entry .HP Bar. chosen" 10 || failed "Preferences > HP Bar did not reach its handler"
+  wait_for_line "$log" "menu mark .HP Bar. on" 10 || failed "the HP Bar entry did not set its mark again"
 
   # Layouts 0, 1 and 2: the function key row starts at the left edge only in the embedded layout.
   keys alt+f Right Right Return
@@ -135,11 +135,12 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
 
   # Maps, Big Map.
   keys alt+m Down Down Down Return
-  wait_for_line "$log" "OnMenu\(\) - menu id 72\." 10 || failed "Maps > Big Map did not reach its handler"
+  wait_for_line "$log" "menu entry .Big Map. chosen" 10 || failed "Maps > Big Map did not reach its handler"
 
-  # Popups (the fourth menu): the newest popup stands first; it opens and the server hears it.
+  # Popups (the fourth menu): the newest popup, Journal, stands first; it opens and the server
+  # hears it.
   keys alt+m Left Return
-  wait_for_line "$log" "OnMenu\(\) - menu id 97\." 10 || failed "the Popups menu entry did not reach its handler"
+  wait_for_line "$log" "menu entry .Journal. chosen" 10 || failed "the Popups menu entry did not reach its handler"
   end=$((SECONDS + 10))
   until xdotool search --onlyvisible --name "Journal" >/dev/null 2>&1; do
     [ $SECONDS -ge $end ] && failed "the Journal popup did not open"

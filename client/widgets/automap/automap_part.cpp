@@ -3,6 +3,8 @@
 #include <wx/frame.h>
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
 #include <string_view>
 
 #include "client/config/tconfig.h"
@@ -10,6 +12,7 @@
 #include "client/display/textctrl_window.h"
 #include "client/input/shortcut_table.h"
 #include "client/layout/main_window_layout.h"
+#include "client/widget_base/part_menu_item.h"
 #include "client/widgets/automap/automap_controller.h"
 #include "client/widgets/automap/automap_keys.h"
 #include "client/widgets/automap/automap_layout.h"
@@ -19,7 +22,7 @@ namespace {
 
 enum class map_place { main_window, main_output, frame };
 
-class automap_part : public main_window_part, public automap_controls {
+class automap_part : public main_window_part {
  public:
   void create(main_window_services& window) override {
     window_ = &window;
@@ -39,6 +42,7 @@ class automap_part : public main_window_part, public automap_controls {
       zoom_keys_[0] = keys->add(shortcut_character('[', true, false, false), [this] { step_automap_size(-1); });
       zoom_keys_[1] = keys->add(shortcut_character(']', true, false, false), [this] { step_automap_size(1); });
     }
+    add_menu_items(window.frame());
   }
 
   void attach(event_hub& events) override {
@@ -99,6 +103,7 @@ class automap_part : public main_window_part, public automap_controls {
   }
 
   void registered_key_changed(std::string_view element, const character_config& config) override {
+    if (element == map_shown_element || element == map_docked_element) update_menu_items(config);
     if (element == map_shown_element) {
       show_or_hide(config.get_extra(element) != 0);
     } else if (element == map_zoom_element) {
@@ -112,6 +117,7 @@ class automap_part : public main_window_part, public automap_controls {
     display_->set_zoom(config.get_extra(map_zoom_element));
     store_capped_size(config);
     show_or_hide(config.get_extra(map_shown_element) != 0);
+    update_menu_items(config);
   }
 
   void play_state_changed(play_state) override {
@@ -128,22 +134,74 @@ class automap_part : public main_window_part, public automap_controls {
 
   void release() override {
     for (auto& key : zoom_keys_) key.reset();
+    for (auto& item : size_items_) item.reset();
+    docked_item_.reset();
+    shown_item_.reset();
   }
 
-  // automap_controls
-  void step_automap_size(int delta) override {
+ private:
+  // The Maps menu after the online maps page: the two switches, then the sizes, which are offered
+  // only while the map is shown.
+  void add_menu_items(wxFrame& frame) {
+    shown_item_.emplace(frame, "Maps", "&Automap", [this] { toggle_shown(); }, "&Online Maps");
+    docked_item_.emplace(frame, "Maps", "Docked Map", [this] { toggle_docked(); }, "&Automap");
+    const struct {
+      const char* label;
+      int size;   // a fixed zoom, or 0 for a step
+      int delta;  // the step
+    } sizes[] = {
+        {"Big Map", 13, 0}, {"Medium Map", 9, 0}, {"Small Map", 7, 0}, {"Increase Map Size", 0, 1}, {"Decrease Map Size", 0, -1},
+    };
+    const char* after = "Docked Map";
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+      const auto& s = sizes[i];
+      size_items_[i].emplace(
+          frame, "Maps", s.label,
+          [this, s] {
+            if (s.size) set_automap_size(s.size);
+            else step_automap_size(s.delta);
+            window_->request_layout();
+          },
+          after, part_menu_kind::command);
+      after = s.label;
+    }
+  }
+  void update_menu_items(const character_config& config) {
+    const bool shown = config.get_extra(map_shown_element) != 0;
+    if (shown_item_) shown_item_->check(shown);
+    if (docked_item_) docked_item_->check(config.get_extra(map_docked_element) != 0);
+    for (auto& item : size_items_) {
+      if (item) item->enable(shown);
+    }
+  }
+  void toggle_shown() {
+    TConfig& config = window_->config();
+    config.set(map_shown_element, config.get(map_shown_element) ? 0 : 1);
+    window_->request_layout();
+  }
+  // Docking a hidden map shows it; the setter re-arranges the map (main window, scrollback or its
+  // own frame) through the parts.
+  void toggle_docked() {
+    TConfig& config = window_->config();
+    if (!config.get(map_shown_element)) toggle_shown();
+    config.set(map_docked_element, config.get(map_docked_element) ? 0 : 1);
+    window_->request_layout();
+  }
+
+  // One zoom step smaller (delta < 0) or larger (delta > 0); stored as "automap_size".
+  void step_automap_size(int delta) {
     if (delta > 0) display_->zoom_in();
     else if (delta < 0) display_->zoom_out();
     window_->config().set(map_zoom_element, display_->map().zoom());
     window_->layout_now();
   }
-  void set_automap_size(int size) override {
+  // Zoom set to a value (made odd).
+  void set_automap_size(int size) {
     display_->set_zoom(size);
     window_->config().set(map_zoom_element, display_->map().zoom());
     window_->layout_now();
   }
 
- private:
   // The settings and sizes the map's place follows.
   automap_layout_state current_layout_state() {
     const TConfig& config = window_->config();
@@ -181,6 +239,9 @@ class automap_part : public main_window_part, public automap_controls {
   krel_automap_frame* frame_ = nullptr;
   std::unique_ptr<automap_controller> controller_;
   shortcut_table::registration zoom_keys_[2];
+  std::optional<part_menu_item> shown_item_;
+  std::optional<part_menu_item> docked_item_;
+  std::optional<part_menu_item> size_items_[5];
   map_place place_ = map_place::main_window;
   window_layout layout_ = window_layout::left_bottom;  // as the last arrangement was made for
   int request_ = -1;  // the index of the map's request in the last layout pass
@@ -189,5 +250,3 @@ class automap_part : public main_window_part, public automap_controls {
 }  // namespace
 
 std::unique_ptr<main_window_part> make_automap_part() { return std::make_unique<automap_part>(); }
-
-automap_controls* automap_controls_of(main_window_part& part) { return dynamic_cast<automap_controls*>(&part); }

@@ -11,19 +11,6 @@
 
 std::unique_ptr<main_window_part> make_automap_part();
 
-// What the menus do to the map besides the keys (Control [ and ] are the map part's own shortcuts;
-// Control M through the main window's set_map_display).
-class automap_controls {
- public:
-  virtual ~automap_controls() = default;
-  // One zoom step smaller (delta < 0) or larger (delta > 0); stored as "automap_size".
-  virtual void step_automap_size(int delta) = 0;
-  // Zoom set to a value (made odd), as the map size menu entries do.
-  virtual void set_automap_size(int size) = 0;
-};
-// The controls of a part made by make_automap_part(); null for any other part.
-automap_controls* automap_controls_of(main_window_part& part);
-
 // "automap enable|disable|flash" from the server: the map shown or hidden the way the menu does
 // it (set_map_display), only when that changes something; flash shows it and flashes its border.
 inline event_hub::subscription serve_automap_word(event_hub& events, const TConfig& config,

@@ -2,6 +2,8 @@
 
 #include <wx/frame.h>
 
+#include <iterator>
+#include <optional>
 #include <string_view>
 
 #include "client/config/character_config.h"
@@ -9,6 +11,7 @@
 #include "client/events/events.h"
 #include "client/display/textctrl_window.h"
 #include "client/layout/main_window_layout.h"
+#include "client/widget_base/part_menu_item.h"
 #include "client/widgets/group_display/group_display_keys.h"
 #include "client/widgets/group_display/group_display_layout.h"
 #include "client/widgets/group_display/group_display_window.h"
@@ -23,6 +26,7 @@ class group_display_part : public main_window_part {
     for (auto& key : group_display_config_keys()) services.config().register_key(std::move(key));
     window_ = new krel_group_display(&services.frame(), services.config());
     window_->height_changed = [this] { services_->request_layout(); };
+    add_menu_items(services.frame());
   }
   // A height change asks the main window for a layout itself, so the dispatch needs no answer.
   void attach(event_hub& events) override {
@@ -73,15 +77,56 @@ class group_display_part : public main_window_part {
   void apply_all_settings(const character_config& config) override {
     if (config.get_extra(group_style_element) == 0) window_->Hide();
     window_->mark_dirty();
+    update_menu_items(config);
   }
 
   void after_main_loop() override { window_->refresh_if_dirty(); }
 
+  void release() override {
+    inverted_item_.reset();
+    for (auto& item : style_items_) item.reset();
+    submenu_.reset();
+  }
+
  private:
+  // The styles in menu order, with their values of group_status_display (an unknown value: Off).
+  static constexpr struct {
+    const char* label;
+    int value;
+  } styles[] = {{"Off", 0}, {"Vertical", 1}, {"Horizontal", 2}};
+  static constexpr size_t style_count = std::size(styles);
+
+  // Preferences: the Group Display submenu after Layout, its three styles and Bar Invert.
+  void add_menu_items(wxFrame& frame) {
+    submenu_.emplace(frame, "Preferences", "Group Display", "Layout");
+    for (size_t i = 0; i < style_count; ++i) {
+      style_items_[i].emplace(
+          frame, "Preferences/Group Display", styles[i].label,
+          [this, value = styles[i].value] { services_->config().set(group_style_element, value); }, wxString(),
+          part_menu_kind::radio);
+    }
+    inverted_item_.emplace(frame, "Preferences/Group Display", "Bar Invert", [this] {
+      TConfig& config = services_->config();
+      config.set(group_inverted_bars_element, config.get(group_inverted_bars_element) ? 0 : 1);
+    });
+  }
+  void update_menu_items(const character_config& config) {
+    const int style = config.get_extra(group_style_element);
+    size_t chosen = 0;
+    for (size_t i = 0; i < style_count; ++i) {
+      if (styles[i].value == style) chosen = i;
+    }
+    if (style_items_[chosen]) style_items_[chosen]->check(true);
+    if (inverted_item_) inverted_item_->check(config.get_extra(group_inverted_bars_element) != 0);
+  }
+
   main_window_services* services_ = nullptr;
   krel_group_display* window_ = nullptr;  // owned by its parent window
   bool docked_ = false;  // in the scrollback
   int request_ = -1;     // the index of the display's request in the last layout pass
+  std::optional<part_submenu> submenu_;
+  std::optional<part_menu_item> style_items_[style_count];
+  std::optional<part_menu_item> inverted_item_;
 };
 
 }  // namespace

@@ -2,12 +2,18 @@
 
 #include <wx/frame.h>
 
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "client/config/tconfig.h"
 #include "client/events/events.h"
 #include "client/input/shortcut_table.h"
 #include "client/layout/main_window_layout.h"
+#include "client/widget_base/part_menu_item.h"
+#include "core/log.h"
 #include "client/widgets/popups/popup_windows.h"
 #include "client/widgets/popups/popups_layout.h"
 
@@ -20,6 +26,15 @@ class popups_part : public main_window_part {
     for (auto& key : popups_config_keys()) window.config().register_key(std::move(key));
     manager_ = std::make_unique<krel_popup_manager>(&window.frame(), window);
     window.offer_popup_displays(manager_.get());
+    // Preferences: after the colour flash entry; the channel window, made later, puts its own in
+    // between.
+    shown_item_.emplace(window.frame(), "Preferences", "&Popup Buttons", [this] {
+      TConfig& config = window_->config();
+      config.set(popup_buttons_shown_element, config.get(popup_buttons_shown_element) ? 0 : 1);
+    }, "Show &Color Flash Events");
+    // The menu is made again at the next tick: the change may come from one of its own entries.
+    manager_->menu_changed = [this] { menu_pending_ = true; };
+    rebuild_menu();
     // Control 1 .. 9 and 0 open or close the popup with that button number while playing.
     if (shortcut_table* keys = window.shortcuts()) {
       for (int number = 1; number <= 10; ++number) {
@@ -46,27 +61,64 @@ class popups_part : public main_window_part {
     if (r.shown) manager_->set_rect(r.x, r.y, r.width, r.height);
     manager_->set_shown(r.shown);
   }
+  void registered_key_changed(std::string_view element, const character_config& config) override {
+    if (element == popup_buttons_shown_element) apply_all_settings(config);
+  }
+  void apply_all_settings(const character_config& config) override {
+    if (shown_item_) shown_item_->check(config.get_extra(popup_buttons_shown_element) != 0);
+  }
+  void after_main_loop() override {
+    if (!menu_pending_) return;
+    menu_pending_ = false;
+    rebuild_menu();
+  }
   void store_geometry() override { manager_->save_geometry(); }
   void release() override {
+    manager_->menu_changed = nullptr;
+    menu_items_.clear();
+    shown_item_.reset();
     toggle_keys_.clear();
     // The main window has taken the output target back from the popup displays already.
     if (window_) window_->offer_popup_displays(nullptr);
     manager_->destroy_all();
   }
-  krel_popup_manager* manager() { return manager_.get(); }
-
  private:
+  static constexpr size_t max_menu_popups = 16;
+
+  // The "&Popups" menu: "Not Connected" while there is no popup; otherwise one check item per
+  // popup (at most 16), the newest at the top, a separator and "&Reset Window Positions".
+  void rebuild_menu() {
+    menu_items_.clear();
+    wxFrame& frame = window_->frame();
+    auto add = [&](const wxString& label, std::function<void()> chosen, part_menu_kind kind) -> part_menu_item& {
+      return *menu_items_.emplace_back(std::make_unique<part_menu_item>(frame, "Popups", label, std::move(chosen), wxString(), kind));
+    };
+    const std::vector<popup_menu_entry> entries = manager_->menu_entries();
+    if (entries.empty()) {
+      add("Not Connected", [] {}, part_menu_kind::command).enable(false);
+      return;
+    }
+    if (entries.size() > max_menu_popups && debug_level > 1)
+      log_printf("popups_part::rebuild_menu : too many popup windows!\n");
+    const size_t count = std::min(entries.size(), max_menu_popups);
+    for (size_t i = count; i-- > 0;) {
+      add(wxString::FromUTF8(entries[i].name.c_str()), [this, i] { manager_->toggle_menu_entry(static_cast<int>(i)); },
+          part_menu_kind::check)
+          .check(entries[i].open);
+    }
+    add(wxString(), [] {}, part_menu_kind::separator);
+    add("&Reset Window Positions", [this] { manager_->reset_positions(); }, part_menu_kind::command);
+  }
+
   main_window_services* window_ = nullptr;
   int request_ = -1;  // the index of the buttons' request in the last layout pass
   std::unique_ptr<krel_popup_manager> manager_;
   std::vector<shortcut_table::registration> toggle_keys_;
+  std::optional<part_menu_item> shown_item_;
+  std::vector<std::unique_ptr<part_menu_item>> menu_items_;  // the "&Popups" menu
+  bool menu_pending_ = false;
 };
 
 }  // namespace
 
 std::unique_ptr<main_window_part> make_popups_part() { return std::make_unique<popups_part>(); }
-
-krel_popup_manager* popup_manager_of(main_window_part& part) {
-  auto* p = dynamic_cast<popups_part*>(&part);
-  return p ? p->manager() : nullptr;
-}

@@ -8,11 +8,7 @@
 #include "client/widgets/main_window_part.h"
 #include "client/widgets/popups/popups_keys.h"
 
-class krel_popup_manager;
-
 std::unique_ptr<main_window_part> make_popups_part();
-// The manager behind a part made by make_popups_part (the "&Popups" menu reads and toggles it).
-krel_popup_manager* popup_manager_of(main_window_part& part);
 
 // "popup_buttons enable|disable|flash" from the server: the button row's switch; flash also
 // flashes the buttons.

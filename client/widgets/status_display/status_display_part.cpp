@@ -2,11 +2,14 @@
 
 #include <wx/frame.h>
 
+#include <iterator>
+#include <optional>
 #include <string_view>
 
 #include "client/config/tconfig.h"
 #include "client/events/events.h"
 #include "client/layout/main_window_layout.h"
+#include "client/widget_base/part_menu_item.h"
 #include "client/widgets/status_display/status_display_layout.h"
 #include "client/widgets/status_display/status_display_window.h"
 #include "core/log.h"
@@ -20,6 +23,13 @@ class status_display_part : public main_window_part {
     for (auto& key : status_display_config_keys()) services.config().register_key(std::move(key));
     window_ = new krel_status_display(&services.frame(), services.config());
     window_->focus_back = [this](wxWindow* w) { services_->transfer_focus_main(w); };
+    // Preferences, after the Group Display submenu (the status bar puts its switches in between).
+    const char* after = "Group Display";
+    for (size_t i = 0; i < std::size(switches); ++i) {
+      menu_items_[i].emplace(services.frame(), "Preferences", switches[i].label,
+                             [this, element = switches[i].element] { toggle(element); }, after);
+      after = switches[i].label;
+    }
   }
   void attach(event_hub& events) override {
     krel_status_display* w = window_;
@@ -71,16 +81,35 @@ class status_display_part : public main_window_part {
     const int vitals = config.get_extra(health_bars_element);
     window_->set_parts(enemy, exp, vitals);
     if (services_->current_play_state() == play_state::playing) window_->show(enemy || exp || vitals);
+    for (size_t i = 0; i < std::size(switches); ++i) {
+      if (menu_items_[i]) menu_items_[i]->check(config.get_extra(switches[i].element) != 0);
+    }
   }
 
   void after_main_loop() override { window_->refresh_if_dirty(); }
 
+  void release() override {
+    for (auto& item : menu_items_) item.reset();
+  }
+
  private:
+  // The display's three switches in menu order.
+  static constexpr struct {
+    const char* label;
+    const char* element;
+  } switches[] = {{"HP Bar", health_bars_element}, {"Enemy HP Bar", enemy_bar_element}, {"E&xp Bar", exp_bar_element}};
+
+  void toggle(const char* element) {
+    TConfig& config = services_->config();
+    config.set(element, config.get(element) ? 0 : 1);
+  }
+
   main_window_services* services_ = nullptr;
   krel_status_display* window_ = nullptr;  // owned by the frame
   // The rows drawn and the index of the display's request, as the last layout pass was asked.
   bool enemy_ = false, vitals_ = false, exp_ = false;
   int request_ = -1;
+  std::optional<part_menu_item> menu_items_[std::size(switches)];
 };
 
 }  // namespace
