@@ -53,7 +53,7 @@ void main_window_connection::write_line(const char* text) {
 void main_window_connection::connect_server(int kind, int port) {
   // A connect of the player's own replaces any reconnect that was waiting.
   stop_reconnecting();
-  router_.events().publish(hint_buttons_reset_event{});
+  router_.events().publish(hints_cleared_event{});
   output_display& out = output();
   out.scroll_to_end();
   out.reset_colors();
@@ -236,7 +236,7 @@ void main_window_connection::show_disconnected(const char* message) {
   window.set_play_state(play_state::disconnected);
   router_.events().publish(pushthrough_event{0});
   window.set_title("Brindlemark");
-  router_.events().publish(fkey_buttons_enabled_event{0});
+  router_.events().publish(function_keys_enabled_event{0});
   router_.events().publish(disconnected_event{});
   router_.events().publish(group_cleared_event{});
 
@@ -261,7 +261,7 @@ void main_window_connection::show_disconnected(const char* message) {
   out.write_ansi("\n");
   out.refresh_display();
 
-  router_.events().publish(direction_buttons_shown_event{0});
+  router_.events().publish(exits_shown_event{0});
   router_.events().publish(disconnected_hints_event{});
   router_.events().publish(map_cleared_event{});
   // The popups go, and with them any diversion of the output into one of them.

@@ -50,7 +50,7 @@ class dispatch_router {
   // gone.
   void destroy_all_popups() {
     reset_output_target();
-    events_.publish(popups_closed_event{});
+    events_.publish(popup_windows_closed_event{});
   }
 
   // Around every parse call: the main display and the channel displays repaint once per batch.

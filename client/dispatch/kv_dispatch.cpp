@@ -36,7 +36,7 @@ void dispatch_router::process_rx_kv_pair(const char* key, const char* value, int
     if (!config.get("enemy_hpbar_enable"))
       events_.publish(vitals_parts_event{0, config.get("exp_display"), config.get("hpbar_enable")});
   } else if (std::strcmp(key, "bclear") == 0) {
-    events_.publish(hint_buttons_reset_event{});
+    events_.publish(hints_cleared_event{});
   } else if (std::strcmp(key, "config") == 0) {
     config_cmd_process(value);
   } else if (debug_level > 1) {
@@ -63,10 +63,10 @@ void dispatch_router::process_login(const char* value) {
   window_.set_play_state(play_state::playing);
   events_.publish(input_history_event{"logged_in"});
   events_.publish(pushthrough_event{config.get_cmd_pushthrough()});
-  events_.publish(fkey_buttons_enabled_event{1});
+  events_.publish(function_keys_enabled_event{1});
 
-  events_.publish(status_bar_shown_event{config.get("status_bar")});
-  events_.publish(sky_bar_shown_event{config.get("sky_bar")});
+  events_.publish(session_status_shown_event{config.get("status_bar")});
+  events_.publish(sky_shown_event{config.get("sky_bar")});
   int enemy = config.get("enemy_hpbar_enable");
   int exp = config.get("exp_display");
   int bars = config.get("hpbar_enable");
@@ -84,9 +84,9 @@ void dispatch_router::process_dirs(const char* value, int number) {
     // The direction buttons and the map both show the exits.
     events_.publish(exits_event{number});
   } else if (word_equal(value, "on")) {
-    events_.publish(direction_buttons_enabled_event{1});
+    events_.publish(exits_enabled_event{1});
   } else if (word_equal(value, "off")) {
-    events_.publish(direction_buttons_enabled_event{0});
+    events_.publish(exits_enabled_event{0});
   } else if (debug_level > 1) {
     log_printf("Warning in krel_mw::process_tagged_data(), bad dirs string '%s'.\n", value);
   }

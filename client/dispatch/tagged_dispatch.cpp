@@ -51,9 +51,9 @@ void dispatch_router::process_tagged_data(const char* name, const char* data, in
   } else if (std::strcmp(name, "undivert") == 0) {
     end_divert();
   } else if (name[0] == 'b' && name[1] == 'f' && button_number(name + 2) > 0) {
-    events_.publish(fkey_button_event{name, data});
+    events_.publish(function_key_defined_event{name, data});
   } else if (name[0] == 'b' && button_number(name + 1) > 0) {
-    events_.publish(hint_button_event{name, data});
+    events_.publish(hint_defined_event{name, data});
   } else if (debug_level > 1) {
     log_printf("Warning in krel_mw::process_tagged_data(), no handler for tag '%s'.\n", name);
   }

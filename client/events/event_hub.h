@@ -9,7 +9,7 @@
 // An event type is a struct with a `static constexpr const char* event_name`, used to trace
 // events that nobody serves (debug level 3), so nothing the server sends is dropped unseen.
 //
-// The hub also holds the configuration command words ("automap", "status_bar", ...): the part
+// The hub also holds the configuration command words the server sends: the part
 // that serves a word registers its handler, the dispatch runs the word the server sent. A word's
 // handlers are kept and called like the subscribers of an event.
 #pragma once

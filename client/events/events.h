@@ -38,13 +38,14 @@ struct experience_event {
   bool repaint = false;
 };
 
-// The status bar shown or hidden; the sky bar within it.
-struct status_bar_shown_event {
-  static constexpr const char* event_name = "status_bar_shown";
+// The character's session status (ping, time, sky and status icons) shown or hidden as the
+// character's settings say at login; the sky and time within it.
+struct session_status_shown_event {
+  static constexpr const char* event_name = "session_status_shown";
   int on = 0;
 };
-struct sky_bar_shown_event {
-  static constexpr const char* event_name = "sky_bar_shown";
+struct sky_shown_event {
+  static constexpr const char* event_name = "sky_shown";
   int on = 0;
 };
 
@@ -79,46 +80,45 @@ struct exits_event {
   int mask = 0;
 };
 
-// "dirs on" / "dirs off": every direction button enabled or disabled.
-struct direction_buttons_enabled_event {
-  static constexpr const char* event_name = "direction_buttons_enabled";
+// "dirs on" / "dirs off": the server allows or stops moving by the room's exits.
+struct exits_enabled_event {
+  static constexpr const char* event_name = "exits_enabled";
   int on = 0;
 };
 
-// The direction buttons shown or hidden (hidden on disconnect).
-struct direction_buttons_shown_event {
-  static constexpr const char* event_name = "direction_buttons_shown";
+// The exits offered or withdrawn as a whole (withdrawn on disconnect).
+struct exits_shown_event {
+  static constexpr const char* event_name = "exits_shown";
   int on = 0;
 };
 
-// A function key button's definition: name is "bf" and the button number, text its label and
-// command.
-struct fkey_button_event {
-  static constexpr const char* event_name = "fkey_button";
+// A function key's definition: name is "bf" and the key number, text its label and command.
+struct function_key_defined_event {
+  static constexpr const char* event_name = "function_key_defined";
   const char* name = "";
   const char* text = "";
 };
 
-// The defined function key buttons enabled (login) or disabled (disconnect).
-struct fkey_buttons_enabled_event {
-  static constexpr const char* event_name = "fkey_buttons_enabled";
+// The defined function keys usable (login) or not (disconnect).
+struct function_keys_enabled_event {
+  static constexpr const char* event_name = "function_keys_enabled";
   int on = 0;
 };
 
-// A hint button's definition: name is "b" and the button number (and 't' for a tooltip), text
-// its label and command.
-struct hint_button_event {
-  static constexpr const char* event_name = "hint_button";
+// A hint's definition: name is "b" and the hint's number (and 't' for a tooltip), text its label
+// and command.
+struct hint_defined_event {
+  static constexpr const char* event_name = "hint_defined";
   const char* name = "";
   const char* text = "";
 };
 
-// Every hint button hidden, empty and disabled ("bclear", a new connection).
-struct hint_buttons_reset_event {
-  static constexpr const char* event_name = "hint_buttons_reset";
+// Every hint withdrawn ("bclear", a new connection).
+struct hints_cleared_event {
+  static constexpr const char* event_name = "hints_cleared";
 };
 
-// Disconnected: the hint buttons offer "Connect" and "Quit".
+// Disconnected: the hints become the client's own "Connect" and "Quit".
 struct disconnected_hints_event {
   static constexpr const char* event_name = "disconnected_hints";
 };
@@ -200,7 +200,7 @@ struct popup_definition {
   const char* options = "";
 };
 
-// "popup_window_create": a popup window the server defines (checked by the popups' part).
+// "popup_window_create": a popup window the server defines (checked by whoever shows it).
 struct popup_window_event {
   static constexpr const char* event_name = "popup_window";
   popup_definition definition;
@@ -208,8 +208,8 @@ struct popup_window_event {
 
 // Disconnect and exit: every popup and its display goes. Published by the router, which first
 // takes the output target back from a popup display.
-struct popups_closed_event {
-  static constexpr const char* event_name = "popups_closed";
+struct popup_windows_closed_event {
+  static constexpr const char* event_name = "popup_windows_closed";
 };
 
 // A message on a chat channel, its text in tilde colour codes.

@@ -155,7 +155,7 @@ struct journal_widgets {
   struct direction_w {
     journal_t* j;
     void attach(event_hub& hub) {
-      token = hub.subscribe<direction_buttons_shown_event>([this](const direction_buttons_shown_event& e) {
+      token = hub.subscribe<exits_shown_event>([this](const exits_shown_event& e) {
         j->push_back("direction.show(" + std::to_string(e.on) + ")");
       });
     }
@@ -164,7 +164,7 @@ struct journal_widgets {
   struct fkey_w {
     journal_t* j;
     void attach(event_hub& hub) {
-      token = hub.subscribe<fkey_buttons_enabled_event>([this](const fkey_buttons_enabled_event& e) {
+      token = hub.subscribe<function_keys_enabled_event>([this](const function_keys_enabled_event& e) {
         j->push_back("fkey.set_buttons_enabled(" + std::to_string(e.on) + ")");
       });
     }
@@ -174,7 +174,7 @@ struct journal_widgets {
     journal_t* j;
     void attach(event_hub& hub) {
       tokens.push_back(
-          hub.subscribe<hint_buttons_reset_event>([this](const hint_buttons_reset_event&) { j->push_back("hint.reset_all"); }));
+          hub.subscribe<hints_cleared_event>([this](const hints_cleared_event&) { j->push_back("hint.reset_all"); }));
       tokens.push_back(hub.subscribe<disconnected_hints_event>(
           [this](const disconnected_hints_event&) { j->push_back("hint.show_disconnected_hints"); }));
     }
@@ -205,7 +205,7 @@ struct journal_widgets {
         j->push_back("popups.create_window(" + std::string(d.name) + "," + d.display_name + "," +
                      std::to_string(d.width) + "x" + std::to_string(d.height) + "," + d.command + "," + d.options + ")");
       }));
-      tokens.push_back(hub.subscribe<popups_closed_event>([this](const popups_closed_event&) { j->push_back("popups.destroy_all"); }));
+      tokens.push_back(hub.subscribe<popup_windows_closed_event>([this](const popup_windows_closed_event&) { j->push_back("popups.destroy_all"); }));
     }
     std::vector<event_hub::subscription> tokens;
   } popups;

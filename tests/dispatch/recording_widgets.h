@@ -185,10 +185,10 @@ struct recording_vitals : journalled {
 struct recording_status_bar : journalled {
   using journalled::journalled;
   void attach(event_hub& hub) {
-    tokens.push_back(hub.subscribe<status_bar_shown_event>([this](const status_bar_shown_event& e) {
+    tokens.push_back(hub.subscribe<session_status_shown_event>([this](const session_status_shown_event& e) {
       note("status_bar.show" + args({num(e.on)}));
     }));
-    tokens.push_back(hub.subscribe<sky_bar_shown_event>([this](const sky_bar_shown_event& e) {
+    tokens.push_back(hub.subscribe<sky_shown_event>([this](const sky_shown_event& e) {
       note("status_bar.show_sky_bar" + args({num(e.on)}));
     }));
     tokens.push_back(hub.subscribe<status_icons_event>([this](const status_icons_event& e) {
@@ -222,7 +222,7 @@ struct recording_direction_buttons : journalled {
       note("direction.enable_all");
       note("direction.set_exits" + args({num(e.mask)}));
     }));
-    tokens.push_back(hub.subscribe<direction_buttons_enabled_event>([this](const direction_buttons_enabled_event& e) {
+    tokens.push_back(hub.subscribe<exits_enabled_event>([this](const exits_enabled_event& e) {
       note(e.on ? "direction.enable_all" : "direction.disable_all");
     }));
   }
@@ -232,10 +232,10 @@ struct recording_direction_buttons : journalled {
 struct recording_fkey_buttons : journalled {
   using journalled::journalled;
   void attach(event_hub& hub) {
-    tokens.push_back(hub.subscribe<fkey_button_event>([this](const fkey_button_event& e) {
+    tokens.push_back(hub.subscribe<function_key_defined_event>([this](const function_key_defined_event& e) {
       note("fkey.setup_button" + args({text_of(e.name), text_of(e.text)}));
     }));
-    tokens.push_back(hub.subscribe<fkey_buttons_enabled_event>([this](const fkey_buttons_enabled_event& e) {
+    tokens.push_back(hub.subscribe<function_keys_enabled_event>([this](const function_keys_enabled_event& e) {
       note("fkey.set_buttons_enabled" + args({num(e.on)}));
     }));
   }
@@ -245,10 +245,10 @@ struct recording_fkey_buttons : journalled {
 struct recording_hint_buttons : journalled {
   using journalled::journalled;
   void attach(event_hub& hub) {
-    tokens.push_back(hub.subscribe<hint_button_event>([this](const hint_button_event& e) {
+    tokens.push_back(hub.subscribe<hint_defined_event>([this](const hint_defined_event& e) {
       note("hint.setup_button" + args({text_of(e.name), text_of(e.text)}));
     }));
-    tokens.push_back(hub.subscribe<hint_buttons_reset_event>([this](const hint_buttons_reset_event&) { note("hint.reset_all"); }));
+    tokens.push_back(hub.subscribe<hints_cleared_event>([this](const hints_cleared_event&) { note("hint.reset_all"); }));
   }
   std::vector<event_hub::subscription> tokens;
 };
@@ -273,7 +273,7 @@ struct recording_automap : journalled {
 struct recording_popups : journalled {
   using journalled::journalled;
   void attach(event_hub& hub) {
-    tokens.push_back(hub.subscribe<popups_closed_event>([this](const popups_closed_event&) {
+    tokens.push_back(hub.subscribe<popup_windows_closed_event>([this](const popup_windows_closed_event&) {
       note("popups.destroy_all");
       display = nullptr;
     }));

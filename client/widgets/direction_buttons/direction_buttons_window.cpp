@@ -42,12 +42,12 @@ void krel_direction_buttons::attach_events(event_hub& events, std::vector<event_
     enable_all();
     set_exits(e.mask);
   }));
-  into.push_back(events.subscribe<direction_buttons_enabled_event>([this](const direction_buttons_enabled_event& e) {
+  into.push_back(events.subscribe<exits_enabled_event>([this](const exits_enabled_event& e) {
     if (e.on) enable_all();
     else disable_all();
   }));
-  into.push_back(events.subscribe<direction_buttons_shown_event>(
-      [this](const direction_buttons_shown_event& e) { show(e.on); }));
+  into.push_back(events.subscribe<exits_shown_event>(
+      [this](const exits_shown_event& e) { show(e.on); }));
   into.push_back(serve_direction_buttons_word(events, config_));
 }
 

@@ -4,14 +4,13 @@
 #include <utility>
 
 #include "client/drawing/wx_fonts.h"
-#include "client/widget_base/fonts.h"
 #include "client/widgets/hint_buttons/service_command_button.h"
 #include "client/events/events.h"
 #include "client/widgets/fkey_buttons/fkey_buttons_part.h"
 #include "core/log.h"
 
-const krel_prerendered_font& fkey_caption_font::current() {
-  int points = fkey_small_font_points(button_font().point_size);
+const krel_prerendered_font& fkey_caption_font::current(const krel_prerendered_font& button_font) {
+  int points = fkey_small_font_points(button_font.point_size);
   if (rendered_for_ != points) {
     font_.point_size = points;
     render_native_font_glyphs(font_);
@@ -43,7 +42,7 @@ std::string krel_fkey_button::command() const {
 }
 
 void krel_fkey_button::rebuild_pictures() {
-  const krel_prerendered_font& font = caption_font_->current();
+  const krel_prerendered_font& font = caption_font_->current(look().button_font());
   lines_ = split_fkey_label(fkey_label_, bitmap_.width(), font);
   for (int p = 0; p < 5; ++p) {
     picture[p].resize(bitmap_.width(), bitmap_.height());
@@ -90,9 +89,9 @@ void krel_fkey_manager::layout() {
 
 void krel_fkey_manager::attach_events(event_hub& events, std::vector<event_hub::subscription>& into) {
   into.push_back(
-      events.subscribe<fkey_button_event>([this](const fkey_button_event& e) { setup_button(e.name, e.text); }));
-  into.push_back(events.subscribe<fkey_buttons_enabled_event>(
-      [this](const fkey_buttons_enabled_event& e) { set_buttons_enabled(e.on); }));
+      events.subscribe<function_key_defined_event>([this](const function_key_defined_event& e) { setup_button(e.name, e.text); }));
+  into.push_back(events.subscribe<function_keys_enabled_event>(
+      [this](const function_keys_enabled_event& e) { set_buttons_enabled(e.on); }));
   into.push_back(serve_fkey_buttons_word(events, config_));
 }
 

@@ -28,8 +28,8 @@ class hint_buttons_part : public main_window_part {
   void attach(event_hub& events) override {
     krel_hint_buttons* p = panel_.get();
     subscriptions.push_back(
-        events.subscribe<hint_button_event>([p](const hint_button_event& e) { p->setup_button(e.name, e.text); }));
-    subscriptions.push_back(events.subscribe<hint_buttons_reset_event>([p](const hint_buttons_reset_event&) { p->reset_all(); }));
+        events.subscribe<hint_defined_event>([p](const hint_defined_event& e) { p->setup_button(e.name, e.text); }));
+    subscriptions.push_back(events.subscribe<hints_cleared_event>([p](const hints_cleared_event&) { p->reset_all(); }));
     subscriptions.push_back(serve_hint_buttons_word(events, *config_, [p] { p->flash_all(); }));
     subscriptions.push_back(
         events.subscribe<disconnected_hints_event>([p](const disconnected_hints_event&) { p->show_disconnected_hints(); }));

@@ -50,7 +50,7 @@ class popups_part : public main_window_part {
     krel_popup_manager* m = manager_.get();
     subscriptions.push_back(
         events.subscribe<popup_window_event>([m](const popup_window_event& e) { m->create_window(e.definition); }));
-    subscriptions.push_back(events.subscribe<popups_closed_event>([m](const popups_closed_event&) { m->destroy_all(); }));
+    subscriptions.push_back(events.subscribe<popup_windows_closed_event>([m](const popup_windows_closed_event&) { m->destroy_all(); }));
     subscriptions.push_back(serve_popup_buttons_word(events, window_->config(), [m] { m->flash_buttons(); }));
   }
   void describe_for_layout(layout_parts& parts) override {

@@ -32,9 +32,9 @@ class status_bar_part : public main_window_part {
   }
   void attach(event_hub& events) override {
     krel_status_bar* w = window_;
-    subscriptions.push_back(events.subscribe<status_bar_shown_event>([w](const status_bar_shown_event& e) { w->show(e.on); }));
+    subscriptions.push_back(events.subscribe<session_status_shown_event>([w](const session_status_shown_event& e) { w->show(e.on); }));
     subscriptions.push_back(
-        events.subscribe<sky_bar_shown_event>([w](const sky_bar_shown_event& e) { w->show_sky_bar(e.on); }));
+        events.subscribe<sky_shown_event>([w](const sky_shown_event& e) { w->show_sky_bar(e.on); }));
     subscriptions.push_back(events.subscribe<ping_event>([w](const ping_event& e) { w->set_ping(e.milliseconds); }));
     subscriptions.push_back(events.subscribe<sky_and_time_event>(
         [w](const sky_and_time_event& e) { w->set_sky_and_time(e.time_text, e.sky); }));
