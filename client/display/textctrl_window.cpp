@@ -6,14 +6,13 @@
 
 #include "client/display/clipboard.h"
 #include "client/display/link_detection.h"
-#include "client/widget_base/fonts.h"
 #include "core/log.h"
 
 krel_textctrl::krel_textctrl(wxWindow* parent, wxWindowID id) : krel_embedded_window(parent, id), flash_timer_(this) {
   scroll_bar_ = new wxScrollBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSB_VERTICAL, wxDefaultValidator,
                                 "scrollBar");
   model_.set_listener(this);
-  model_.set_font(&text_font());
+  model_.set_font(&look().text_font());
   // Every kind of mouse event goes to one handler.
   for (const auto& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
                            wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MOTION,
@@ -122,7 +121,7 @@ void krel_textctrl::resized(int) {
 void krel_textctrl::render(krel_bitmap& bitmap) { model_.render(bitmap); }
 
 void krel_textctrl::text_font_changed() {
-  model_.set_font(&text_font());
+  model_.set_font(&look().text_font());
   Refresh(false);
 }
 

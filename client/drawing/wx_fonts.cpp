@@ -6,7 +6,6 @@
 #include <wx/fontutil.h>
 #include <wx/image.h>
 
-#include <map>
 
 std::string face_from_description(const std::string& description) {
   if (description.empty()) return "";
@@ -41,11 +40,9 @@ std::string usable_face(const std::string& face, bool fixed_pitch_only) {
   if (face.empty()) return "";
   if (!wxFontEnumerator::IsValidFacename(wxString::FromUTF8(face.c_str()))) return "";
   if (!fixed_pitch_only) return face;
-  // The font dialog's filter asks about every family on the machine, and more than once.
-  static std::map<std::string, bool> fixed;
-  auto known = fixed.find(face);
-  if (known == fixed.end()) known = fixed.emplace(face, draws_ascii_in_equal_widths(native_font(face, 12))).first;
-  return known->second ? face : "";
+  // Measured on each call: a font change asks once, and the font dialog's filter keeps its own
+  // answers while it is open.
+  return draws_ascii_in_equal_widths(native_font(face, 12)) ? face : "";
 }
 
 wxFont native_font(const std::string& face, int points) {

@@ -1,6 +1,5 @@
 #include "client/input/input_window.h"
 
-#include "client/widget_base/fonts.h"
 #include "core/timers.h"
 
 namespace {
@@ -9,8 +8,8 @@ constexpr krel_rgb white(255, 255, 255);
 constexpr krel_rgb black(0, 0, 0);
 constexpr krel_rgb grey(128, 128, 128);
 
-wxFont command_line_font() {
-  return wxFont(wxFontInfo(text_font().point_size).Family(wxFONTFAMILY_TELETYPE));
+wxFont command_line_font(const widget_look& look) {
+  return wxFont(wxFontInfo(look.text_font().point_size).Family(wxFONTFAMILY_TELETYPE));
 }
 
 }  // namespace
@@ -19,7 +18,7 @@ krel_input_window::krel_input_window(wxWindow* parent, wxWindowID id, editor_tar
     : krel_embedded_window(parent, id) {
   SetBackgroundColour(*wxBLACK);
   editor_ = new tavik_command_line_editor(this, wxID_ANY, targets);
-  editor_->set_input_font(command_line_font());
+  editor_->set_input_font(command_line_font(look()));
   resized(1);
 }
 
@@ -53,7 +52,7 @@ void krel_input_window::render(krel_bitmap& bitmap) {
   bitmap.DrawLine(1, 1, 1, h - 2, grey);
 }
 
-void krel_input_window::text_font_changed() { editor_->set_input_font(command_line_font()); }
+void krel_input_window::text_font_changed() { editor_->set_input_font(command_line_font(look())); }
 
 void krel_input_window::flash_frame() {
   if (flash_) timer_free(flash_);

@@ -8,6 +8,7 @@
 #include "client/config/launch_options.h"
 #include "client/config/system_config.h"
 #include "client/config/tconfig.h"
+#include "client/drawing/wx_fonts.h"
 #include "client/widget_base/widget_look.h"
 
 struct client_context {
@@ -17,8 +18,8 @@ struct client_context {
   krel_client_system_config system{&launch};
   // The character configurations: the default, the character's and which is current.
   TConfig config{system};
-  // What the client's windows are drawn with: button theme, game text colours, tooltips.
-  widget_look look;
+  // What the client's windows are drawn with: fonts, button theme, game text colours, tooltips.
+  widget_look look{render_native_font_glyphs};
   // The output mixer and the soundpack in the configuration directory.
   client_sound sound{krel_client_config_directory() ? krel_client_config_directory() : ""};
 };

@@ -12,6 +12,7 @@
 #include "client/input/input_window.h"
 #include "client/layout/main_window_layout.h"
 #include "client/widget_base/accessible_name.h"
+#include "client/widget_base/embedded_window.h"
 #include "client/widget_base/fonts.h"
 #include "core/log.h"
 
@@ -163,9 +164,11 @@ void command_line_part::channel_clear_selection() {
 // Font size and settings changed from the keyboard are stored in the character configuration;
 // the settings go through its setters, which apply them and ask for a layout like the menus do.
 void command_line_part::step_text_font(int delta) {
-  int points = text_font().point_size + delta;
+  widget_look* look = source_look_of(&window_->frame());
+  if (!look) return;
+  int points = look->text_font().point_size + delta;
   if (points < 3) return;
-  set_text_font_size(points);  // tells every window, the command line included
+  set_text_font_size(*look, points);  // tells every window, the command line included
   if (krel_textctrl_model* s = scrollback()) s->follow_view();
   TConfig& config = window_->config();
   config.set_font(krel_font_choice{config.get_font(), points});

@@ -113,14 +113,17 @@ void main_output_part::apply_display_settings() {
     if (look_->set_palette_mode(config.get_font_colors_setting())) broadcast_palette_changed();
     if (look_->set_button_theme(config.get_current_theme())) broadcast_button_theme_changed();
     if (look_->set_tooltips(config.get_button_tooltips() != 0)) broadcast_tooltips_changed();
+    // The faces stored with the fonts are drawn with; a face this machine lacks leaves the
+    // fixed-pitch family.
+    const krel_font& text = look_->text_font();
+    const krel_font& button = look_->button_font();
+    set_text_font(*look_, face_from_description(config.get_font()),
+                  config.get_font_size() > 0 ? config.get_font_size() : text.point_size);
+    set_button_font(*look_, face_from_description(config.get_button_font()),
+                    config.get_button_font_size() > 0 ? config.get_button_font_size() : button.point_size);
+    const bool compact = config.get_compact_mode() != 0;
+    if (compact != text.compact) set_compact(*look_, compact);
   }
-  // The faces stored with the fonts are drawn with; a face this machine lacks leaves the
-  // fixed-pitch family.
-  set_text_font(face_from_description(config.get_font()),
-                config.get_font_size() > 0 ? config.get_font_size() : text_font().point_size);
-  set_button_font(face_from_description(config.get_button_font()),
-                  config.get_button_font_size() > 0 ? config.get_button_font_size() : button_font().point_size);
-  if ((config.get_compact_mode() != 0) != text_font().compact) set_compact(config.get_compact_mode() != 0);
   if (display_) display_->set_scroll_bar_enabled(config.get_mw_scrollbar_enable() != 0);
 }
 

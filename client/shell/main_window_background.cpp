@@ -32,10 +32,7 @@ wxBitmap draw_logo_picture() {
   return logo;
 }
 
-const wxFont& host_font() {
-  static const wxFont font(wxFontInfo(9).Family(wxFONTFAMILY_TELETYPE).Underlined());
-  return font;
-}
+wxFont host_font() { return wxFont(wxFontInfo(9).Family(wxFONTFAMILY_TELETYPE).Underlined()); }
 
 std::string web_host_text(const krel_client_system_config& system) {
   std::string host = system.effective_web_host();

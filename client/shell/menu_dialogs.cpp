@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #endif
 
+#include <map>
 #include <string>
 
 #include "client/config/tconfig.h"
@@ -56,22 +57,33 @@ using family_name_fn = const char* (*)(void* family);
 using font_filter_fn = int (*)(const void* family, const void* face, void* data);
 using set_filter_fn = void (*)(void* chooser, font_filter_fn filter, void* data, void (*destroy)(void*));
 
-family_name_fn family_name() {
-  static auto fn = reinterpret_cast<family_name_fn>(dlsym(RTLD_DEFAULT, "pango_font_family_get_name"));
-  return fn;
+// What the filter needs while its dialog is open. The chooser asks about every family on the
+// machine, and more than once, so each family is measured once per dialog.
+struct fixed_pitch_filter {
+  family_name_fn family_name = nullptr;
+  std::map<std::string, bool> fixed;
+};
+
+int fixed_pitch_only(const void* family, const void*, void* data) {
+  auto& filter = *static_cast<fixed_pitch_filter*>(data);
+  const char* name = family ? filter.family_name(const_cast<void*>(family)) : nullptr;
+  if (!name) return 0;
+  auto known = filter.fixed.find(name);
+  if (known == filter.fixed.end()) known = filter.fixed.emplace(name, !usable_face(name, true).empty()).first;
+  return known->second;
 }
 
-int fixed_pitch_only(const void* family, const void*, void*) {
-  const char* name = family ? family_name()(const_cast<void*>(family)) : nullptr;
-  return name && !usable_face(name, true).empty();
-}
-
-void offer_fixed_pitch_faces_only(wxFontDialog& dialog) {
+// filter outlives the dialog.
+void offer_fixed_pitch_faces_only(wxFontDialog& dialog, fixed_pitch_filter& filter) {
   auto set_filter = reinterpret_cast<set_filter_fn>(dlsym(RTLD_DEFAULT, "gtk_font_chooser_set_filter_func"));
-  if (set_filter && family_name() && dialog.GetHandle()) set_filter(dialog.GetHandle(), fixed_pitch_only, nullptr, nullptr);
+  filter.family_name = reinterpret_cast<family_name_fn>(dlsym(RTLD_DEFAULT, "pango_font_family_get_name"));
+  if (set_filter && filter.family_name && dialog.GetHandle()) {
+    set_filter(dialog.GetHandle(), fixed_pitch_only, &filter, nullptr);
+  }
 }
 #else
-void offer_fixed_pitch_faces_only(wxFontDialog&) {}
+struct fixed_pitch_filter {};
+void offer_fixed_pitch_faces_only(wxFontDialog&, fixed_pitch_filter&) {}
 #endif
 
 }  // namespace
@@ -80,12 +92,14 @@ void offer_fixed_pitch_faces_only(wxFontDialog&) {}
 // description is kept in the configuration as the user chose it. The text font offers only
 // fixed-pitch faces: the scrollback lays out columns and selections in equal cells.
 void krel_mw::font_dialog(bool button) {
-  krel_font& current = button ? button_font() : text_font();
+  widget_look& look = this->look();
+  const krel_font& current = button ? look.button_font() : look.text_font();
   wxFontData data;
   data.SetInitialFont(native_font(current.face, current.point_size));
   if (!button) data.RestrictSelection(wxFONTRESTRICT_FIXEDPITCH);
+  fixed_pitch_filter filter;
   wxFontDialog dialog(this, data);
-  if (!button) offer_fixed_pitch_faces_only(dialog);
+  if (!button) offer_fixed_pitch_faces_only(dialog, filter);
   if (dialog.ShowModal() != wxID_OK) return;
   wxFont chosen = dialog.GetFontData().GetChosenFont();
   if (!chosen.IsOk()) return;
@@ -94,16 +108,16 @@ void krel_mw::font_dialog(bool button) {
   krel_font_choice choice{chosen.GetNativeFontInfoDesc().ToStdString(wxConvUTF8), points};
   TConfig& config = this->config();
   if (button) {
-    set_button_font(face, points);
+    set_button_font(look, face, points);
     config.set_button_font(choice);
   } else {
     // A proportional face that got through anyway leaves the fixed-pitch family in use.
-    set_text_font(face, points);
+    set_text_font(look, face, points);
     if (krel_main_ansi_display* out = main_output_window()) out->follow_view();
     config.set_font(choice);
   }
   if (debug_level > 1) {
-    const krel_font& now = button ? button_font() : text_font();
+    const krel_font& now = button ? look.button_font() : look.text_font();
     log_printf("krel_mw::font_dialog() - %s font '%s' %d points.\n", button ? "button" : "text",
                now.face.empty() ? "(fixed-pitch family)" : now.face.c_str(), now.point_size);
   }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "client/drawing/wx_fonts.h"
 #include "core/log.h"
 
 namespace {
@@ -38,7 +39,7 @@ widget_look* source_look_of(wxWindow* window) {
 const widget_look& look_of(const wxWindow* window) {
   if (widget_look* look = source_look_of(const_cast<wxWindow*>(window))) return *look;
   // Never written: set up once, like the tables it points into.
-  static const widget_look defaults;
+  static const widget_look defaults(render_native_font_glyphs);
   return defaults;
 }
 

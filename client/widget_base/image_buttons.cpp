@@ -1,7 +1,6 @@
 #include "client/widget_base/image_buttons.h"
 
 #include "client/widget_base/accessible_name.h"
-#include "client/widget_base/fonts.h"
 #include "core/log.h"
 
 wxDEFINE_EVENT(KREL_BUTTON_CLICKED, wxCommandEvent);
@@ -103,7 +102,7 @@ void krel_button::rebuild_pictures() {
   for (int p = 0; p < 5; ++p) {
     picture[p].resize(bitmap_.width(), bitmap_.height());
     draw_button_picture(picture[p], look().button_theme(), krel_button_picture(p), lit_, toggle, label_.c_str(),
-                        button_font());
+                        look().button_font());
   }
   Refresh(false);
 }

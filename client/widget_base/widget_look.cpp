@@ -2,7 +2,11 @@
 
 #include "core/log.h"
 
-widget_look::widget_look() : button_theme_(find_button_theme(default_button_theme)) {}
+widget_look::widget_look(font_renderer render) : button_theme_(find_button_theme(default_button_theme)) {
+  if (!render) return;
+  render(button_font_);
+  render(text_font_);
+}
 
 int widget_look::set_button_theme(int index) {
   const krel_button_theme* theme = find_button_theme(index);

@@ -81,28 +81,38 @@ TEST_F(native_fonts, unknown_or_proportional_faces_leave_the_fixed_pitch_family)
   }
 }
 
-TEST_F(native_fonts, the_process_fonts_draw_their_glyphs_from_the_chosen_face) {
+TEST_F(native_fonts, a_looks_fonts_draw_their_glyphs_from_the_chosen_face) {
   const auto faces = installed_fixed_faces();
   if (faces.size() < 2) GTEST_SKIP() << "two fixed-pitch faces are needed to tell them apart";
-  set_text_font(faces[0], 16);
-  EXPECT_EQ(text_font().face, faces[0]);
-  EXPECT_EQ(text_font().point_size, 16);
-  const auto first = letter_pixels(text_font());
-  set_text_font(faces[1], 16);
-  EXPECT_EQ(text_font().face, faces[1]);
-  EXPECT_NE(letter_pixels(text_font()), first) << faces[0] << " and " << faces[1] << " drew the same glyphs";
+  widget_look look(render_native_font_glyphs);
+  widget_look other(render_native_font_glyphs);
+  const krel_font& text = look.text_font();
+  const auto family = letter_pixels(text);
+  set_text_font(look, faces[0], 16);
+  EXPECT_EQ(text.face, faces[0]);
+  EXPECT_EQ(text.point_size, 16);
+  const auto first = letter_pixels(text);
+  set_text_font(look, faces[1], 16);
+  EXPECT_EQ(text.face, faces[1]);
+  EXPECT_NE(letter_pixels(text), first) << faces[0] << " and " << faces[1] << " drew the same glyphs";
   // A size step keeps the face.
-  set_text_font_size(17);
-  EXPECT_EQ(text_font().face, faces[1]);
+  set_text_font_size(look, 17);
+  EXPECT_EQ(text.face, faces[1]);
   // An unknown face falls back to the family: the glyphs of the empty face.
-  set_text_font("No Such Face Anywhere", 17);
-  EXPECT_EQ(text_font().face, "");
+  set_text_font(look, "No Such Face Anywhere", 17);
+  EXPECT_EQ(text.face, "");
 
-  set_button_font(faces[0], 12);
-  EXPECT_EQ(button_font().face, faces[0]);
-  EXPECT_EQ(button_font().point_size, 12);
-  set_button_font("No Such Face Anywhere", 12);
-  EXPECT_EQ(button_font().face, "");
+  set_button_font(look, faces[0], 12);
+  EXPECT_EQ(look.button_font().face, faces[0]);
+  EXPECT_EQ(look.button_font().point_size, 12);
+  set_button_font(look, "No Such Face Anywhere", 12);
+  EXPECT_EQ(look.button_font().face, "");
+
+  // Another look's fonts stayed as they were made: the family at 9 points.
+  EXPECT_EQ(other.text_font().face, "");
+  EXPECT_EQ(other.text_font().point_size, 9);
+  EXPECT_EQ(letter_pixels(other.text_font()), family);
+  EXPECT_EQ(other.button_font().point_size, 9);
 }
 
 }  // namespace

@@ -12,8 +12,9 @@
 #include <string>
 #include <thread>
 
-#include "client/display/textctrl_window.h"
 #include "client/display/palettes.h"
+#include "client/display/textctrl_window.h"
+#include "client/drawing/wx_fonts.h"
 #include "client/widget_base/button_themes.h"
 #include "client/widget_base/fonts.h"
 #include "client/widget_base/image_buttons.h"
@@ -124,13 +125,13 @@ TEST_F(main_output_window, coloured_text_wraps_and_reaches_the_screen) {
   EXPECT_GT(model.render_line_count(), 4u) << "the long line wrapped";
   for (int line = 1; line + 1 < int(model.render_line_count()) - 1; ++line) {
     EXPECT_FALSE(model.line_hard_break(line));
-    EXPECT_LE(model.line_text(line).size() * size_t(text_font().char_size('w').width), size_t(model.wrap_width()));
+    EXPECT_LE(model.line_text(line).size() * size_t(display->look().text_font().char_size('w').width), size_t(model.wrap_width()));
   }
   EXPECT_EQ(model.line_text(0), "REDREDRED GREENGREEN");
 
   const krel_bitmap& rendered = display->render_now();
   int line_height = model.line_height();
-  int cell = text_font().char_size('R').width;
+  int cell = display->look().text_font().char_size('R').width;
   int rows_up = int(model.render_line_count()) - 1;  // line 0 is this many rows above the bottom row
   int y0 = model.client_height() - line_height - 2 - 1 - rows_up * line_height;
   krel_rgb red = strongest(rendered, 2, y0, 2 + 9 * cell, y0 + line_height);
@@ -254,10 +255,10 @@ class look_frame : public wxFrame, public widget_look_source {
   widget_look& look() override { return look_; }
 
  private:
-  widget_look look_;
+  widget_look look_{render_native_font_glyphs};
 };
 
-// Two main windows' looks are their own: a theme, colour mode or tooltip change in one reaches
+// Two main windows' looks are their own: a font, theme, colour mode or tooltip change in one reaches
 // the windows inside it (nested ones too) and leaves the other's and a frame's without a look
 // alone; a window outside any source draws with the defaults.
 TEST_F(main_output_window, each_frame_draws_with_its_own_look) {
@@ -290,6 +291,8 @@ TEST_F(main_output_window, each_frame_draws_with_its_own_look) {
   ASSERT_TRUE(first->look().set_button_theme(1));
   ASSERT_TRUE(first->look().set_palette_mode(2));
   ASSERT_TRUE(first->look().set_tooltips(false));
+  const int w_before = b.text->model().char_width('w');
+  set_text_font_size(first->look(), 24);
   broadcast_button_theme_changed();
   broadcast_palette_changed();
   broadcast_tooltips_changed();
@@ -308,6 +311,9 @@ TEST_F(main_output_window, each_frame_draws_with_its_own_look) {
   EXPECT_EQ(a.button->GetToolTip(), nullptr);
   EXPECT_NE(b.button->GetToolTip(), nullptr);
   EXPECT_NE(loose.button->GetToolTip(), nullptr);
+  EXPECT_GT(a.text->model().char_width('w'), w_before) << "the bigger font reached the nested display";
+  EXPECT_EQ(b.text->model().char_width('w'), w_before);
+  EXPECT_EQ(loose.text->model().char_width('w'), w_before);
 
   // A window made after the change starts with its frame's look.
   const in_frame late = populate(first);

@@ -1,7 +1,6 @@
 #include "client/widgets/automap/automap_windows.h"
 
 #include "client/widget_base/button_themes.h"
-#include "client/widget_base/fonts.h"
 #include "core/log.h"
 #include "core/timers.h"
 
@@ -14,7 +13,7 @@ krel_automap_renderer::krel_automap_renderer(wxWindow* parent, int initial_zoom)
 }
 
 void krel_automap_renderer::render(krel_bitmap& bitmap) {
-  paint_automap_view(state_, bitmap, button_font().glyphs());
+  paint_automap_view(state_, bitmap, look().button_font().glyphs());
   state_.clear_dirty();
 }
 
@@ -83,7 +82,7 @@ void krel_automap_display::on_animation_tick(void* self, krel_timer*) {
 
 void krel_automap_display::render(krel_bitmap& bitmap) {
   paint_automap_display(bitmap, header_.header(map().is_logged_in(), look().button_theme().colour[0]),
-                        button_font().glyphs());
+                        look().button_font().glyphs());
 }
 
 void krel_automap_display::fit_to_zoom() {

@@ -4,7 +4,6 @@
 
 #include "client/display/textctrl_window.h"
 #include "client/widget_base/accessible_name.h"
-#include "client/widget_base/fonts.h"
 #include "core/log.h"
 
 namespace {
@@ -198,7 +197,7 @@ void krel_channel_window::show(bool shown) {
 }
 
 void krel_channel_window::layout() {
-  krel_text_extent digits = button_font().text_size("123456789012345678");
+  krel_text_extent digits = look_of(parent()).button_font().text_size("123456789012345678");
   int page = model_.page();
   channel_layout l =
       lay_out_channel_window(x(), y(), width(), height(), digits.width, digits.height, model_.count_on_page(page));

@@ -18,7 +18,8 @@
 // makes one and its buttons share it.
 class fkey_caption_font {
  public:
-  const krel_prerendered_font& current();
+  // Rendered again when button_font's size has changed since the last call.
+  const krel_prerendered_font& current(const krel_prerendered_font& button_font);
 
  private:
   krel_prerendered_font font_;

@@ -3,12 +3,11 @@
 #include "client/config/tconfig.h"
 #include "client/widgets/group_display/group_display_keys.h"
 #include "client/widget_base/button_themes.h"
-#include "client/widget_base/fonts.h"
 
 krel_group_display::krel_group_display(wxWindow* parent, const TConfig& config)
     : krel_embedded_window(parent), config_(config) {
   SetName("main group display");
-  model_.set_font(button_font());
+  model_.set_font(krel_embedded_window::look().button_font());
   Hide();
   Bind(wxEVT_MOTION, &krel_group_display::OnMotion, this);
 }
@@ -57,11 +56,11 @@ void krel_group_display::render(krel_bitmap& bitmap) {
   look.vertical = config.get(group_style_element) != 2;
   look.inverted_bars = config.get(group_inverted_bars_element) != 0;
   look.frame_colour = krel_embedded_window::look().button_theme().colour[0];
-  model_.render(bitmap, button_font(), look);
+  model_.render(bitmap, krel_embedded_window::look().button_font(), look);
 }
 
 void krel_group_display::button_font_changed() {
-  model_.set_font(button_font());
+  model_.set_font(krel_embedded_window::look().button_font());
   if (height_changed) height_changed();
   Refresh(false);
 }

@@ -7,7 +7,6 @@
 
 #include "client/config/tconfig.h"
 #include "client/display/textctrl_window.h"
-#include "client/widget_base/fonts.h"
 #include "core/log.h"
 
 namespace {
@@ -155,7 +154,7 @@ output_display* krel_popup_manager::find_window_display(const char* name) {
 }
 
 popup_size krel_popup_manager::text_client_size(const popup_record& record) const {
-  const krel_font& font = text_font();
+  const krel_font& font = look_of(parent()).text_font();
   int widest = 1;
   for (int c = 32; c <= 126; ++c) widest = std::max(widest, font.char_size(c).width);
   return popup_client_size(record.definition.columns, record.definition.lines, widest, font.line_height());

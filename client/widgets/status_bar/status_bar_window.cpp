@@ -2,7 +2,6 @@
 
 #include "client/config/tconfig.h"
 #include "client/display/textctrl_window.h"
-#include "client/widget_base/fonts.h"
 #include "client/widgets/status_bar/status_bar_keys.h"
 
 krel_status_bar::krel_status_bar(wxWindow* parent, const TConfig& config)
@@ -41,7 +40,7 @@ void krel_status_bar::reset_status_bar() {
 }
 
 void krel_status_bar::resized(int) {
-  model_.lay_out(bitmap().width(), bitmap().height(), button_font());
+  model_.lay_out(bitmap().width(), bitmap().height(), look().button_font());
   const krel_status_bar_layout& l = model_.layout();
   sky_->set_rect(l.sky_x, l.sky_y, l.sky_width, l.sky_height);
   mark_dirty();
@@ -54,7 +53,7 @@ bool krel_status_bar::scrollback_held() {
 
 void krel_status_bar::render(krel_bitmap& bitmap) {
   drawn_held_ = scrollback_held();
-  model_.render(bitmap, button_font(), drawn_held_, frame_flash());
+  model_.render(bitmap, look().button_font(), drawn_held_, frame_flash());
 }
 
 void krel_status_bar::button_font_changed() {

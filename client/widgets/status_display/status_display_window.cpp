@@ -2,7 +2,6 @@
 
 #include "client/config/tconfig.h"
 #include "client/widgets/status_display/status_display_keys.h"
-#include "client/widget_base/fonts.h"
 
 krel_status_display::krel_status_display(wxWindow* parent, const TConfig& config)
     : krel_status_display_base(parent, 0), config_(config) {
@@ -37,12 +36,12 @@ void krel_status_display::reset_vitals() {
 }
 
 void krel_status_display::resized(int) {
-  model_.lay_out(bitmap().width(), bitmap().height(), button_font());
+  model_.lay_out(bitmap().width(), bitmap().height(), look().button_font());
   mark_dirty();
 }
 
 void krel_status_display::render(krel_bitmap& bitmap) {
-  model_.render(bitmap, button_font(), frame_edges(), frame_flash());
+  model_.render(bitmap, look().button_font(), frame_edges(), frame_flash());
 }
 
 void krel_status_display::button_font_changed() {
