@@ -33,11 +33,10 @@ class panel_part : public main_window_part {
   explicit panel_part(std::vector<extra_config_key> keys = {}, std::optional<panel_switch_item> item = {})
       : keys_(std::move(keys)), item_(item) {}
   void create(main_window_services& window) override {
-    settings_ = &window.config();
+    config_ = &window.config();
     for (const auto& key : keys_) window.config().register_key(key);
     panel_ = std::make_unique<Panel>(&window.frame(), window);
     if (!item_) return;
-    config_ = &window.config();
     menu_item_.emplace(window.frame(), "Preferences", item_->label, [this] {
       config_->set(item_->element, config_->get(item_->element) ? 0 : 1);
     }, item_->after);
@@ -50,7 +49,7 @@ class panel_part : public main_window_part {
   }
   void release() override { menu_item_.reset(); }
   void attach(event_hub& events) override { panel_->attach_events(events, subscriptions); }
-  void describe_for_layout(layout_parts& parts) override { request_ = parts.add(Wish(*settings_)); }
+  void describe_for_layout(layout_parts& parts) override { request_ = parts.add(Wish(*config_)); }
   void apply_layout(const layout_result& result) override {
     const layout_rect r = result.of(request_);
     if (r.shown) panel_->set_rect(r.x, r.y, r.width, r.height);
@@ -64,6 +63,5 @@ class panel_part : public main_window_part {
   std::optional<part_menu_item> menu_item_;
   // The buttons are children of the frame, which destroys them.
   std::unique_ptr<Panel> panel_;
-  const TConfig* settings_ = nullptr;
   int request_ = -1;  // the index of the panel's request in the last layout pass
 };
