@@ -1,6 +1,6 @@
 // The client's sound: the output mixer and the soundpack that plays through it, and what the main
 // window does with them: start after boot, release at exit, the user's sound switch, sounds named
-// by the server and the automap's wall bump.
+// by the server and the map's wall bump.
 #pragma once
 
 #include <string>
@@ -34,7 +34,7 @@ class client_sound {
   // A "sound" message's short_clip_filename: played only while system audio is on and the text
   // is not empty.
   void play_tag(const krel_client_system_config& system, const char* text);
-  // The automap's failed move: the short triangle-wave thud.
+  // A failed move on the map: the short triangle-wave thud.
   void wall_bump();
 
  private:

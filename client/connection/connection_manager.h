@@ -1,6 +1,6 @@
 // connection_manager: the one game connection of the main window, over TLS text or over an
 // authenticated RPC channel. It starts connections, sends command lines, announces the client,
-// passes received text to the tagged text parser and turns the sockets' notifications into calls
+// passes received text to the tagged text parser and turns the sockets' reports into calls
 // on its owner. It never destroys a socket: it asks it to close and forgets it when it reports
 // its close; the socket registry destroys it later.
 #pragma once

@@ -264,8 +264,8 @@ void main_window_connection::show_disconnected(const char* message) {
   router_.events().publish(exits_shown_event{0});
   router_.events().publish(disconnected_hints_event{});
   router_.events().publish(map_cleared_event{});
-  // The popups go, and with them any diversion of the output into one of them.
-  router_.destroy_all_popups();
+  // The server's windows go, and with them any diversion of the output into one of them.
+  router_.close_popup_windows();
   // Laid out by the next tick, which then asks for the status report.
   window.request_layout();
 }

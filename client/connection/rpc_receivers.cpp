@@ -135,8 +135,7 @@ class tvk_rpc_receive_channel_send_data : public tvk_rpc_receiver<krel_client_rp
   void do_packet_handler(krel_rpc_channel_interface*, const krel_frameinfo&,
                          krel_client_rpc::channel_send_data& message) override {
     router_.events().publish(channel_message_event{message.channel_name().c_str(), message.sent_message().c_str()});
-    const TConfig& config = router_.config();
-    if (config.get("channel_window_enable") && !config.get("channel_window_dupe")) return;
+    if (!router_.window().channel_messages_in_main_output()) return;
     // The main window shows the message in its colours, as the channel tab does, not its codes.
     output_display& main = router_.main_output();
     main.write_ansi("\n");

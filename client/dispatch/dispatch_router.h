@@ -43,12 +43,12 @@ class dispatch_router {
 
   output_display& output_target() { return diverted_ ? *diverted_ : main_output(); }
   bool output_diverted() const { return diverted_ != nullptr; }
-  // Back to the main output window without touching the popup display: for when the popups are
-  // destroyed (disconnect, exit), so no text is ever written to a display that is gone.
+  // Back to the main output window without touching the diverted display: for when the server's
+  // windows are destroyed (disconnect, exit), so no text is ever written to a display that is gone.
   void reset_output_target() { diverted_ = nullptr; }
-  // Disconnect and exit: the popups go, and the output target never points at a display that is
-  // gone.
-  void destroy_all_popups() {
+  // Disconnect and exit: the server's popup windows go, and the output target never points at a
+  // display that is gone.
+  void close_popup_windows() {
     reset_output_target();
     events_.publish(popup_windows_closed_event{});
   }

@@ -34,10 +34,13 @@ class dispatch_window {
   virtual void ring_bell() = 0;
   // The map display switched on or off the way the menu does it (setter, then layout).
   virtual void set_map_display(int on) = 0;
-  // The display of the popup with that name, or null, for text the server diverts into it. A
-  // question rather than an event: the dispatch keeps the answer as its output target. The popups'
-  // part offers the answer through the main window.
-  virtual output_display* find_popup_display(const char* /*name*/) { return nullptr; }
+  // The display of the server's window with that name, or null, for text the server diverts into
+  // it. A question rather than an event: the dispatch keeps the answer as its output target. The
+  // part that shows those windows offers the answer through the main window.
+  virtual output_display* find_named_display(const char* /*name*/) { return nullptr; }
+  // Whether a chat channel message is written into the main output as well (asked of the part
+  // that shows the channels apart; always, without one).
+  virtual bool channel_messages_in_main_output() { return true; }
 };
 
 // The windows the dispatch writes to directly. A null entry means the window is not there yet:

@@ -82,7 +82,7 @@ void dispatch_router::process_exp_figures(const char* data) {
 }
 
 void dispatch_router::divert_to_popup(const char* name, bool clear) {
-  output_display* display = window_.find_popup_display(name);
+  output_display* display = window_.find_named_display(name);
   if (!display) {
     diverted_ = nullptr;
     main_output().reset_colors();

@@ -9,6 +9,6 @@
 
 std::string tilde_text_to_ansi(std::string_view tilde_text);
 
-// The words alone, for whatever does not draw colours (a script, a notification, speech): every
+// The words alone, for whatever does not draw colours (a script, a desktop notice, a voice): every
 // code goes, "~~" is a tilde, a tilde at the end is dropped.
 std::string without_tilde_codes(std::string_view tilde_text);

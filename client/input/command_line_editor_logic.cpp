@@ -74,13 +74,13 @@ int command_line_editor_logic::control_held_key(const key_press& p, edit_line& l
   }
   if (p.key == input_key::character && p.character >= '0' && p.character <= '9') {
     int digit = p.character - '0';
-    // Control and a digit alone is the popups' shortcut (they claim it while they exist).
+    // Control and a digit alone belongs to the server's windows (their part claims it).
     if (!p.shift) return 1;
     static const char* const shifted_settings[10] = {
         nullptr, nullptr, "group_status_display", "hpbar_enable", "enemy_hpbar_enable",
         "exp_display", nullptr, "fkey_button_display", "popup_display", "mw_scrollbar_enable"};
     if (digit == 1) {
-      targets_.toggle_automap();
+      targets_.toggle_map();
       return 1;
     }
     if (const char* key = shifted_settings[digit]) {
@@ -124,7 +124,7 @@ int command_line_editor_logic::control_held_key(const key_press& p, edit_line& l
         targets_.scrollback_find();
         return 1;
       case 'M':
-        targets_.toggle_automap();
+        targets_.toggle_map();
         return 1;
       case 'P':
         targets_.toggle_setting("hpbar_enable");

@@ -1,5 +1,5 @@
 // Where the command line editor's keys reach the rest of the client: the main scrollback, the
-// current channel display, fonts, settings, the map, popups, the clipboard and the command entry.
+// current channel display, fonts, settings, the map, the clipboard and the command entry.
 // The main window's command line part implements it over the real windows; tests record the
 // calls. Every default only traces at level 3, so a key whose target is not there is seen in the
 // debug log and otherwise does nothing.
@@ -33,7 +33,7 @@ class editor_targets {
   virtual void adjust_setting(const char* /*key*/, int /*delta*/, int /*minimum*/, int /*maximum*/) {
     not_there("adjust_setting");
   }
-  virtual void toggle_automap() { not_there("toggle_automap"); }
+  virtual void toggle_map() { not_there("toggle_map"); }
   virtual bool logged_in() { return not_there("logged_in"), false; }
   // Escape also stops a pending automatic reconnect; true when one was stopped.
   virtual bool cancel_reconnect() { return false; }

@@ -1,7 +1,7 @@
 // The command line as a part: the framed input window at the bottom of the main area. It follows
 // the dispatch's events (hidden input, histories, pushthrough, frame flash) and is the target of
-// the editor's keys, which reach the scrollback, the channel tab, the map, the popups, the
-// settings and the command entry.
+// the editor's keys, which reach the scrollback, the channel tab, the map, the settings and the
+// command entry.
 #pragma once
 
 #include <functional>
@@ -51,7 +51,7 @@ class command_line_part : public main_window_part, public editor_targets {
   void step_text_font(int delta) override;
   void toggle_setting(const char* key) override;
   void adjust_setting(const char* key, int delta, int minimum, int maximum) override;
-  void toggle_automap() override;
+  void toggle_map() override;
   bool logged_in() override;
   bool cancel_reconnect() override;
   void set_clipboard(const std::string& text) override;

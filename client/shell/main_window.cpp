@@ -100,8 +100,8 @@ void krel_mw::delayed_initialization() {
   for (auto& part : parts_.list) part->start();
 }
 
-// Sound, popups and the connection end before the windows do; nothing the dispatch or the
-// command entry reaches may be a window that is gone.
+// Sound, the server's windows and the connection end before the other windows do; nothing the
+// dispatch or the command entry reaches may be a window that is gone.
 void krel_mw::release_parts() {
   if (parts_released_) return;
   parts_released_ = true;

@@ -69,9 +69,13 @@ class krel_mw : public wxFrame, public main_window_services, public widget_look_
   tavik_window_listener* text_window_listener() override { return &text_listener_; }
   void send_to_server(const char* text) override;
   bool cancel_reconnect() override;
-  void offer_popup_displays(popup_displays* answers) override { dispatch_.offer_popup_displays(answers); }
+  void offer_named_displays(named_displays* answers) override { dispatch_.offer_named_displays(answers); }
   void offer_channel_tab(channel_tab_keys* answers) override { channel_tab_ = answers; }
   channel_tab_keys* channel_tab() override { return channel_tab_; }
+  void offer_channel_message_copy(channel_message_copy* answers) override {
+    dispatch_.offer_channel_message_copy(answers);
+  }
+  bool channel_messages_in_main_output() override { return dispatch_.channel_messages_in_main_output(); }
   void offer_scripts(command_scripts* commands, server_line_hook* lines) override;
   void process_expanded_line(const char* text, int echo) override;
   shortcut_table* shortcuts() override { return &shortcuts_; }

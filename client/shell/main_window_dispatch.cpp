@@ -35,6 +35,10 @@ void main_window_dispatch::set_map_display(int on) {
   window_.layout_now();
 }
 
-output_display* main_window_dispatch::find_popup_display(const char* name) {
-  return popup_displays_ ? popup_displays_->find_window_display(name) : nullptr;
+output_display* main_window_dispatch::find_named_display(const char* name) {
+  return named_displays_ ? named_displays_->find_window_display(name) : nullptr;
+}
+
+bool main_window_dispatch::channel_messages_in_main_output() {
+  return channel_copy_ ? channel_copy_->in_main_output() : true;
 }

@@ -8,7 +8,8 @@
 #include "client/dispatch/dispatch_sinks.h"
 
 class main_window_services;
-class popup_displays;
+class channel_message_copy;
+class named_displays;
 
 class main_window_dispatch : public dispatch_window {
  public:
@@ -30,15 +31,19 @@ class main_window_dispatch : public dispatch_window {
   void process_command_line(const char* text, int echo) override;
   void ring_bell() override;
   void set_map_display(int on) override;
-  output_display* find_popup_display(const char* name) override;
+  output_display* find_named_display(const char* name) override;
+  bool channel_messages_in_main_output() override;
 
-  // What the popups' part offered; null withdraws it.
-  void offer_popup_displays(popup_displays* answers) { popup_displays_ = answers; }
+  // What the part showing the server's windows offered; null withdraws it.
+  void offer_named_displays(named_displays* answers) { named_displays_ = answers; }
+  // What the part showing the chat channels apart offered; null withdraws it.
+  void offer_channel_message_copy(channel_message_copy* answers) { channel_copy_ = answers; }
 
  private:
   main_window_services& window_;
   hooks hooks_;
   ::play_state play_state_ = ::play_state::disconnected;
   bool status_report_pending_ = false;
-  popup_displays* popup_displays_ = nullptr;
+  named_displays* named_displays_ = nullptr;
+  channel_message_copy* channel_copy_ = nullptr;
 };

@@ -1,7 +1,7 @@
 // The main window's menu bar: the shell's own entries with their fixed identifiers (the handlers
 // and the check marks are found by them) and their check marks kept in step with the character
 // configuration. The parts add their own entries (part_menu_item) after the bar is built; the
-// "&Popups" menu is left empty for the popups' part.
+// "&Popups" menu is left empty for the part that lists the server's windows.
 #pragma once
 
 #include <string_view>

@@ -32,11 +32,19 @@ struct layout_settings;
 // Questions one part answers for the dispatch or for another part. They are not events: the
 // asker needs the answer at once. The part offers its answers through the main window once it is
 // created and withdraws them (null) when it is released.
-class popup_displays {
+// The displays the server names when it diverts its text into a window of its own.
+class named_displays {
  public:
-  virtual ~popup_displays() = default;
-  // The display of the popup with that name, or null: where the server diverts text.
+  virtual ~named_displays() = default;
+  // The display of the window with that name, or null: where the server diverts text.
   virtual output_display* find_window_display(const char* name) = 0;
+};
+// Whether the chat channels' messages are written into the main output as well: the part that
+// shows them apart answers from its settings.
+class channel_message_copy {
+ public:
+  virtual ~channel_message_copy() = default;
+  virtual bool in_main_output() = 0;
 };
 // The current channel tab, as the command line's keys reach it.
 class channel_tab_keys {
@@ -85,10 +93,13 @@ class main_window_services {
   // Escape: stops a reconnect that is waiting; false when none was.
   virtual bool cancel_reconnect() { return false; }
   // The answers a part offers to others (see above); null withdraws them.
-  virtual void offer_popup_displays(popup_displays* /*answers*/) {}
+  virtual void offer_named_displays(named_displays* /*answers*/) {}
   virtual void offer_channel_tab(channel_tab_keys* /*answers*/) {}
   // What the channel window offered; null without one.
   virtual channel_tab_keys* channel_tab() { return nullptr; }
+  virtual void offer_channel_message_copy(channel_message_copy* /*answers*/) {}
+  // The answer offered; without one, channel messages are always in the main output.
+  virtual bool channel_messages_in_main_output() { return true; }
   // The scripts offer their aliases and commands to the command entry and their triggers to the
   // main output's line filter; null withdraws them.
   virtual void offer_scripts(command_scripts* /*commands*/, server_line_hook* /*lines*/) {}
@@ -135,7 +146,7 @@ class main_window_part {
   virtual void after_main_loop() {}
   // Save timer and exit: positions and sizes into the character configuration.
   virtual void store_geometry() {}
-  // Exit, before the main window is destroyed: stop sound, close popups, drop connections.
+  // Exit, before the main window is destroyed: stop sound, close windows, drop connections.
   virtual void release() {}
 
  protected:

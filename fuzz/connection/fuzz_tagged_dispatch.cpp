@@ -80,7 +80,7 @@ class quiet_window : public dispatch_window {
   void ring_bell() override {}
   void set_map_display(int on) override { config.set("automap_display", on); }
   // One popup, "p".
-  output_display* find_popup_display(const char* name) override {
+  output_display* find_named_display(const char* name) override {
     return std::string(name) == "p" ? &popup_display : nullptr;
   }
   counting_display popup_display;

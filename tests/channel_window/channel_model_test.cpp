@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "client/config/character_config.h"
 #include "client/widgets/channel_window/channel_model.h"
+#include "client/widgets/channel_window/channel_window_keys.h"
 
 namespace {
 
@@ -190,6 +192,25 @@ TEST(ChannelLayout, TabsShareTheRowAndTheDisplaysFillTheRest) {
   channel_layout tiny = lay_out_channel_window(0, 0, 5, 5, 126, 14, 3);
   EXPECT_GE(tiny.tabs[2].width, 1);
   EXPECT_GE(tiny.display.height, 1);
+}
+
+// A channel message stays out of the main output only while the window is shown and does not copy
+// it there; the copy is on for a character that never chose.
+TEST(ChannelSettings, MessagesReachTheMainOutputUnlessTheShownWindowKeepsThem) {
+  config_key_registry keys;
+  for (auto& key : channel_window_config_keys()) ASSERT_TRUE(keys.add(std::move(key)));
+  character_config config;
+  config.extra_keys = &keys;
+  EXPECT_TRUE(channel_messages_in_main_output(config));
+  const struct {
+    int shown, copy;
+    bool in_main_output;
+  } rows[] = {{1, 0, false}, {1, 1, true}, {0, 0, true}, {0, 1, true}};
+  for (const auto& r : rows) {
+    config.set_extra(channel_window_shown_element, r.shown);
+    config.set_extra(channel_copy_to_main_element, r.copy);
+    EXPECT_EQ(channel_messages_in_main_output(config), r.in_main_output) << r.shown << "/" << r.copy;
+  }
 }
 
 }  // namespace

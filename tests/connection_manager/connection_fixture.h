@@ -85,10 +85,12 @@ struct journal_window : dispatch_window {
   }
   void ring_bell() override { journal.push_back("window.ring_bell"); }
   void set_map_display(int) override {}
+  bool channel_messages_in_main_output() override { return channels_in_main; }
   journal_t& journal;
   int state = 0;
   bool layout_pending = false;
   bool report_pending = false;
+  bool channels_in_main = true;  // the channel window's answer
   std::function<void(const char*)> command_line;
 };
 

@@ -139,21 +139,16 @@ TEST_F(Receivers, EnemyHealthShowsOrClearsTheEnemy) {
 }
 
 TEST_F(Receivers, ChannelMessagesGoToTheMainWindowUnlessTheChannelWindowKeepsThem) {
-  struct channel_case {
-    int window_enable, dupe;
-    bool in_main_window;
-  };
-  for (const channel_case& c : {channel_case{1, 0, false}, channel_case{1, 1, true}, channel_case{0, 0, true}}) {
-    SCOPED_TRACE(std::to_string(c.window_enable) + "/" + std::to_string(c.dupe));
-    config.set("channel_window_enable", c.window_enable);
-    config.set("channel_window_dupe", c.dupe);
+  for (bool in_main_window : {false, true}) {
+    SCOPED_TRACE(in_main_window);
+    window.channels_in_main = in_main_window;
     krel_client_rpc::channel_send_data message;
     message.set_channel_name("chat");
     message.set_sent_message("~2Bob~7 says hi");
     display.written.clear();
     deliver("channelsend", message);
     EXPECT_EQ(widget_calls(), (calls{"channels.write(chat,~2Bob~7 says hi)", "channels.refresh_written_displays"}));
-    EXPECT_EQ(display.written, c.in_main_window ? "\n~2Bob~7 says hi" : "");
+    EXPECT_EQ(display.written, in_main_window ? "\n~2Bob~7 says hi" : "");
   }
 }
 

@@ -126,7 +126,7 @@ class recording_window : public dispatch_window {
     config_.set("automap_display", on);
     journal_.push_back("window.set_map_display(" + std::to_string(on) + ")");
   }
-  output_display* find_popup_display(const char* name) override { return find_popup ? find_popup(name) : nullptr; }
+  output_display* find_named_display(const char* name) override { return find_popup ? find_popup(name) : nullptr; }
 
   // The popups' answer, as the main window asks the part that offered it.
   std::function<output_display*(const char*)> find_popup;

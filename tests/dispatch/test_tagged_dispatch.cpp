@@ -176,7 +176,7 @@ TEST_F(dispatch_fixture, destroying_the_popups_takes_the_output_target_back) {
   popups.display = &popup_display;
   tag("divert", "inventory");
   ASSERT_TRUE(router.output_diverted());
-  router.destroy_all_popups();
+  router.close_popup_windows();
   EXPECT_EQ(&router.output_target(), &main_output);
   EXPECT_EQ(journal.back(), "popups.destroy_all");
   dispatch_parser_bridge bridge(router);

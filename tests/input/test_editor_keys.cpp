@@ -35,7 +35,7 @@ struct recording_targets : editor_targets {
     calls.push_back(std::string("adjust ") + k + " " + std::to_string(d) + " " + std::to_string(lo) + ".." +
                     std::to_string(hi));
   }
-  void toggle_automap() override { calls.push_back("automap"); }
+  void toggle_map() override { calls.push_back("automap"); }
   bool logged_in() override { return logged_in_now; }
   void set_clipboard(const std::string& t) override { calls.push_back("clipboard " + t); }
   bool get_clipboard(std::string& t) override {

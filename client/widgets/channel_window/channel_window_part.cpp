@@ -15,7 +15,7 @@
 
 namespace {
 
-class channel_window_part : public main_window_part {
+class channel_window_part : public main_window_part, public channel_message_copy {
  public:
   void create(main_window_services& window) override {
     window_ = &window;
@@ -28,6 +28,7 @@ class channel_window_part : public main_window_part {
     channels_ = std::make_unique<krel_channel_window>(&window.frame(), window);
     channels_->set_shown(false);
     window.offer_channel_tab(channels_.get());
+    window.offer_channel_message_copy(this);
   }
   void attach(event_hub& events) override {
     krel_channel_window* c = channels_.get();
@@ -61,8 +62,13 @@ class channel_window_part : public main_window_part {
   void release() override {
     shown_item_.reset();
     copy_item_.reset();
-    if (window_) window_->offer_channel_tab(nullptr);
+    if (window_) {
+      window_->offer_channel_tab(nullptr);
+      window_->offer_channel_message_copy(nullptr);
+    }
   }
+  // channel_message_copy
+  bool in_main_output() override { return channel_messages_in_main_output(window_->config().current()); }
 
  private:
   void toggle(const char* element) {

@@ -15,7 +15,7 @@ std::optional<layout_request> direction_buttons_wish(const TConfig& config) {
 std::unique_ptr<main_window_part> make_direction_buttons_part() {
   return std::make_unique<panel_part<krel_direction_buttons, direction_buttons_wish>>(
       direction_buttons_config_keys(),
-      // Preferences: after the colour flash entry; the button rows, popups and channel window made
-      // later put theirs around it (the hint buttons' follows it).
+      // Preferences: after the colour flash entry; the panels made later put theirs around it (the
+      // hint buttons' follows it).
       panel_switch_item{"&Direction Buttons", "Show &Color Flash Events", direction_buttons_shown_element});
 }

@@ -67,7 +67,7 @@ struct popup_menu_entry {
   bool open = false;
 };
 
-class krel_popup_manager : public krel_transparent_window, public popup_displays {
+class krel_popup_manager : public krel_transparent_window, public named_displays {
  public:
   krel_popup_manager(wxWindow* parent, main_window_services& window);
   ~krel_popup_manager() override;
@@ -76,7 +76,7 @@ class krel_popup_manager : public krel_transparent_window, public popup_displays
   void show(bool shown) override;
   void layout() override;
 
-  // popup_displays
+  // named_displays
   output_display* find_window_display(const char* name) override;
 
   void flash_buttons();

@@ -25,7 +25,7 @@ class popups_part : public main_window_part {
     window_ = &window;
     for (auto& key : popups_config_keys()) window.config().register_key(std::move(key));
     manager_ = std::make_unique<krel_popup_manager>(&window.frame(), window);
-    window.offer_popup_displays(manager_.get());
+    window.offer_named_displays(manager_.get());
     // Preferences: after the colour flash entry; the channel window, made later, puts its own in
     // between.
     shown_item_.emplace(window.frame(), "Preferences", "&Popup Buttons", [this] {
@@ -79,7 +79,7 @@ class popups_part : public main_window_part {
     shown_item_.reset();
     toggle_keys_.clear();
     // The main window has taken the output target back from the popup displays already.
-    if (window_) window_->offer_popup_displays(nullptr);
+    if (window_) window_->offer_named_displays(nullptr);
     manager_->destroy_all();
   }
  private:

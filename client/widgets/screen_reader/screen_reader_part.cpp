@@ -87,9 +87,9 @@ class screen_reader_part : public main_window_part {
       f6_ = keys->add(shortcut_function(6, false, false, false), [this] { enter(); });
     }
     if (on && events_) {
-      TConfig* config = &services_->config();
+      main_window_services* services = services_;
       feed_.emplace([this](const mirror_edit& edit) { window_->apply(edit); },
-                    [config] { return !config->get("channel_window_enable") || config->get("channel_window_dupe"); });
+                    [services] { return services->channel_messages_in_main_output(); });
       feed_->attach(*events_);
     }
     if (debug_level > 1) log_printf("screen_reader_part - screen reader mode %s.\n", on ? "on" : "off");
