@@ -88,17 +88,16 @@ bool character_name_is_safe_for_file(const char* name) {
   return std::strstr(name, "..") == nullptr;
 }
 
-bool character_config_path(const char* name, krel_string_buffer& path) {
-  const char* directory = krel_client_config_directory();
+bool character_config_path(const char* directory, const char* name, krel_string_buffer& path) {
   if (!directory || !character_name_is_safe_for_file(name)) return false;
   path.append(directory).append("/char_configs/").append(name).append(".cfg");
   return true;
 }
 
-int load_config_file(const char* name, character_config& config) {
+int load_config_file(const char* directory, const char* name, character_config& config) {
   if (debug_level > 1) log_printf("load_config_file() - trying load of config '%s'.\n", name ? name : "(null)");
   krel_string_buffer path;
-  if (!character_config_path(name, path)) {
+  if (!character_config_path(directory, name, path)) {
     if (debug_level > 0) log_printf("Error in load_config_file(), refusing config name unfit for a file name.\n");
     return 0;
   }
@@ -226,14 +225,14 @@ void write_config(krel_xml_writer& writer, const character_config& config) {
 
 }  // namespace
 
-int save_config_xml(const character_config& config) {
+int save_config_xml(const char* directory, const character_config& config) {
   if (debug_level > 2) log_printf("character_config::save_config_xml %s\n", config.name.c_str());
   krel_string_buffer path;
-  if (!character_config_path(config.name.c_str(), path)) {
+  if (!character_config_path(directory, config.name.c_str(), path)) {
     if (debug_level > 0) log_printf("Error in character_config::save_config_xml(), refusing config name unfit for a file name.\n");
     return 0;
   }
-  krel_string_buffer folder(krel_client_config_directory());
+  krel_string_buffer folder(directory);
   folder.append("/char_configs");
   if (!krel_client_check_config_directory(folder.text())) {
     if (debug_level > 1) log_printf("Unable to create directory for config file '%s'.\n", path.text());

@@ -11,11 +11,6 @@
 
 namespace {
 
-krel_string_buffer& directory_path() {
-  static krel_string_buffer path;
-  return path;
-}
-
 const char* non_empty_env(const char* name) {
   const char* value = std::getenv(name);
   return (value && *value) ? value : nullptr;
@@ -51,30 +46,20 @@ bool choose_path(const char* base_name, krel_string_buffer& path) {
 
 }  // namespace
 
-int krel_client_set_up_config_directory(const char* base_name) {
-  if (!base_name) return 0;
-  auto& current = directory_path();
-  if (!current.empty()) {
-    library_code_notify(
-        "Error in krel_client_set_up_config_directory(), attempt to change config directory path after initial "
-        "configuration.", krel_notice_sanity, krel_subsystem_client_configdir);
-    krel_string_buffer detail("Old path '");
-    detail.append(current.text()).append("', new base name '").append(base_name).append("'");
-    library_code_notify(detail.text(), krel_notice_info, krel_subsystem_client_configdir);
-  }
+std::string krel_client_set_up_config_directory(const char* base_name) {
+  if (!base_name) return "";
   krel_string_buffer path;
-  if (!choose_path(base_name, path)) return 0;
+  if (!choose_path(base_name, path)) return "";
   if (!krel_client_check_config_directory(path.text())) {
     krel_string_buffer warning("Warning in krel_client_set_up_config_directory(), unable to create '");
     warning.append(base_name).append("' directory?");
     library_code_notify(warning.text(), krel_notice_ferr, krel_subsystem_client_configdir);
-    return 0;
+    return "";
   }
-  current = path;
   krel_string_buffer final_notice("krel_client_set_up_config_directory() - got final config directory '");
   final_notice.append(path.text()).append("'");
   library_code_notify(final_notice.text(), krel_notice_info, krel_subsystem_client_configdir);
-  return 1;
+  return path.text();
 }
 
 int krel_client_check_config_directory(const char* path) {
@@ -86,12 +71,13 @@ int krel_client_check_config_directory(const char* path) {
   return ok ? 1 : 0;
 }
 
-int krel_client_cd_to_config_directory(const char* base_name, krel_string_buffer* reason) {
-  if (!krel_client_set_up_config_directory(base_name)) {
+std::string krel_client_cd_to_config_directory(const char* base_name, krel_string_buffer* reason) {
+  std::string path = krel_client_set_up_config_directory(base_name);
+  if (path.empty()) {
     if (reason) reason->append("unable to get at system config directory");
-    return 0;
+    return "";
   }
-  if (::chdir(directory_path().text()) == 0) return 1;
+  if (::chdir(path.c_str()) == 0) return path;
   switch (errno) {
     case EACCES:
       library_code_notify("Error in krel_client_cd_to_config_directory(), failed due to access permissions.", krel_notice_sanity, krel_subsystem_client_configdir);
@@ -106,12 +92,5 @@ int krel_client_cd_to_config_directory(const char* base_name, krel_string_buffer
       break;
   }
   if (reason) reason->append("unable to access / cd to config working directory");
-  return 0;
+  return "";
 }
-
-const char* krel_client_config_directory() {
-  const auto& path = directory_path();
-  return path.empty() ? nullptr : path.text();
-}
-
-void krel_client_reset_config_directory_for_test() { directory_path().reset(); }

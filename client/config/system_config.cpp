@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "client/config/config_directory.h"
 #include "client/config/launch_options.h"
 #include "core/clock.h"
 #include "core/files.h"
@@ -30,7 +29,7 @@ std::string cut(const char* text, int limit) { return std::string(text, strnlen(
 }  // namespace
 
 int krel_client_system_config::load_system_config_file(const char* file_name) {
-  const char* directory = krel_client_config_directory();
+  const char* directory = config_directory();
   if (!directory) {
     library_code_notify("Error in krel_client_system_config::load_system_config_file(), no config file directory set.", krel_notice_sanity, subsystem);
     return 0;
@@ -166,7 +165,7 @@ void krel_client_system_config::write_connection_settings(krel_xml_writer& write
 }
 
 int krel_client_system_config::save_system_config_file() {
-  const char* directory = krel_client_config_directory();
+  const char* directory = config_directory();
   if (!directory) {
     library_code_notify("Error in krel_client_system_config::save_system_config_file(), no config file directory set.", krel_notice_sanity, subsystem);
     return 0;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 struct krel_launch_options;
 
@@ -85,8 +86,17 @@ class krel_client_system_config {
   const char* effective_web_host() const;
   int effective_web_port() const;
 
-  // Back to the state before any load (tests).
-  void reset_for_test() { *this = krel_client_system_config(launch_); }
+  // The configuration directory, where "brindlemark.cfg" and everything else the client keeps
+  // lives; null until set (the application sets it once it has set the directory up).
+  const char* config_directory() const { return directory_.empty() ? nullptr : directory_.c_str(); }
+  void set_config_directory(std::string directory) { directory_ = std::move(directory); }
+
+  // Back to the state before any load (tests); the directory stays.
+  void reset_for_test() {
+    std::string directory = std::move(directory_);
+    *this = krel_client_system_config(launch_);
+    directory_ = std::move(directory);
+  }
 
  private:
   void create_default_uuid();
@@ -97,6 +107,7 @@ class krel_client_system_config {
   void write_speech_settings(class krel_xml_writer& writer) const;
 
   const krel_launch_options* launch_ = nullptr;
+  std::string directory_;
   std::string file_name_;
   std::string session_name_;
   int system_audio_enable_ = 1;

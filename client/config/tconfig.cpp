@@ -27,7 +27,7 @@ bool TConfig::register_key(extra_config_key key) {
   if (!loaded_ || loaded_->name.empty() || loaded_->extra.count(element)) return true;
   character_config reread;
   reread.extra_keys = &extra_keys_;
-  if (load_config_file(loaded_->name.c_str(), reread)) {
+  if (load_config_file(system_->config_directory(), loaded_->name.c_str(), reread)) {
     auto found = reread.extra.find(element);
     if (found != reread.extra.end()) loaded_->extra[element] = found->second;
   }
@@ -55,7 +55,7 @@ character_config* TConfig::get_or_load(const char* name) {
   if (loaded_) save_character_config_file();
   auto fresh = std::make_unique<character_config>();
   fill_defaults(*fresh);
-  if (!load_config_file(name, *fresh)) {
+  if (!load_config_file(system_->config_directory(), name, *fresh)) {
     const character_config& base = loaded_ ? *loaded_ : default_;
     if (debug_level > 1) {
       log_printf("TConfig::get_or_load() - creating new config '%s' based on '%s'\n", name, base.name.c_str());
@@ -85,7 +85,7 @@ void TConfig::setup_default_config(const char* name) {
 void TConfig::save_character_config_file() {
   if (loaded_ && !loaded_->name.empty()) {
     if (debug_level > 2) log_printf("TConfig::save_character_config_file() - config name '%s'\n", loaded_->name.c_str());
-    save_config_xml(*loaded_);
+    save_config_xml(system_->config_directory(), *loaded_);
   } else if (debug_level > 2) {
     log_printf("TConfig::save_character_config_file() - no config loaded, doing nothing.\n");
   }

@@ -2,7 +2,6 @@
 
 #include <ctime>
 
-#include "client/config/config_directory.h"
 #include "client/config/system_config.h"
 #include "client/connection/rpc_receivers.h"
 #include "core/clock.h"
@@ -225,7 +224,7 @@ void main_window_connection::session_log_setting_changed() {
 }
 
 void main_window_connection::open_session_log() {
-  if (log_.open(krel_client_config_directory(), static_cast<int64_t>(std::time(nullptr)))) return;
+  if (log_.open(system_.config_directory(), static_cast<int64_t>(std::time(nullptr)))) return;
   // The player chose to keep a log: a missing one is said, not just traced.
   write_line("The session log could not be created in the configuration folder's logs folder.");
 }

@@ -17,14 +17,15 @@
 
 bool krel_gui_app::OnInit() {
   krel_string_buffer reason;
-  if (!krel_client_cd_to_config_directory("Brindlemark", &reason)) {
+  const std::string directory = krel_client_cd_to_config_directory("Brindlemark", &reason);
+  if (directory.empty()) {
     std::printf("Sorry, unable to set up or get access to the configuration/data directory.\n");
     std::printf("Reason:  %s\n", reason.text());
     std::fflush(stdout);
     std::exit(1);
   }
   open_logfile("tavik_log.txt");
-  context_ = std::make_unique<client_context>();
+  context_ = std::make_unique<client_context>(directory);
   if (!boot_load_system_config(context_->system)) {
     std::printf("Unable to load initial config.  Starting from scratch.\n");
     std::fflush(stdout);

@@ -3,8 +3,9 @@
 // to the parts through main_window_services, so no part reaches for a process-wide object.
 #pragma once
 
+#include <string>
+
 #include "client/audio/audio_entry.h"
-#include "client/config/config_directory.h"
 #include "client/config/launch_options.h"
 #include "client/config/system_config.h"
 #include "client/config/tconfig.h"
@@ -12,6 +13,11 @@
 #include "client/widget_base/widget_look.h"
 
 struct client_context {
+  // directory: the configuration directory, set up and made the working directory.
+  explicit client_context(const std::string& directory) : sound(directory) {
+    system.set_config_directory(directory);
+  }
+
   // The command line's choices for this run, filled in once the arguments are read.
   krel_launch_options launch;
   // The installation's settings from "brindlemark.cfg", with the command line's overrides.
@@ -21,5 +27,5 @@ struct client_context {
   // What the client's windows are drawn with: fonts, button theme, game text colours, tooltips.
   widget_look look{render_native_font_glyphs};
   // The output mixer and the soundpack in the configuration directory.
-  client_sound sound{krel_client_config_directory() ? krel_client_config_directory() : ""};
+  client_sound sound;
 };

@@ -4,7 +4,6 @@
 #include <string>
 #include <utility>
 
-#include "client/config/config_directory.h"
 #include "client/config/launch_options.h"
 #include "client/config/tconfig.h"
 #include "client/dispatch/dispatch_router.h"
@@ -29,7 +28,7 @@ void main_window_command_shell::process_tagged_data(const char* tag, const char*
 
 const char* main_window_command_shell::launcher_version() { return launch_.launcher_version.c_str(); }
 
-const char* main_window_command_shell::config_directory() { return krel_client_config_directory(); }
+const char* main_window_command_shell::config_directory() { return config_.system().config_directory(); }
 
 void main_window_command_shell::clear_channel_displays() { router_.events().publish(channels_cleared_event{}); }
 

@@ -4,7 +4,6 @@
 #include <wx/menu.h>
 
 #include "client/commands/control_commands.h"
-#include "client/config/config_directory.h"
 #include "client/config/system_config.h"
 #include "client/config/tconfig.h"
 #include "client/connection/main_window_connection.h"
@@ -242,7 +241,7 @@ void krel_mw::menu_help(int id) {
 // The folder is made (owner-only, like the configuration directory) when it is not there yet, so
 // a new player finds where init.lua goes.
 void krel_mw::open_scripts_folder() {
-  const char* config = krel_client_config_directory();
+  const char* config = context_.system.config_directory();
   krel_string_buffer folder(config ? config : ".");
   folder.append("/scripts");
   krel_string_buffer error;

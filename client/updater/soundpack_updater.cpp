@@ -5,7 +5,6 @@
 
 #include <chrono>
 
-#include "client/config/config_directory.h"
 #include "core/clock.h"
 #include "core/files.h"
 #include "core/log.h"
@@ -195,8 +194,7 @@ int stop_soundpack_updater(int wait_ms) {
   return 0;
 }
 
-int start_soundpack_updater(const char* web_host, int web_port) {
-  const char* config_directory = krel_client_config_directory();
+int start_soundpack_updater(const char* config_directory, const char* web_host, int web_port) {
   std::string folder = config_directory ? std::string(config_directory) + "/soundpack" : std::string("soundpack");
   auto* updater = new krel_soundpack_updater();
   if (!updater->set_local_soundpack_path(folder.c_str()) ||

@@ -132,10 +132,9 @@ class krel_soundpack_updater {
   int64_t bytes_done_ = 0;
 };
 
-// The client's last boot step: an updater for "soundpack/" in the configuration directory (the
-// working directory when none was set up), fetching from http://web_host:web_port/soundpack/.
-// 1 when the thread runs.
-int start_soundpack_updater(const char* web_host, int web_port);
+// The client's last boot step: an updater for "soundpack/" in config_directory (the working
+// directory when null), fetching from http://web_host:web_port/soundpack/. 1 when the thread runs.
+int start_soundpack_updater(const char* config_directory, const char* web_host, int web_port);
 // At exit: asks the boot updater to stop and waits at most wait_ms for it; a thread still inside a
 // transfer then is left to end with the process. 1 when no updater thread is left running.
 int stop_soundpack_updater(int wait_ms);

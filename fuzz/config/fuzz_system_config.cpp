@@ -22,24 +22,25 @@ FILE* open_input(const char*, const char* mode) {
   return fmemopen(const_cast<uint8_t*>(input_data), input_size, "rb");
 }
 
-bool set_up() {
+std::string set_up() {
   debug_level = 0;
   char folder[] = "/tmp/fuzz_system_config_XXXXXX";
   if (!mkdtemp(folder)) std::abort();
   setenv("APPDATA", folder, 1);
-  if (!krel_client_set_up_config_directory("Brindlemark")) std::abort();
+  std::string directory = krel_client_set_up_config_directory("Brindlemark");
+  if (directory.empty()) std::abort();
   krel_set_file_hooks(open_input, nullptr);
-  return true;
+  return directory;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool ready = set_up();
-  (void)ready;
+  static const std::string directory = set_up();
   input_data = data;
   input_size = size;
   krel_client_system_config config;
+  config.set_config_directory(directory);
   config.load_system_config_file("brindlemark.cfg");
   if (std::strlen(config.get_session_name()) > 255) std::abort();
   if (std::strlen(config.get_uuid()) > 33) std::abort();

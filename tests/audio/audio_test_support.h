@@ -70,15 +70,15 @@ class config_dir_test : public ::testing::Test {
   void SetUp() override {
     saved_level_ = debug_level;
     setenv("APPDATA", root_.path().c_str(), 1);
-    krel_client_reset_config_directory_for_test();
-    ASSERT_EQ(krel_client_set_up_config_directory("Brindlemark"), 1);
+    const std::string directory = krel_client_set_up_config_directory("Brindlemark");
+    ASSERT_EQ(directory, root_.path() + "/Brindlemark");
+    system_.set_config_directory(directory);
     system_.load_system_config_file("brindlemark.cfg");
   }
   void TearDown() override {
     mixer_.release();
     mixer_.set_enabled_for_test(false);
     mixer_.collect_finished_playouts();
-    krel_client_reset_config_directory_for_test();
     debug_level = saved_level_;
   }
   std::string soundpack_path(const std::string& relative) const {

@@ -23,13 +23,13 @@ class config_directory_test : public ::testing::Test {
   void SetUp() override {
     saved_level_ = debug_level;
     setenv("APPDATA", root_.path().c_str(), 1);
-    krel_client_reset_config_directory_for_test();
-    ASSERT_EQ(krel_client_set_up_config_directory("Brindlemark"), 1);
+    const std::string directory = krel_client_set_up_config_directory("Brindlemark");
+    ASSERT_EQ(directory, root_.path() + "/Brindlemark");
+    system.set_config_directory(directory);
     krel_set_file_hooks(nullptr, nullptr);
   }
   void TearDown() override {
     krel_set_file_hooks(nullptr, nullptr);
-    krel_client_reset_config_directory_for_test();
     debug_level = saved_level_;
   }
 

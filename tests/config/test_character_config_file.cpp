@@ -71,10 +71,10 @@ TEST_F(CharacterConfigFile, SaveAndLoadKeepEveryField) {
     auto key = static_cast<character_config_key>(i);
     EXPECT_NE(saved.get(key), config_key_info(key).default_value) << config_key_info(key).element;
   }
-  ASSERT_EQ(save_config_xml(saved), 1);
+  ASSERT_EQ(save_config_xml(system.config_directory(), saved), 1);
   character_config loaded;
   loaded.load_defaults(nullptr, nullptr);
-  ASSERT_EQ(load_config_file("Aldric", loaded), 1);
+  ASSERT_EQ(load_config_file(system.config_directory(), "Aldric", loaded), 1);
   expect_same_settings(loaded, saved);
   ASSERT_EQ(loaded.popups.size(), 2u);
   // The file lists the newest first; reading pushes each at the head, so the order turns round.
@@ -90,7 +90,7 @@ TEST_F(CharacterConfigFile, FileLayoutFollowsTheFieldOrder) {
   c.name = "Mira";
   c.font = "Mono 10";
   c.popups.push_back({"map", 1, 2, 3, 4});
-  ASSERT_EQ(save_config_xml(c), 1);
+  ASSERT_EQ(save_config_xml(system.config_directory(), c), 1);
   std::string text = read_all(config_path("char_configs/Mira.cfg"));
   EXPECT_EQ(text.rfind(header, 0), 0u);
   const char* order[] = {"<single_config>\n", "  <name>Mira</name>\n", "  <font>Mono 10</font>\n",
@@ -137,7 +137,7 @@ TEST_F(CharacterConfigFile, SanityCheckForcesValuesIntoRange) {
                                           c.element + ">\n"));
     character_config config;
     config.load_defaults(nullptr, nullptr);
-    ASSERT_EQ(load_config_file("Aldric", config), 1);
+    ASSERT_EQ(load_config_file(system.config_directory(), "Aldric", config), 1);
     EXPECT_EQ(config.get(c.key), c.loaded) << c.element << " " << c.stored;
   }
 }
@@ -161,7 +161,7 @@ TEST_F(CharacterConfigFile, OlderElementNamesAreUnderstood) {
     write_all(config_path("char_configs/Old.cfg"), single_config("Old", std::string("  ") + c.body + "\n"));
     character_config config;
     config.load_defaults(nullptr, nullptr);
-    ASSERT_EQ(load_config_file("Old", config), 1) << c.body;
+    ASSERT_EQ(load_config_file(system.config_directory(), "Old", config), 1) << c.body;
     EXPECT_EQ(config.get(c.key), c.loaded) << c.body;
   }
 }
@@ -176,12 +176,12 @@ TEST_F(CharacterConfigFile, PopupEntriesReverseOnEachLoadAndSave) {
   write_all(config_path("char_configs/Pop.cfg"), single_config("Pop", body));
   character_config config;
   config.load_defaults(nullptr, nullptr);
-  ASSERT_EQ(load_config_file("Pop", config), 1);
+  ASSERT_EQ(load_config_file(system.config_directory(), "Pop", config), 1);
   std::vector<std::string> names;
   for (const auto& p : config.popups) names.push_back(p.name);
   EXPECT_EQ(names, (std::vector<std::string>{"third", "second", "first"}));
   EXPECT_EQ(config.popups.front().y, 48) << "absent values keep the entry defaults";
-  ASSERT_EQ(save_config_xml(config), 1);
+  ASSERT_EQ(save_config_xml(system.config_directory(), config), 1);
   std::string text = read_all(config_path("char_configs/Pop.cfg"));
   EXPECT_LT(text.find("third"), text.find("second"));
   EXPECT_LT(text.find("second"), text.find("first"));
@@ -195,10 +195,10 @@ TEST_F(CharacterConfigFile, ASingleConfigForAnotherCharacterIsNotAMatch) {
   log_capture log;
   character_config config;
   config.load_defaults(nullptr, nullptr);
-  EXPECT_EQ(load_config_file("Aldric", config), 0);
+  EXPECT_EQ(load_config_file(system.config_directory(), "Aldric", config), 0);
   EXPECT_TRUE(contains(log.text(), "missing name for loaded config.  Ignoring."));
   EXPECT_TRUE(contains(log.text(), "got bad name 'Brenna' for loaded config 'Aldric'."));
-  EXPECT_EQ(load_config_file("Nobody", config), 0);
+  EXPECT_EQ(load_config_file(system.config_directory(), "Nobody", config), 0);
 }
 
 TEST_F(CharacterConfigFile, UnsafeNamesNeverBecomePaths) {
@@ -218,27 +218,27 @@ TEST_F(CharacterConfigFile, UnsafeNamesNeverBecomePaths) {
   character_config evil;
   evil.load_defaults(nullptr, nullptr);
   evil.name = "../brindlemark";
-  EXPECT_EQ(save_config_xml(evil), 0);
+  EXPECT_EQ(save_config_xml(system.config_directory(), evil), 0);
   EXPECT_EQ(read_all(system_file), "precious");
   evil.name = "../../escape";
-  EXPECT_EQ(save_config_xml(evil), 0);
+  EXPECT_EQ(save_config_xml(system.config_directory(), evil), 0);
   EXPECT_FALSE(fs::exists(root_.path() + "/escape.cfg"));
 
   // Reading: a planted file outside char_configs/ is not read.
   write_all(config_path("planted.cfg"), single_config("../planted", "  <url_hotlinking>0</url_hotlinking>\n"));
   character_config victim;
   victim.load_defaults(nullptr, nullptr);
-  EXPECT_EQ(load_config_file("../planted", victim), 0);
+  EXPECT_EQ(load_config_file(system.config_directory(), "../planted", victim), 0);
   EXPECT_EQ(victim.url_hotlinking, 1);
 }
 
 TEST_F(CharacterConfigFile, AFailedSaveLeavesTheOldFileWhole) {
   character_config c = everything_changed("Aldric");
-  ASSERT_EQ(save_config_xml(c), 1);
+  ASSERT_EQ(save_config_xml(system.config_directory(), c), 1);
   std::string before = read_all(config_path("char_configs/Aldric.cfg"));
   c.url_hotlinking = 1 - c.url_hotlinking;
   krel_set_file_hooks(disk_full_on_write, nullptr);
-  EXPECT_EQ(save_config_xml(c), 0);
+  EXPECT_EQ(save_config_xml(system.config_directory(), c), 0);
   krel_set_file_hooks(nullptr, nullptr);
   EXPECT_EQ(read_all(config_path("char_configs/Aldric.cfg")), before);
   size_t files = 0;
@@ -251,7 +251,7 @@ TEST_F(CharacterConfigFile, AFailedSaveLeavesTheOldFileWhole) {
 
 TEST_F(CharacterConfigFile, ReadsTheSameWhenTheFileArrivesOneByteAtATime) {
   character_config saved = everything_changed("Aldric");
-  ASSERT_EQ(save_config_xml(saved), 1);
+  ASSERT_EQ(save_config_xml(system.config_directory(), saved), 1);
   std::string text = read_all(config_path("char_configs/Aldric.cfg"));
   std::string body = text.substr(text.find('\n') + 1);
 

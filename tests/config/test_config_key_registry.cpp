@@ -34,6 +34,7 @@ TEST(ConfigKeyRegistryNames, ElementsAlreadyReadOtherwiseAreRefused) {
 
 TEST_F(ConfigKeyRegistry, ValueIsKeptInRangeSavedLoadedAndReset) {
   TConfig registry;
+  registry.system().set_config_directory(system.config_directory());
   ASSERT_TRUE(registry.register_key({"meter_enable", 0, 0, 1}));
   ASSERT_TRUE(registry.register_key({"meter_rows", 4, 2, 9}));
   EXPECT_FALSE(registry.register_key({"meter_rows", 3, 2, 9}));
@@ -58,7 +59,7 @@ TEST_F(ConfigKeyRegistry, ValueIsKeptInRangeSavedLoadedAndReset) {
   character_config loaded;
   loaded.load_defaults(nullptr, nullptr);
   loaded.extra_keys = registry.current().extra_keys;
-  ASSERT_EQ(load_config_file("Aldric", loaded), 1);
+  ASSERT_EQ(load_config_file(system.config_directory(), "Aldric", loaded), 1);
   EXPECT_EQ(loaded.get_extra("meter_enable"), 1);
   EXPECT_EQ(loaded.get_extra("meter_rows"), 7);
 
@@ -72,6 +73,7 @@ TEST_F(ConfigKeyRegistry, AHandEditedValueOutsideTheRangeLoadsAsTheDefault) {
             "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<single_config>\n  <name>Mira</name>\n"
             "  <meter_rows>40</meter_rows>\n  <meter_enable>1</meter_enable>\n</single_config>\n");
   TConfig registry;
+  registry.system().set_config_directory(system.config_directory());
   ASSERT_TRUE(registry.register_key({"meter_enable", 0, 0, 1}));
   ASSERT_TRUE(registry.register_key({"meter_rows", 4, 2, 9}));
   registry.switch_character_config("Mira");
@@ -84,12 +86,14 @@ TEST_F(ConfigKeyRegistry, AHandEditedValueOutsideTheRangeLoadsAsTheDefault) {
 TEST_F(ConfigKeyRegistry, AKeyRegisteredAfterTheLoadIsReadFromTheFile) {
   {
     TConfig registry;
+    registry.system().set_config_directory(system.config_directory());
     ASSERT_TRUE(registry.register_key({"meter_enable", 0, 0, 1}));
     registry.switch_character_config("Aldric");
     registry.set_extra("meter_enable", 1);
     registry.save_character_config_file();
   }
   TConfig registry;
+  registry.system().set_config_directory(system.config_directory());
   registry.setup_default_config("Aldric");
   EXPECT_EQ(registry.current().name, "Aldric");
   EXPECT_EQ(registry.get_extra("meter_enable"), 0) << "not registered yet";
@@ -147,6 +151,7 @@ struct recording_observer : character_config_observer {
 
 TEST_F(ConfigKeyRegistry, SettingByElementDoesWhatTheKeyAsks) {
   TConfig registry;
+  registry.system().set_config_directory(system.config_directory());
   recording_observer windows;
   registry.set_observer(&windows);
   ASSERT_TRUE(registry.register_key({.element = "meter_enable",

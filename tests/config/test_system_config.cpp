@@ -173,7 +173,7 @@ TEST_F(SystemConfig, BadHeaderOrMissingDirectoryFails) {
   EXPECT_TRUE(contains(log.text(), "bad XML header for config file"));
   EXPECT_EQ(config.load_system_config_file(""), 0);
   EXPECT_TRUE(contains(log.text(), "no config filename specified."));
-  krel_client_reset_config_directory_for_test();
+  config.set_config_directory("");
   EXPECT_EQ(config.load_system_config_file("brindlemark.cfg"), 0);
   EXPECT_TRUE(contains(log.text(), "load_system_config_file(), no config file directory set."));
   EXPECT_EQ(config.save_system_config_file(), 0);
@@ -256,14 +256,12 @@ TEST_F(SystemConfig, AFailedSaveLeavesTheOldFileWhole) {
 }
 
 TEST_F(SystemConfig, DirectoryFallsBackToUserProfile) {
-  krel_client_reset_config_directory_for_test();
   const char* saved_appdata = std::getenv("APPDATA");
   std::string appdata = saved_appdata ? saved_appdata : "";
   unsetenv("APPDATA");
   setenv("USERPROFILE", root_.path().c_str(), 1);
   log_capture log;
-  ASSERT_EQ(krel_client_set_up_config_directory("Brindlemark"), 1);
-  EXPECT_EQ(std::string(krel_client_config_directory()), root_.path() + "/AppData/Roaming/Brindlemark");
+  EXPECT_EQ(krel_client_set_up_config_directory("Brindlemark"), root_.path() + "/AppData/Roaming/Brindlemark");
   EXPECT_TRUE(contains(log.text(), "no %APPDATA% environment variable, attempting to use %USERPROFILE% instead."));
   unsetenv("USERPROFILE");
   setenv("APPDATA", appdata.c_str(), 1);

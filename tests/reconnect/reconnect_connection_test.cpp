@@ -151,14 +151,12 @@ class SessionLogConnection : public Reconnect {
     char pattern[] = "/tmp/session_log_connectionXXXXXX";
     root_ = mkdtemp(pattern);
     setenv("APPDATA", root_.c_str(), 1);
-    krel_client_reset_config_directory_for_test();
     // As the connection part installs it: the main output is reached through the log.
     connection->set_main_output_window(&display);
     router.widgets.main_output = &connection->logged_main_output();
   }
   void TearDown() override {
     Reconnect::TearDown();
-    krel_client_reset_config_directory_for_test();
     std::filesystem::remove_all(root_);
   }
   std::vector<std::string> log_texts() {
@@ -189,7 +187,9 @@ class SessionLogConnection : public Reconnect {
 };
 
 TEST_F(SessionLogConnection, EachConnectionGetsItsOwnFileOfPlainShownText) {
-  ASSERT_EQ(krel_client_set_up_config_directory("Brindlemark"), 1);
+  const std::string directory = krel_client_set_up_config_directory("Brindlemark");
+  ASSERT_FALSE(directory.empty());
+  system.set_config_directory(directory);
   system.set_session_log(1);
   one_session("First visit");
   one_session("Second visit");

@@ -26,17 +26,17 @@ TEST_F(ScriptItemsFile, EntriesComeBackFromTheFileUnchanged) {
   saved.name = "Aldric";
   saved.scripts = everything();
   saved.input_height = 130;
-  ASSERT_EQ(save_config_xml(saved), 1);
+  ASSERT_EQ(save_config_xml(system.config_directory(), saved), 1);
   const std::string text = read_all(config_path("char_configs/Aldric.cfg"));
   EXPECT_TRUE(contains(text, "<pattern>^gt &lt;(\\w+)&gt; &amp; \"(.*)\"$</pattern>")) << text;
 
   character_config loaded;
-  ASSERT_EQ(load_config_file("Aldric", loaded), 1);
+  ASSERT_EQ(load_config_file(system.config_directory(), "Aldric", loaded), 1);
   EXPECT_EQ(loaded.scripts, saved.scripts);
   EXPECT_EQ(loaded.input_height, 130);
 
   // Saved again, the file is the same: nothing drifts on each round.
-  ASSERT_EQ(save_config_xml(loaded), 1);
+  ASSERT_EQ(save_config_xml(system.config_directory(), loaded), 1);
   EXPECT_EQ(read_all(config_path("char_configs/Aldric.cfg")), text);
 }
 
@@ -46,10 +46,10 @@ TEST_F(ScriptItemsFile, AFileWithoutThemLoadsAsBeforeAndIsWrittenAsBefore) {
                           "  <popup_window_list>\n  </popup_window_list>\n</single_config>\n";
   write_all(config_path("char_configs/Old.cfg"), old);
   character_config loaded;
-  ASSERT_EQ(load_config_file("Old", loaded), 1);
+  ASSERT_EQ(load_config_file(system.config_directory(), "Old", loaded), 1);
   EXPECT_EQ(loaded.scripts, script_items{});
   EXPECT_EQ(loaded.input_height, 110);
-  ASSERT_EQ(save_config_xml(loaded), 1);
+  ASSERT_EQ(save_config_xml(system.config_directory(), loaded), 1);
   EXPECT_FALSE(contains(read_all(config_path("char_configs/Old.cfg")), "script_"));
 }
 
@@ -66,7 +66,7 @@ TEST_F(ScriptItemsFile, UnknownAndBrokenPartsAreSkippedAndTheSettingsAfterThemRe
   write_all(config_path("char_configs/Hand.cfg"),
             std::string(header) + "<single_config>\n  <name>Hand</name>\n" + body + "</single_config>\n");
   character_config loaded;
-  ASSERT_EQ(load_config_file("Hand", loaded), 1);
+  ASSERT_EQ(load_config_file(system.config_directory(), "Hand", loaded), 1);
   ASSERT_EQ(loaded.scripts.aliases.size(), 2u);
   EXPECT_EQ(loaded.scripts.aliases[0], (script_alias_item{"^a$", {"one"}}));
   // Kept as read: the engine reports an entry it cannot use, and the dialog shows it to be fixed.

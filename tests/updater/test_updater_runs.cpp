@@ -330,7 +330,7 @@ TEST_F(UpdaterRuns, TheBootEntryFetchesTheSoundpackWithinSecondsOfStart) {
   log_capture log;
   debug_level = 3;
   auto start = std::chrono::steady_clock::now();
-  ASSERT_EQ(start_soundpack_updater("127.0.0.1", peer.port), 1);
+  ASSERT_EQ(start_soundpack_updater(nullptr, "127.0.0.1", peer.port), 1);
   ASSERT_TRUE(wait_for([&] { return contains(log.text(), "Soundpack update success"); }, 30000)) << log.text();
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_GE(seconds, 4.5) << "the first run waits 5 seconds";

@@ -4,7 +4,6 @@
 #include <wx/menu.h>
 
 #include "client/config/character_config.h"
-#include "client/config/config_directory.h"
 #include "client/config/tconfig.h"
 #include "client/display/output_display.h"
 #include "client/dispatch/dispatch_router.h"
@@ -18,7 +17,7 @@ class scripts_part : public main_window_part, public script_session_window {
  public:
   void create(main_window_services& window) override {
     window_ = &window;
-    const char* dir = krel_client_config_directory();
+    const char* dir = window.system_config().config_directory();
     session_ = std::make_unique<script_session>(*this, dir ? dir : ".");
     add_menu_item(window.frame());
   }
