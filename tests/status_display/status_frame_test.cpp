@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "client/widgets/status_display/status_frame.h"
+#include "client/widget_base/status_frame.h"
 #include "core/timers.h"
 
 namespace {

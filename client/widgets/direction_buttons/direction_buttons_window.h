@@ -9,7 +9,7 @@
 #include "client/events/event_hub.h"
 #include "client/widget_base/embedded_window.h"
 #include "client/widgets/direction_buttons/direction_buttons_model.h"
-#include "client/widgets/hint_buttons/service_command_button.h"
+#include "client/widgets/service_command_button.h"
 
 class krel_direction_buttons : public krel_transparent_window {
  public:

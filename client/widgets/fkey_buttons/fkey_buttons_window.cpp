@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "client/drawing/wx_fonts.h"
-#include "client/widgets/hint_buttons/service_command_button.h"
+#include "client/widgets/service_command_button.h"
 #include "client/events/events.h"
 #include "client/widgets/fkey_buttons/fkey_buttons_part.h"
 #include "core/log.h"

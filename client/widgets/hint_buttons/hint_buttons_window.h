@@ -7,7 +7,7 @@
 
 #include "client/widget_base/embedded_window.h"
 #include "client/widgets/hint_buttons/hint_buttons_model.h"
-#include "client/widgets/hint_buttons/service_command_button.h"
+#include "client/widgets/service_command_button.h"
 
 class krel_hint_buttons : public krel_transparent_window {
  public:

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "client/drawing/glyph_font.h"
-#include "client/widgets/status_display/status_frame.h"
+#include "client/widget_base/status_frame.h"
 
 struct krel_status_bar_layout {
   int lock_x = 0, lock_end = 0;

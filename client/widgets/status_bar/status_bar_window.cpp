@@ -5,7 +5,7 @@
 #include "client/widgets/status_bar/status_bar_keys.h"
 
 krel_status_bar::krel_status_bar(wxWindow* parent, const TConfig& config)
-    : krel_status_display_base(parent, krel_status_bar_model::frame_edges), config_(config), sky_(new krel_sky_bar(this)) {
+    : krel_status_strip(parent, krel_status_bar_model::frame_edges), config_(config), sky_(new krel_sky_bar(this)) {
   SetName("main status bar");
   Bind(wxEVT_MOTION, &krel_status_bar::OnMotion, this);
   Bind(wxEVT_LEFT_DOWN, &krel_status_bar::OnLeftDown, this);

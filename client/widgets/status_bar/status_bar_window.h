@@ -6,12 +6,12 @@
 
 #include "client/widgets/status_bar/sky_bar_window.h"
 #include "client/widgets/status_bar/status_bar_model.h"
-#include "client/widgets/status_display/status_display_base.h"
+#include "client/widget_base/status_strip.h"
 
 class TConfig;
 class krel_main_ansi_display;
 
-class krel_status_bar : public krel_status_display_base {
+class krel_status_bar : public krel_status_strip {
  public:
   // The configuration gives the sky bar's switch when the bar starts over.
   krel_status_bar(wxWindow* parent, const TConfig& config);

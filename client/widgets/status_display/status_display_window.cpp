@@ -4,7 +4,7 @@
 #include "client/widgets/status_display/status_display_keys.h"
 
 krel_status_display::krel_status_display(wxWindow* parent, const TConfig& config)
-    : krel_status_display_base(parent, 0), config_(config) {
+    : krel_status_strip(parent, 0), config_(config) {
   SetName("main status display");
   Bind(wxEVT_MOTION, &krel_status_display::OnMotion, this);
 }

@@ -2,12 +2,12 @@
 // bars), fed by its part from the events of dispatch and the message receivers.
 #pragma once
 
-#include "client/widgets/status_display/status_display_base.h"
+#include "client/widget_base/status_strip.h"
 #include "client/widgets/status_display/vitals_model.h"
 
 class TConfig;
 
-class krel_status_display : public krel_status_display_base {
+class krel_status_display : public krel_status_strip {
  public:
   // The configuration says whether a fight shows the enemy's bar.
   krel_status_display(wxWindow* parent, const TConfig& config);

@@ -8,7 +8,7 @@
 
 #include "client/dispatch/dispatch_experience.h"
 #include "client/drawing/glyph_font.h"
-#include "client/widgets/status_display/status_frame.h"
+#include "client/widget_base/status_frame.h"
 
 struct krel_vitals_layout {
   // 0 full texts, 1 short texts, 2 values only, 3 no texts.

@@ -1,15 +1,15 @@
-// krel_status_display_base: the base of the two status strips (status bar and vitals display),
+// krel_status_strip: the base of the strips that show the session's status (vitals, icons, sky):
 // an embedded window that draws a frame on the edges it names and can flash it.
 #pragma once
 
 #include <functional>
 
 #include "client/widget_base/embedded_window.h"
-#include "client/widgets/status_display/status_frame.h"
+#include "client/widget_base/status_frame.h"
 
-class krel_status_display_base : public krel_embedded_window {
+class krel_status_strip : public krel_embedded_window {
  public:
-  krel_status_display_base(wxWindow* parent, int frame_edges);
+  krel_status_strip(wxWindow* parent, int frame_edges);
 
   // Blinks the frame white and black on the animation timers.
   void flash_frame() { flash_.start(); }

@@ -1,4 +1,4 @@
-#include "client/widgets/status_display/status_frame.h"
+#include "client/widget_base/status_frame.h"
 
 #include "core/timers.h"
 

@@ -1,4 +1,4 @@
-// The frame of the status widgets and its flash: which edges get a frame line, and a blinking
+// The frame of the status strips and its flash: which edges get a frame line, and a blinking
 // frame that draws the eye (white and black in turn on the animation timers).
 #pragma once
 

@@ -1,4 +1,4 @@
-#include "client/widgets/hint_buttons/service_command_button.h"
+#include "client/widgets/service_command_button.h"
 
 #include "client/display/textctrl_window.h"
 

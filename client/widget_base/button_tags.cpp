@@ -1,4 +1,4 @@
-#include "client/widgets/hint_buttons/button_tags.h"
+#include "client/widget_base/button_tags.h"
 
 #include <cctype>
 #include <climits>
