@@ -19,9 +19,9 @@ krel_http_downloader::~krel_http_downloader() {
   if (socket_.state() != krel_tcp_socket::state_unconnected) socket_.close();
 }
 
-int krel_http_downloader::set_connection(const char* host_name, int port, bool use_tls) {
+int krel_http_downloader::set_connection(const char* host_name, int port, SSL_CTX* tls_context) {
   port_ = port;
-  use_tls_ = use_tls;
+  tls_context_ = tls_context;
   have_address_ = false;
   if (!host_name) {
     library_code_notify("Error in krel_http_downloader::set_connection(), NULL host name.", krel_notice_sanity, subsystem);
@@ -95,8 +95,8 @@ int krel_http_downloader::download(const char* host, const char* path) {
   response_started_ = false;
   created_output_file_ = false;
 
-  if (use_tls_) {
-    if (!socket_.ssl_enabled()) socket_.enable_ssl();
+  if (tls_context_) {
+    if (!socket_.ssl_enabled()) socket_.enable_ssl(tls_context_);
     socket_.set_tls_host_name(host_name_.text());
   } else if (socket_.ssl_enabled()) {
     socket_.disable_ssl();

@@ -28,7 +28,9 @@ class krel_http_downloader : private krel_http_processor_sink {
   krel_http_downloader& operator=(const krel_http_downloader&) = delete;
 
   // Records port and TLS choice and resolves the host (blocking). 1 on success, 0 on failure.
-  int set_connection(const char* host_name, int port, bool use_tls);
+  // tls_context: the client context to speak TLS with (its owner's, which outlives the
+  // downloader); null for plain HTTP.
+  int set_connection(const char* host_name, int port, SSL_CTX* tls_context);
   // File form: the body goes to destination_file, created only for a "200" answer. 1 on success.
   int download(const char* host, const char* path, const char* destination_file);
   // The transfer itself; callback form when a data callback is set. 1 on success.
@@ -63,7 +65,7 @@ class krel_http_downloader : private krel_http_processor_sink {
   void close_output_file();
   void remove_output_file();
 
-  bool use_tls_ = false;
+  SSL_CTX* tls_context_ = nullptr;
   int port_ = 80;
   bool have_address_ = false;
   sockaddr_in address_{};

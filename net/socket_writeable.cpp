@@ -17,7 +17,6 @@ krel_server_socket_writeable::krel_server_socket_writeable(int peer_port, bool t
     : krel_server_socket(kind_writeable) {
   port = peer_port;
   tls_capable_ = tls_capable;
-  if (tls_capable) make_ssl_capable();
 }
 
 krel_server_socket_writeable::~krel_server_socket_writeable() {

@@ -66,6 +66,9 @@ class krel_server_socket_writeable : public krel_server_socket {
   void set_tls_host_name(const char* host) { tls_host_name_ = host ? host : ""; }
   void set_tls_verify(bool verify) { tls_verify_ = verify; }
   bool tls_verify() const { return tls_verify_; }
+  // The client context this socket's connection object is made from when it connects (its
+  // owner's, which outlives the socket); without one a TLS connect fails with "no ssl context?".
+  void set_tls_client_context(SSL_CTX* context) { client_context_ = context; }
   bool tls_capable() const { return tls_capable_; }
 
   uint32_t reads = 0;
@@ -92,8 +95,9 @@ class krel_server_socket_writeable : public krel_server_socket {
   void fail_read(int code);
   std::string tls_host_name_;
   bool tls_verify_ = true;
-  // Set at construction: such a socket never falls back to plain text, even without a
-  // connection object (its connect then fails with "no ssl context?").
+  SSL_CTX* client_context_ = nullptr;
+  // Set at construction: such a socket never falls back to plain text, even without a client
+  // context (its connect then fails with "no ssl context?").
   bool tls_capable_ = false;
   bool accepted_ = false;
 };

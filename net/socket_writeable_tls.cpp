@@ -17,8 +17,7 @@ void krel_server_socket_writeable::make_ssl_capable() {
     library_code_notify("Error in krel_server_socket_writeable::make_ssl_capable(), socket already SSL enabled.", krel_notice_softfail, krel_subsystem_server_socket);
     return;
   }
-  SSL_CTX* context = tls_client_context();
-  ssl = context ? SSL_new(context) : nullptr;
+  ssl = SSL_new(client_context_);
   if (!ssl) {
     report_ssl_failure(0, "Unable to allocate SSL struct in krel_server_socket_writeable::make_ssl_capable()!", 2,
                        peer_address_text, port);
@@ -27,6 +26,8 @@ void krel_server_socket_writeable::make_ssl_capable() {
 
 void krel_server_socket_writeable::start_ssl_connect() {
   state = state_tls_handshake;
+  // Made at the first connect and reused (cleared) by the next ones.
+  if (!ssl && client_context_) make_ssl_capable();
   if (!ssl) {
     library_code_notify("Error in krel_server_socket_writeable::start_ssl_connect(), no ssl context?", krel_notice_softfail, krel_subsystem_server_socket);
     start_connection_failed("no ssl context?");
@@ -91,8 +92,7 @@ int krel_server_socket_writeable::start_accepted(int handle, const sockaddr_in& 
     return 1;
   }
   state = state_tls_handshake;
-  // The connection object made at construction belongs to the client context; an accepted
-  // connection speaks with the server's certificate instead.
+  // An accepted connection speaks with the server's certificate.
   if (ssl) SSL_free(ssl);
   ssl = server_context ? SSL_new(server_context) : nullptr;
   if (!ssl) {

@@ -21,7 +21,7 @@ krel_tcp_socket::~krel_tcp_socket() {
   if (ssl_) SSL_free(ssl_);
 }
 
-int krel_tcp_socket::enable_ssl() {
+int krel_tcp_socket::enable_ssl(SSL_CTX* context) {
   if (state_ != state_unconnected) {
     library_code_notify("Error in krel_tcp_socket::enable_ssl(), socket not in unconnected state.", krel_notice_softfail, krel_subsystem_socket);
     return 0;
@@ -30,6 +30,7 @@ int krel_tcp_socket::enable_ssl() {
     library_code_notify("Error in krel_server_socket_writeable::make_ssl_capable(), socket already SSL enabled.", krel_notice_softfail, krel_subsystem_socket);
   }
   ssl_enabled_ = true;
+  client_context_ = context;
   return 1;
 }
 
@@ -133,12 +134,11 @@ int krel_tcp_socket::tls_step(bool waiting_allowed, int timeout_ms) {
   }
   if (state_ == state_connecting) {
     if (ssl_) SSL_free(ssl_);
-    SSL_CTX* context = tls_client_context();
-    ssl_ = context ? SSL_new(context) : nullptr;
+    ssl_ = client_context_ ? SSL_new(client_context_) : nullptr;
     if (!ssl_) {
       library_code_notify(
-          "Unable to allocate SSL struct in krel_tcp_socket::ssl_try_connect(), did you run "
-          "krel_ssl_network_startup()?", krel_notice_softfail, krel_subsystem_socket);
+          "Unable to allocate SSL struct in krel_tcp_socket::ssl_try_connect(), was it given a client "
+          "context?", krel_notice_softfail, krel_subsystem_socket);
       report_tls_error(0);
       // Without a connection object there is no handshake to wait for.
       return fail_and_close(krel_net_connection_reset, &error_);

@@ -24,7 +24,8 @@ class krel_tcp_socket {
   krel_tcp_socket(const krel_tcp_socket&) = delete;
   krel_tcp_socket& operator=(const krel_tcp_socket&) = delete;
 
-  int enable_ssl();
+  // The connection object is made from context (the owner's, which outlives the socket).
+  int enable_ssl(SSL_CTX* context);
   int disable_ssl();
   // Timeouts in milliseconds; negative waits without limit. 1 connected, 0 TLS handshake still
   // in progress, -1 failed (error() says why).
@@ -58,6 +59,7 @@ class krel_tcp_socket {
 
   SSL* ssl_ = nullptr;
   bool ssl_enabled_ = false;
+  SSL_CTX* client_context_ = nullptr;
   krel_network_socket network_socket_;
   sockaddr_in peer_address_{};
   int32_t state_ = state_unconnected;

@@ -13,13 +13,7 @@
 
 namespace {
 
-bool library_initialised = false;
-bool context_initialised = false;
-SSL_CTX* context = nullptr;
-int contexts_created = 0;
 const char cipher_list[] = "HIGH:@STRENGTH:!aNULL";
-std::mutex ca_file_mutex;
-std::string ca_file;
 
 int load_ca_file(SSL_CTX* ctx, const std::string& path) {
   if (path.empty()) return 1;
@@ -49,22 +43,18 @@ void take_ssl_error_text(char* out, size_t size) {
   std::snprintf(out, size, "%s", text);
 }
 
-int init_ssl() {
-  if (context_initialised) return 1;
-  context_initialised = true;
-  if (!library_initialised) {
-    OPENSSL_init_ssl(0, nullptr);
-    library_initialised = true;
-  }
+tls_client_context::tls_client_context() {
+  // The library keeps its own once-only initialisation.
+  OPENSSL_init_ssl(0, nullptr);
   const SSL_METHOD* method = TLS_client_method();
   if (!method) {
     notify_library_error("Error in init_ssl(), unable to allocate method?");
-    return 0;
+    return;
   }
   SSL_CTX* ctx = SSL_CTX_new(method);
   if (!ctx) {
     notify_library_error("Error in init_ssl(), unable to allocate context?");
-    return 0;
+    return;
   }
   SSL_CTX_set_options(ctx, SSL_OP_NO_SSLv3);
   // Older protocol versions are refused outright; every server we reach speaks 1.2 or later.
@@ -72,35 +62,34 @@ int init_ssl() {
   if (SSL_CTX_set_cipher_list(ctx, cipher_list) != 1) {
     notify_library_error("Error in init_ssl(), unable to set cipher suite?");
     SSL_CTX_free(ctx);
-    return 0;
+    return;
   }
   SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
   if (SSL_CTX_set_default_verify_paths(ctx) != 1) {
     if (debug_level > 1) log_printf("Warning in init_ssl(), the system trust store could not be loaded.\n");
     ERR_clear_error();
   }
-  {
-    std::lock_guard<std::mutex> lock(ca_file_mutex);
-    load_ca_file(ctx, ca_file);
-  }
-  context = ctx;
-  ++contexts_created;
-  return 1;
+  context_ = ctx;
 }
 
-SSL_CTX* tls_client_context() { return context; }
+tls_client_context::~tls_client_context() {
+  if (context_) SSL_CTX_free(context_);
+}
+
 const char* tls_cipher_list() { return cipher_list; }
-int tls_context_creation_count() { return contexts_created; }
 
-int tls_set_ca_file(const char* path) {
-  std::lock_guard<std::mutex> lock(ca_file_mutex);
-  ca_file = path ? path : "";
+int tls_client_context::set_ca_file(const char* path) {
+  std::lock_guard<std::mutex> lock(ca_file_mutex_);
+  ca_file_ = path ? path : "";
   // Loading adds to the context's store; certificates loaded earlier stay trusted.
-  if (context) return load_ca_file(context, ca_file);
+  if (context_) return load_ca_file(context_, ca_file_);
   return 1;
 }
 
-const char* tls_ca_file() { return ca_file.c_str(); }
+std::string tls_client_context::ca_file() const {
+  std::lock_guard<std::mutex> lock(ca_file_mutex_);
+  return ca_file_;
+}
 
 int tls_prepare_peer_check(SSL* ssl, const char* host, const char* fallback_address, bool verify) {
   if (!verify) {

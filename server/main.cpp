@@ -108,8 +108,6 @@ int main(int argc, char** argv) {
 
   krk server_key, root_key;
   if (int status = load_keys(options, server_key, root_key)) return status;
-  // Our own client side is never used, but a TLS-capable socket expects the shared context.
-  init_ssl();
   krel_tls_server_context tls;
   if (!tls.load(options.cert_path.c_str(), options.key_path.c_str(), error))
     return fail("TLS: " + error + " (run scripts/demo-setup.sh)");

@@ -119,7 +119,6 @@ struct bench_window : dispatch_window {
   void clear_status_report_pending() override {}
   void process_command_line(const char*, int) override {}
   void ring_bell() override {}
-  void set_map_display(int) override {}
   // The defaults: what the dispatch reads while the text flows.
   TConfig config;
 };
@@ -371,21 +370,22 @@ void report(benchmark::State& state, const flood_result& r, const std::vector<do
   state.counters["typed_lost"] = missing;
 }
 
-void prepare_client() {
+// tls: the benchmark's client context, which is given the test CA.
+void prepare_client(tls_client_context& tls) {
   debug_level = 0;
   static bool once = [] {
-    init_ssl();
-    tls_set_ca_file(shared_test_pki().ca_pem.c_str());
     test_keys();
     return true;
   }();
   (void)once;
+  tls.set_ca_file(shared_test_pki().ca_pem.c_str());
   update_loop_clock();
   main_loop_startup();
 }
 
 void BM_EndToEndRpc(benchmark::State& state) {
-  prepare_client();
+  tls_client_context tls;
+  prepare_client(tls);
   for (auto _ : state) {
     rpc_flood_server server;
     if (!server.start()) {
@@ -398,7 +398,7 @@ void BM_EndToEndRpc(benchmark::State& state) {
     router.widgets.main_output = &display;
     flood_result r;
     {
-      main_window_connection connection(router, window.config.system());
+      main_window_connection connection(router, window.config.system(), tls.get());
       connection.manager().set_keys(&test_keys().client, &test_keys().root_public);
       connection.manager().set_tls_peer_check("127.0.0.1", true);
       connection.manager().start_rpc_connect("127.0.0.1", server.port);
@@ -440,7 +440,8 @@ std::string never_matching_triggers(int count) {
 // The RPC flood with the main output's line filter in front of the display and a script session
 // holding state.range(0) triggers that never match (0: the filter passes the text uncut).
 void BM_EndToEndRpcTriggers(benchmark::State& state) {
-  prepare_client();
+  tls_client_context tls;
+  prepare_client(tls);
   const int count = static_cast<int>(state.range(0));
   char folder_pattern[] = "/tmp/e2e_scriptsXXXXXX";
   if (!mkdtemp(folder_pattern)) {
@@ -462,7 +463,7 @@ void BM_EndToEndRpcTriggers(benchmark::State& state) {
     flood_result r;
     size_t triggers = 0;
     {
-      main_window_connection connection(router, window.config.system());
+      main_window_connection connection(router, window.config.system(), tls.get());
       connection.set_main_output_window(&display);
       router.widgets.main_output = &connection.logged_main_output();
       bench_script_window script_window(router.main_output());
@@ -488,7 +489,8 @@ void BM_EndToEndRpcTriggers(benchmark::State& state) {
 }
 
 void BM_EndToEndTlsText(benchmark::State& state) {
-  prepare_client();
+  tls_client_context tls;
+  prepare_client(tls);
   for (auto _ : state) {
     text_flood_server server;
     bench_window window;
@@ -497,7 +499,7 @@ void BM_EndToEndTlsText(benchmark::State& state) {
     router.widgets.main_output = &display;
     flood_result r;
     {
-      main_window_connection connection(router, window.config.system());
+      main_window_connection connection(router, window.config.system(), tls.get());
       connection.manager().set_tls_peer_check("127.0.0.1", true);
       connection.manager().start_ordinary_ssl_connect("127.0.0.1", server.listener.port);
       r = run_flood(connection, display);
@@ -514,7 +516,8 @@ void BM_EndToEndTlsText(benchmark::State& state) {
 // listening, with the loop paced at the main timer's 20 ms as in the client. The first connect of
 // the process is shown on its own: it checks the keys, later connects do not.
 void BM_RpcConnectAndAuthenticate(benchmark::State& state) {
-  prepare_client();
+  tls_client_context tls;
+  prepare_client(tls);
   rpc_flood_server server;
   server.no_flood = true;
   if (!server.start()) {
@@ -527,7 +530,7 @@ void BM_RpcConnectAndAuthenticate(benchmark::State& state) {
   router.widgets.main_output = &display;
   double worst_ms = 0, first_ms = -1;
   for (auto _ : state) {
-    main_window_connection connection(router, window.config.system());
+    main_window_connection connection(router, window.config.system(), tls.get());
     connection.manager().set_keys(&test_keys().client, &test_keys().root_public);
     connection.manager().set_tls_peer_check("127.0.0.1", true);
     auto started = clock_type::now();

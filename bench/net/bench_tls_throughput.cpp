@@ -74,12 +74,13 @@ struct sink_server {
 };
 
 void registry_throughput(benchmark::State& state, int pace_ms) {
-  init_ssl();
+  tls_client_context tls;
   update_loop_clock();
   main_loop_startup();
   sink_server server;
   socket_record record;
   auto* socket = new recording_socket(&record, server.listener.port, true);
+  socket->set_tls_client_context(tls.get());
   socket->set_tls_verify(false);  // the in-memory identity is not trusted anywhere
   socket->start_connection("127.0.0.1", server.listener.port);
   while (!record.connected && record.closes.empty()) main_loop_iteration();
@@ -108,7 +109,7 @@ void BM_RegistryTlsTightLoop(benchmark::State& state) { registry_throughput(stat
 
 // The TLS library alone: blocking 16 KB writes, no registry.
 void BM_PlainOpenSslBlockingWrites(benchmark::State& state) {
-  init_ssl();
+  tls_client_context tls;
   sink_server server;
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
@@ -116,7 +117,7 @@ void BM_PlainOpenSslBlockingWrites(benchmark::State& state) {
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = htons(static_cast<uint16_t>(server.listener.port));
   ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  SSL* ssl = SSL_new(tls_client_context());
+  SSL* ssl = SSL_new(tls.get());
   SSL_set_verify(ssl, SSL_VERIFY_NONE, nullptr);
   SSL_set_fd(ssl, fd);
   if (SSL_connect(ssl) != 1) state.SkipWithError("TLS connect failed");

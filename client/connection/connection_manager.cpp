@@ -56,8 +56,12 @@ void lookup_worker(void* argument) {
 
 }  // namespace
 
-connection_manager::connection_manager(connection_owner& owner, telnet_parser_sink& parser_sink)
-    : owner_(owner), parser_(parser_sink), lookup_target_(std::make_shared<lookup_answer_target>(*this)) {}
+connection_manager::connection_manager(connection_owner& owner, telnet_parser_sink& parser_sink,
+                                       SSL_CTX* tls_context)
+    : owner_(owner),
+      parser_(parser_sink),
+      tls_context_(tls_context),
+      lookup_target_(std::make_shared<lookup_answer_target>(*this)) {}
 
 connection_manager::~connection_manager() {
   // An answer still on its way finds no manager now.
@@ -109,6 +113,7 @@ int connection_manager::start_ordinary_ssl_connect(const char* host, int port) {
 int connection_manager::start_text_socket(const char* address, int port) {
   parser_.reset_parser();
   auto* socket = new ssl_socket(this);
+  socket->set_tls_client_context(tls_context_);
   socket->set_tls_host_name(tls_host_name_);
   socket->set_tls_verify(tls_verify_);
   current_ = socket;
@@ -137,6 +142,7 @@ int connection_manager::start_rpc_connect(const char* host, int port) {
 
 int connection_manager::start_rpc_socket(const char* address, int port) {
   auto* socket = new rpc_socket(this, client_key_, root_key_);
+  socket->set_tls_client_context(tls_context_);
   socket->set_tls_host_name(tls_host_name_);
   socket->set_tls_verify(tls_verify_);
   current_ = socket;

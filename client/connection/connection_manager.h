@@ -5,6 +5,8 @@
 // its close; the socket registry destroys it later.
 #pragma once
 
+#include <openssl/ssl.h>
+
 #include <memory>
 
 #include "client/connection/connection_owner.h"
@@ -23,7 +25,9 @@ inline constexpr int default_rpc_port = 3103;
 
 class connection_manager {
  public:
-  connection_manager(connection_owner& owner, telnet_parser_sink& parser_sink);
+  // tls_context: the client context the connections are made with (the owner's, which outlives
+  // the manager); null makes every connect fail with "no ssl context?".
+  connection_manager(connection_owner& owner, telnet_parser_sink& parser_sink, SSL_CTX* tls_context);
   // Sockets still alive are told to forget the manager and asked to close.
   ~connection_manager();
   connection_manager(const connection_manager&) = delete;
@@ -97,6 +101,7 @@ class connection_manager {
 
   connection_owner& owner_;
   telnet_protocol_parser parser_;
+  SSL_CTX* tls_context_;
   game_connection* current_ = nullptr;
   const krk* client_key_ = nullptr;
   const krk* root_key_ = nullptr;

@@ -21,11 +21,12 @@ void reconnect_timer_fired(void* user_data, krel_timer*) {
 
 }  // namespace
 
-main_window_connection::main_window_connection(dispatch_router& router, krel_client_system_config& system)
+main_window_connection::main_window_connection(dispatch_router& router, krel_client_system_config& system,
+                                               SSL_CTX* tls_context)
     : router_(router),
       system_(system),
       bridge_(router, &lines_),
-      manager_(*this, bridge_),
+      manager_(*this, bridge_, tls_context),
       logged_output_(nullptr, log_),
       random_engine_(std::random_device{}()),
       policy_([this] { return std::uniform_real_distribution<double>(0.0, 1.0)(random_engine_); }) {}

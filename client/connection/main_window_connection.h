@@ -31,7 +31,8 @@ class main_window_connection : public command_connection, public connection_owne
  public:
   // The system configuration gives the server's address, the identity and the reconnect and
   // session log switches; both outlive the connection.
-  main_window_connection(dispatch_router& router, krel_client_system_config& system);
+  // tls_context: the client context connections are made with, which outlives this object.
+  main_window_connection(dispatch_router& router, krel_client_system_config& system, SSL_CTX* tls_context);
   ~main_window_connection() override;
 
   // command_connection

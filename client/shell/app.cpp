@@ -31,10 +31,11 @@ bool krel_gui_app::OnInit() {
     std::fflush(stdout);
   }
   if (debug_level > 1) log_printf("--------------------------- BOOT START --------------------------\n");
-  if (!boot_init_tls()) {
+  // The context made its TLS client context; without one no connection could ever be made.
+  if (!context_->tls.ok()) {
     if (debug_level > 0) log_printf("Boot failed, SSL startup is broken.\n");
+    std::exit(1);
   }
-  main_loop_set_tls_startup(boot_init_tls);
   // No pictures to decode: the status icons, the logo and the button faces are drawn with the
   // bitmap primitives.
   boot_select_character_config(context_->config);
@@ -50,7 +51,7 @@ bool krel_gui_app::OnInit() {
     arguments.push_back(arg);
   }
   context_->launch = parse_launch_options(arguments);
-  boot_apply_launch_options(context_->system);
+  boot_apply_launch_options(context_->system, context_->tls);
 
   std::remove("bootname.txt");
   if (!main_loop_startup()) {

@@ -11,16 +11,14 @@ int boot_load_system_config(krel_client_system_config& system) {
   return system.load_system_config_file("brindlemark.cfg");
 }
 
-int boot_init_tls() { return init_ssl(); }
-
 void boot_select_character_config(TConfig& config) {
   config.setup_default_config(config.system().get_session_name());
 }
 
 // The trust file must be in the TLS context before the first connection starts.
-void boot_apply_launch_options(const krel_client_system_config& system) {
+void boot_apply_launch_options(const krel_client_system_config& system, tls_client_context& tls) {
   const char* ca_file = system.effective_ca_file();
-  if (ca_file && *ca_file) tls_set_ca_file(ca_file);
+  if (ca_file && *ca_file) tls.set_ca_file(ca_file);
 }
 
 // The buttons start with the theme of the selected character configuration, before the first

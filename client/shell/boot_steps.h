@@ -3,17 +3,16 @@
 
 class TConfig;
 class krel_client_system_config;
+class tls_client_context;
 class widget_look;
 
 // Step 3: loads "brindlemark.cfg"; 1 on success.
 int boot_load_system_config(krel_client_system_config& system);
-// Step 5: initialises the TLS library once per process; 1 on success.
-int boot_init_tls();
 // Step 8: selects the character configuration that was current last.
 void boot_select_character_config(TConfig& config);
 // Step 9, after the arguments are read: settings the command line may override.
 // The trust file comes from the system configuration or the command line.
-void boot_apply_launch_options(const krel_client_system_config& system);
+void boot_apply_launch_options(const krel_client_system_config& system, tls_client_context& tls);
 // Step 12: applies the button colour theme of the character configuration.
 void boot_apply_color_themes(const TConfig& config, widget_look& look);
 // Step 14: starts the soundpack updater thread.

@@ -11,6 +11,7 @@
 #include "client/config/tconfig.h"
 #include "client/drawing/wx_fonts.h"
 #include "client/widget_base/widget_look.h"
+#include "net/tls_context.h"
 
 struct client_context {
   // directory: the configuration directory, set up and made the working directory.
@@ -28,4 +29,6 @@ struct client_context {
   widget_look look{render_native_font_glyphs};
   // The output mixer and the soundpack in the configuration directory.
   client_sound sound;
+  // What the game connections speak TLS with, and the extra certificates they trust.
+  tls_client_context tls;
 };

@@ -8,7 +8,7 @@
 #include "core/log.h"
 #include "krel_rpc/dev_keys.h"
 
-connection_part::connection_part() = default;
+connection_part::connection_part(SSL_CTX* tls_context) : tls_context_(tls_context) {}
 
 connection_part::~connection_part() = default;
 
@@ -30,7 +30,7 @@ void connection_part::load_keys(const krel_client_system_config& config) {
 void connection_part::create(main_window_services& window) {
   load_keys(window.system_config());
   no_connect_ = window.launch_options().no_connect;
-  connection_ = std::make_unique<main_window_connection>(window.router(), window.system_config());
+  connection_ = std::make_unique<main_window_connection>(window.router(), window.system_config(), tls_context_);
   connection_->manager().set_keys(client_key_.has_private_key() ? &client_key_ : nullptr, &root_key_);
 }
 

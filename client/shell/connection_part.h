@@ -3,6 +3,8 @@
 // the window goes. It is also the connection the command entry uses.
 #pragma once
 
+#include <openssl/ssl.h>
+
 #include <memory>
 
 #include "client/widgets/main_window_part.h"
@@ -14,7 +16,8 @@ class main_window_connection;
 
 class connection_part : public main_window_part {
  public:
-  connection_part();
+  // tls_context: the client context connections are made with, which outlives the part.
+  explicit connection_part(SSL_CTX* tls_context);
   ~connection_part() override;
 
   void create(main_window_services& window) override;
@@ -31,6 +34,7 @@ class connection_part : public main_window_part {
  private:
   void load_keys(const krel_client_system_config& system);
 
+  SSL_CTX* tls_context_;
   std::unique_ptr<main_window_connection> connection_;
   // "--no-connect": the first connection waits for the player.
   bool no_connect_ = false;

@@ -26,7 +26,7 @@ krel_mw::krel_mw(client_context& context, const wxString& title, const wxPoint& 
         for (auto& part : parts_.list) part->play_state_changed(state);
       }}),
       router_(dispatch_, context.config),
-      parts_(make_main_window_parts(context.sound)),
+      parts_(make_main_window_parts(context)),
       settings_(parts_, context.config, context.sound,
                 {[this] {
                    redraw_background();

@@ -7,6 +7,7 @@
 #include "client/shell/main_window_parts.h"
 
 #include "client/shell/audio_part.h"
+#include "client/shell/client_context.h"
 #include "client/shell/command_line_part.h"
 #include "client/shell/connection_part.h"
 #include "client/shell/main_output_part.h"
@@ -27,7 +28,7 @@
 #include "client/widgets/spell_check/spell_check_part.h"
 #include "client/widgets/speech/speech_part.h"
 
-main_window_parts make_main_window_parts(client_sound& sound) {
+main_window_parts make_main_window_parts(client_context& context) {
   main_window_parts parts;
   parts.command_line = parts.add(std::make_unique<command_line_part>());
   parts.main_output = parts.add(std::make_unique<main_output_part>());
@@ -46,8 +47,8 @@ main_window_parts make_main_window_parts(client_sound& sound) {
   parts.add(make_spell_check_part());
   parts.add(make_speech_part());
   parts.add(make_screen_reader_part());
-  parts.add(std::make_unique<audio_part>(sound));
+  parts.add(std::make_unique<audio_part>(context.sound));
   parts.add(make_scripts_part());
-  parts.connection = parts.add(std::make_unique<connection_part>());
+  parts.connection = parts.add(std::make_unique<connection_part>(context.tls.get()));
   return parts;
 }

@@ -25,7 +25,7 @@ struct main_window_parts {
   }
 };
 
-class client_sound;
+struct client_context;
 
-// sound outlives the parts.
-main_window_parts make_main_window_parts(client_sound& sound);
+// context outlives the parts.
+main_window_parts make_main_window_parts(client_context& context);

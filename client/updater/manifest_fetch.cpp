@@ -111,7 +111,7 @@ int http_fetch_remote_manifest_data(const char* host, int port, const char* path
   auto inflater = std::make_unique<krel_manifest_inflater>(limits);
   if (inflater->failed()) return -1;
   auto downloader = std::make_unique<krel_http_downloader>();
-  if (!downloader->set_connection(host, port, false)) return -1;
+  if (!downloader->set_connection(host, port, nullptr)) return -1;
   downloader->set_data_callback(feed_piece);
   downloader->set_user_data(inflater.get());
   downloader->set_max_body_bytes(limits.max_compressed_bytes);

@@ -125,7 +125,7 @@ int krel_soundpack_updater::download_selected(const std::vector<krel_manifest_re
   bool dirty = false;
 
   krel_http_downloader downloader;
-  if (!downloader.set_connection(host_.c_str(), port_, false)) {
+  if (!downloader.set_connection(host_.c_str(), port_, nullptr)) {
     message("Error fetching update file '%s' from remote server, aborting update.", list_name_.c_str());
     return run_fetch_failed;
   }

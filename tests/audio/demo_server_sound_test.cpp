@@ -26,11 +26,13 @@ using namespace std::chrono_literals;
 
 class DemoServerSoundTest : public audio_test::config_dir_test {
  protected:
+  // The client context the test's connections are made with.
+  tls_client_context tls;
   void SetUp() override {
     config_dir_test::SetUp();
     ASSERT_TRUE(shared_demo_tls_material().ok);
-    ASSERT_EQ(init_ssl(), 1);
-    ASSERT_EQ(tls_set_ca_file(shared_demo_tls_material().ca_pem().c_str()), 1);
+    ASSERT_TRUE(tls.ok());
+    ASSERT_EQ(tls.set_ca_file(shared_demo_tls_material().ca_pem().c_str()), 1);
     ASSERT_TRUE(server_.start());
     std::filesystem::copy(BRINDLEMARK_DEMO_SOUNDPACK, root_.path() + "/Brindlemark/soundpack",
                           std::filesystem::copy_options::recursive);
@@ -76,7 +78,7 @@ TEST_F(DemoServerSoundTest, WalkingADoorAFightAndAWallAreHeard) {
   ASSERT_EQ(sound_.start_after_boot(system_), 1);
 
   rpc_client_record r;
-  scripted_rpc_client* client = connect_new_character(r, server_.rpc_port, "Listener", "hearing22");
+  scripted_rpc_client* client = connect_new_character(r, server_.rpc_port, tls.get(), "Listener", "hearing22");
   ASSERT_NE(client, nullptr) << r.failure;
   played_ = r.packets.size();
 

@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
   signal(SIGINT, request_stop);
 
   const test_pki& pki = shared_test_pki();
-  if (!pki.ok || !init_ssl()) {
+  if (!pki.ok) {
     event("error no test certificates");
     return 1;
   }

@@ -84,7 +84,6 @@ struct journal_window : dispatch_window {
     if (command_line) command_line(text);
   }
   void ring_bell() override { journal.push_back("window.ring_bell"); }
-  void set_map_display(int) override {}
   bool channel_messages_in_main_output() override { return channels_in_main; }
   journal_t& journal;
   int state = 0;
@@ -262,12 +261,12 @@ class ConnectionFixture : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     ASSERT_TRUE(shared_test_pki().ok) << "could not make test certificates with the openssl command";
-    ASSERT_EQ(init_ssl(), 1);
-    ASSERT_EQ(tls_set_ca_file(shared_test_pki().ca_pem.c_str()), 1);
     test_keys();
   }
   void SetUp() override {
     update_loop_clock();
+    ASSERT_TRUE(tls.ok());
+    ASSERT_EQ(tls.set_ca_file(shared_test_pki().ca_pem.c_str()), 1);
     launch.host = "127.0.0.1";
     system.set_uuid("0123456789abcdef0123456789abcdef");
     // The parts' switches, which the receivers read by name.
@@ -281,7 +280,7 @@ class ConnectionFixture : public ::testing::Test {
     window.command_line = [this](const char* text) {
       if (connection->is_connected()) connection->send(text);
     };
-    connection = std::make_unique<main_window_connection>(router, system);
+    connection = std::make_unique<main_window_connection>(router, system, tls.get());
     connection->manager().set_keys(&test_keys().client, &test_keys().root_public);
   }
   void TearDown() override {
@@ -332,6 +331,8 @@ class ConnectionFixture : public ::testing::Test {
   TConfig config{system};
   dispatch_router router{window, config};
   journal_widgets widgets{journal};
+  // The client context the connection is made with.
+  tls_client_context tls;
   std::unique_ptr<main_window_connection> connection;
   std::unique_ptr<rpc_test_peer> peer;
 };

@@ -51,7 +51,7 @@ class HttpDownloader : public ::testing::Test {
     write_file(site.file("f.bin"), body);
     if (!mode.empty()) write_file(site.file("f.bin.mode"), mode + "\n");
     ASSERT_TRUE(peer.start_hostile(site.path()));
-    ASSERT_EQ(downloader.set_connection("127.0.0.1", peer.port, false), 1);
+    ASSERT_EQ(downloader.set_connection("127.0.0.1", peer.port, nullptr), 1);
   }
 
   temp_dir site;
@@ -67,7 +67,7 @@ TEST_F(HttpDownloader, LighttpdServesFilesIntoAFileAndThroughTheCallback) {
   temp_dir work;
   write_file(site.file("sound one.ogg"), body);
   ASSERT_TRUE(peer.start_lighttpd(site.path(), work.path()));
-  ASSERT_EQ(downloader.set_connection("127.0.0.1", peer.port, false), 1);
+  ASSERT_EQ(downloader.set_connection("127.0.0.1", peer.port, nullptr), 1);
   progress_record progress;
   downloader.set_progress_callback(record_progress);
   downloader.set_user_data(&progress);
@@ -82,7 +82,7 @@ TEST_F(HttpDownloader, LighttpdServesFilesIntoAFileAndThroughTheCallback) {
 
   std::string collected;
   krel_http_downloader callback_form;
-  ASSERT_EQ(callback_form.set_connection("127.0.0.1", peer.port, false), 1);
+  ASSERT_EQ(callback_form.set_connection("127.0.0.1", peer.port, nullptr), 1);
   callback_form.set_data_callback(collect);
   callback_form.set_user_data(&collected);
   ASSERT_EQ(callback_form.download("127.0.0.1", "/sound one.ogg"), 1);
@@ -115,7 +115,7 @@ TEST_F(HttpDownloader, HostileAnswersInFileForm) {
   };
   write_file(site.file("f.bin"), body);
   ASSERT_TRUE(peer.start_hostile(site.path()));
-  ASSERT_EQ(downloader.set_connection("127.0.0.1", peer.port, false), 1);
+  ASSERT_EQ(downloader.set_connection("127.0.0.1", peer.port, nullptr), 1);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
     write_file(site.file("f.bin.mode"), std::string(c.mode) + "\n");
@@ -180,7 +180,7 @@ TEST_F(HttpDownloader, ATrickleIsCutByTheTransferLimit) {
 
 TEST_F(HttpDownloader, ArgumentAndConnectFailures) {
   log_capture log;
-  EXPECT_EQ(downloader.set_connection(nullptr, 80, false), 0);
+  EXPECT_EQ(downloader.set_connection(nullptr, 80, nullptr), 0);
   EXPECT_EQ(downloader.download(nullptr, "/", "x"), 0);
   EXPECT_EQ(downloader.download("h", nullptr, "x"), 0);
   EXPECT_EQ(downloader.download("h", "/", nullptr), 0);
@@ -197,7 +197,7 @@ TEST_F(HttpDownloader, ArgumentAndConnectFailures) {
   EXPECT_EQ(downloader.download("h", "/", "x"), 0);
   EXPECT_TRUE(contains(log.text(), "attempt to do file based download after setting data callback."));
 
-  ASSERT_EQ(downloader.set_connection("127.0.0.1", unused_port(), false), 1);
+  ASSERT_EQ(downloader.set_connection("127.0.0.1", unused_port(), nullptr), 1);
   downloader.set_user_data(&collected);
   EXPECT_EQ(downloader.download("127.0.0.1", "/"), 0);
   EXPECT_TRUE(contains(log.text(), "Error in krel_http_downloader::download(), connect failed.")) << log.text();

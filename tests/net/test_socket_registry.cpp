@@ -295,8 +295,7 @@ TEST_F(SocketRegistry, MoreThanSixtyFourSocketsAreAllReadInOnePass) {
 }
 
 TEST_F(SocketRegistry, TlsSocketWithoutAContextFailsItsConnect) {
-  // This program never runs init_ssl, so no connection object can be made.
-  ASSERT_EQ(tls_client_context(), nullptr);
+  // Given no client context, the socket can make no connection object.
   loopback_listener listener;
   socket_record& record = records.emplace_back();
   auto* socket = new recording_socket(&record, listener.port, true);

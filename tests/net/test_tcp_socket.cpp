@@ -24,9 +24,13 @@ class TcpSocket : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     ASSERT_TRUE(shared_test_pki().ok);
-    ASSERT_EQ(init_ssl(), 1);
-    ASSERT_EQ(tls_set_ca_file(shared_test_pki().ca_pem.c_str()), 1);
   }
+  void SetUp() override {
+    ASSERT_TRUE(tls.ok());
+    ASSERT_EQ(tls.set_ca_file(shared_test_pki().ca_pem.c_str()), 1);
+  }
+  // The client context the test's connections are made with.
+  tls_client_context tls;
 };
 
 }  // namespace
@@ -72,12 +76,12 @@ TEST_F(TcpSocket, RefusedConnectLeavesTheSocketUnconnected) {
 TEST_F(TcpSocket, TlsSwitchOnlyWhileUnconnected) {
   loopback_listener listener;
   krel_tcp_socket socket;
-  EXPECT_EQ(socket.enable_ssl(), 1);
-  EXPECT_EQ(socket.enable_ssl(), 1);  // noticed, stays enabled
+  EXPECT_EQ(socket.enable_ssl(tls.get()), 1);
+  EXPECT_EQ(socket.enable_ssl(tls.get()), 1);  // noticed, stays enabled
   EXPECT_TRUE(socket.ssl_enabled());
   EXPECT_EQ(socket.disable_ssl(), 1);
   ASSERT_EQ(socket.start_nonblocking_connect(loopback(), listener.port, 5000), 1);
-  EXPECT_EQ(socket.enable_ssl(), 0);
+  EXPECT_EQ(socket.enable_ssl(tls.get()), 0);
   EXPECT_EQ(socket.disable_ssl(), 0);
   EXPECT_EQ(socket.start_nonblocking_connect(loopback(), listener.port, 5000), -1);
   EXPECT_EQ(socket.error(), krel_net_is_connected);
@@ -88,7 +92,7 @@ TEST_F(TcpSocket, TlsTransfersBothWays) {
   s_server_process server;
   ASSERT_TRUE(server.start(shared_test_pki().server_pem, shared_test_pki().server_key, {"-quiet"}));
   krel_tcp_socket socket;
-  socket.enable_ssl();
+  socket.enable_ssl(tls.get());
   socket.set_tls_host_name("localhost");
   ASSERT_EQ(socket.start_nonblocking_connect(loopback(), server.port, 10000), 1) << socket.failure_reason();
   EXPECT_EQ(socket.state(), krel_tcp_socket::state_connected);
@@ -118,7 +122,7 @@ TEST_F(TcpSocket, RejectedCertificateFailsWithAReadableReason) {
   s_server_process server;
   ASSERT_TRUE(server.start(shared_test_pki().rogue_pem, shared_test_pki().rogue_key, {"-quiet"}));
   krel_tcp_socket socket;
-  socket.enable_ssl();
+  socket.enable_ssl(tls.get());
   socket.set_tls_host_name("localhost");
   EXPECT_EQ(socket.start_nonblocking_connect(loopback(), server.port, 10000), -1);
   EXPECT_EQ(socket.error(), krel_net_connection_reset);
@@ -131,7 +135,7 @@ TEST_F(TcpSocket, RejectedCertificateFailsWithAReadableReason) {
 TEST_F(TcpSocket, SilentServerLeavesTheHandshakeInProgressAfterTheTimeout) {
   loopback_listener listener;
   krel_tcp_socket socket;
-  socket.enable_ssl();
+  socket.enable_ssl(tls.get());
   // Whether the TCP connect finishes at once or a moment later, the handshake carries on in the
   // waiting step and gives up only when the caller's time is over.
   EXPECT_EQ(socket.start_nonblocking_connect(loopback(), listener.port, 1000), 0);

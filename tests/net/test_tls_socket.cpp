@@ -22,13 +22,15 @@ class TlsSocket : public ::testing::Test {
   static void SetUpTestSuite() {
     const test_pki& pki = shared_test_pki();
     ASSERT_TRUE(pki.ok) << "could not make test certificates with the openssl command";
-    ASSERT_EQ(init_ssl(), 1);
-    ASSERT_EQ(tls_set_ca_file(pki.ca_pem.c_str()), 1);
   }
   void SetUp() override {
     ASSERT_TRUE(shared_test_pki().ok);
+    ASSERT_TRUE(tls.ok());
+    ASSERT_EQ(tls.set_ca_file(shared_test_pki().ca_pem.c_str()), 1);
     update_loop_clock();
   }
+  // The client context the test's connections are made with.
+  tls_client_context tls;
   void TearDown() override {
     drain_registry();
     EXPECT_EQ(krel_server_socket::socket_count, 0);
@@ -37,6 +39,7 @@ class TlsSocket : public ::testing::Test {
   // Starts a TLS socket towards the server and runs the loop until it connects or fails.
   recording_socket* connect_tls(socket_record* record, int port, const char* host = "localhost", bool verify = true) {
     auto* socket = new recording_socket(record, port, true);
+    socket->set_tls_client_context(tls.get());
     socket->set_tls_host_name(host);
     socket->set_tls_verify(verify);
     EXPECT_EQ(socket->start_connection("127.0.0.1", port), 1);
@@ -49,12 +52,32 @@ const std::vector<std::string> quiet = {"-quiet"};
 
 }  // namespace
 
-TEST_F(TlsSocket, InitSslIsDoneOnce) {
-  int contexts = tls_context_creation_count();
-  SSL_CTX* context = tls_client_context();
-  EXPECT_EQ(init_ssl(), 1);
-  EXPECT_EQ(tls_client_context(), context);
-  EXPECT_EQ(tls_context_creation_count(), contexts);
+// Each owner's context trusts only the certificates it was given: a second context without the
+// test CA fails the handshake the fixture's context completes, and giving it the CA later is
+// enough for its next connection.
+TEST_F(TlsSocket, EachContextTrustsOnlyItsOwnCertificates) {
+  s_server_process server;
+  ASSERT_TRUE(server.start(shared_test_pki().server_pem, shared_test_pki().server_key, quiet));
+  tls_client_context other;
+  ASSERT_TRUE(other.ok());
+  EXPECT_NE(other.get(), tls.get());
+  EXPECT_EQ(other.ca_file(), "");
+  EXPECT_EQ(tls.ca_file(), shared_test_pki().ca_pem);
+  auto connect_with = [&](tls_client_context& context) {
+    socket_record& record = records.emplace_back();
+    auto* socket = new recording_socket(&record, server.port, true);
+    socket->set_tls_client_context(context.get());
+    socket->set_tls_host_name("localhost");
+    EXPECT_EQ(socket->start_connection("127.0.0.1", server.port), 1);
+    EXPECT_TRUE(run_loop_until([&] { return record.connected || record.connect_failures > 0; }));
+    if (record.connected) socket->close_delayed("done");
+    EXPECT_TRUE(run_loop_until([&] { return record.destroyed; }));
+    return record.connected ? std::string("connected") : record.connect_failure;
+  };
+  EXPECT_EQ(connect_with(other), "certificate verify failed: unable to get local issuer certificate");
+  EXPECT_EQ(connect_with(tls), "connected");
+  ASSERT_EQ(other.set_ca_file(shared_test_pki().ca_pem.c_str()), 1);
+  EXPECT_EQ(connect_with(other), "connected");
 }
 
 TEST_F(TlsSocket, EchoBothWaysWithRandomChunkSizes) {
@@ -193,6 +216,7 @@ TEST_F(TlsSocket, ServerClosingDuringTheHandshakeFailsTheConnect) {
   loopback_listener listener;
   socket_record& record = records.emplace_back();
   auto* socket = new recording_socket(&record, listener.port, true);
+  socket->set_tls_client_context(tls.get());
   ASSERT_EQ(socket->start_connection("127.0.0.1", listener.port), 1);
   int peer = listener.accept_one();
   ASSERT_GE(peer, 0);

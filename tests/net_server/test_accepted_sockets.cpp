@@ -97,12 +97,14 @@ struct s_client_process {
 
 class AcceptedSocketTest : public ::testing::Test {
  protected:
+  // The client context the test's connections are made with.
+  tls_client_context tls;
   void SetUp() override {
     update_loop_clock();  // connect deadlines count from the loop clock
     const test_pki& pki = shared_test_pki();
     ASSERT_TRUE(pki.ok);
-    ASSERT_EQ(init_ssl(), 1);
-    ASSERT_EQ(tls_set_ca_file(pki.ca_pem.c_str()), 1);
+    ASSERT_TRUE(tls.ok());
+    ASSERT_EQ(tls.set_ca_file(pki.ca_pem.c_str()), 1);
     std::string error;
     ASSERT_EQ(context.load(pki.server_pem.c_str(), pki.server_key.c_str(), error), 1) << error;
   }
@@ -117,6 +119,7 @@ TEST_F(AcceptedSocketTest, OurClientCompletesTheServerHandshakeAndBothSidesTalk)
   accepting_server server(context.get());
   ASSERT_TRUE(server.opened);
   auto* client = new recording_socket(&client_record, server.port(), true);
+  client->set_tls_client_context(tls.get());
   client->set_tls_host_name("127.0.0.1");
   ASSERT_EQ(client->start_connection("127.0.0.1", server.port()), 1);
 

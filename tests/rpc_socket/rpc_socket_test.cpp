@@ -91,13 +91,17 @@ void send_line(krel_server_rpc_socket* socket, const std::string& text) {
 
 class RpcSocket : public ::testing::Test {
  protected:
+  // The client context the test's connections are made with.
+  tls_client_context tls;
   static void SetUpTestSuite() {
     ASSERT_TRUE(shared_test_pki().ok) << "could not make test certificates with the openssl command";
-    ASSERT_EQ(init_ssl(), 1);
-    ASSERT_EQ(tls_set_ca_file(shared_test_pki().ca_pem.c_str()), 1);
     test_keys();
   }
-  void SetUp() override { update_loop_clock(); }
+  void SetUp() override {
+    update_loop_clock();
+    ASSERT_TRUE(tls.ok());
+    ASSERT_EQ(tls.set_ca_file(shared_test_pki().ca_pem.c_str()), 1);
+  }
   void TearDown() override {
     drain_registry();
     EXPECT_EQ(krel_server_socket::socket_count, 0);
@@ -105,6 +109,7 @@ class RpcSocket : public ::testing::Test {
 
   client_socket* connect_client(client_record* record, rpc_test_peer& peer, const krk* root, bool callback = true) {
     auto* socket = new client_socket(record, &test_keys().client, root, callback);
+    socket->set_tls_client_context(tls.get());
     socket->set_tls_host_name("localhost");
     EXPECT_EQ(socket->start("127.0.0.1", peer.port()), 1);
     return socket;
@@ -175,6 +180,7 @@ TEST_F(RpcSocket, RefusedConnectReportsOnceWithoutPeer) {
   records.emplace_back();
   client_record* record = &records.back();
   auto* socket = new client_socket(record, &test_keys().client, &test_keys().root_public);
+  socket->set_tls_client_context(tls.get());
   int port = unused_loopback_port();
   ASSERT_EQ(socket->start("127.0.0.1", port), 1);
   ASSERT_TRUE(run_loop_until([&] { return record->destroyed; }));
@@ -189,6 +195,7 @@ TEST_F(RpcSocket, SecondStatusIsReportedAndIgnored) {
   records.emplace_back();
   client_record* record = &records.back();
   auto* socket = new client_socket(record, &test_keys().client, &test_keys().root_public);
+  socket->set_tls_client_context(tls.get());
   // Without a connection the socket is closed by hand; its status calls are what matters.
   socket->closing = true;  // keep the failure handler's close from running twice
   socket->start_connection_failed("first reason");
@@ -209,6 +216,7 @@ TEST_F(RpcSocket, WritingTextIsRefused) {
   log_capture log;
   records.emplace_back();
   auto* socket = new client_socket(&records.back(), &test_keys().client, &test_keys().root_public);
+  socket->set_tls_client_context(tls.get());
   EXPECT_EQ(socket->write_text("look"), 0);
   // The only bytes waiting are the channel's own request line.
   krel_socket_buffer* frame = socket->next_outgoing_frame();

@@ -76,7 +76,8 @@ struct abuse_counts {
 };
 
 // The child: keeps every kind of abuser at its number, replacing each one the server cuts off.
-abuse_counts run_abusers(int rpc_port, int text_port) {
+// tls: the client context the abusers' TLS connections are made with.
+abuse_counts run_abusers(int rpc_port, int text_port, SSL_CTX* tls) {
   abuse_counts counts;
   std::deque<std::unique_ptr<rpc_client_record>> guess_records;
   std::vector<rpc_client_record*> guessing;
@@ -91,7 +92,7 @@ abuse_counts run_abusers(int rpc_port, int text_port) {
   auto new_guesser = [&](size_t slot) {
     update_loop_clock();
     guess_records.push_back(std::make_unique<rpc_client_record>());
-    guess_clients[slot] = new scripted_rpc_client(guess_records.back().get(), rpc_port);
+    guess_clients[slot] = new scripted_rpc_client(guess_records.back().get(), rpc_port, tls);
     guessing[slot] = guess_records.back().get();
     guess_stage[slot] = 0;
     ++counts.opened;
@@ -100,6 +101,7 @@ abuse_counts run_abusers(int rpc_port, int text_port) {
     update_loop_clock();
     garbage_records.push_back(std::make_unique<socket_record>());
     auto* socket = new recording_socket(garbage_records.back().get(), rpc_port, true);
+    socket->set_tls_client_context(tls);
     socket->set_tls_host_name("127.0.0.1");
     socket->start_connection("127.0.0.1", rpc_port);
     garbaging[slot] = garbage_records.back().get();
@@ -176,10 +178,12 @@ abuse_counts run_abusers(int rpc_port, int text_port) {
 
 class ServerAbuseTest : public ::testing::Test {
  protected:
+  // The client context the test's connections are made with.
+  tls_client_context tls;
   void SetUp() override {
     ASSERT_TRUE(shared_demo_tls_material().ok);
-    ASSERT_EQ(init_ssl(), 1);
-    ASSERT_EQ(tls_set_ca_file(shared_demo_tls_material().ca_pem().c_str()), 1);
+    ASSERT_TRUE(tls.ok());
+    ASSERT_EQ(tls.set_ca_file(shared_demo_tls_material().ca_pem().c_str()), 1);
   }
   void TearDown() override { drain_registry(); }
   demo_server_process server;
@@ -191,7 +195,7 @@ TEST_F(ServerAbuseTest, APlayerPlaysOnWhileFiftyConnectionsAbuseTheServer) {
   // The character the guessers go after.
   {
     rpc_client_record victim;
-    scripted_rpc_client* client = connect_new_character(victim, server.rpc_port, "Victim", "victim-pass");
+    scripted_rpc_client* client = connect_new_character(victim, server.rpc_port, tls.get(), "Victim", "victim-pass");
     ASSERT_NE(client, nullptr) << victim.text;
     client->send_line("quit");
     ASSERT_TRUE(run_loop_until([&] { return victim.destroyed; }, 20));
@@ -204,7 +208,7 @@ TEST_F(ServerAbuseTest, APlayerPlaysOnWhileFiftyConnectionsAbuseTheServer) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     debug_level = 0;  // every refused handshake would log a notice
-    abuse_counts c = run_abusers(server.rpc_port, server.text_port);
+    abuse_counts c = run_abusers(server.rpc_port, server.text_port, tls.get());
     FILE* out = std::fopen(counts_path.c_str(), "w");
     if (out) {
       std::fprintf(out, "%d %d %d %d\n", c.opened, c.cut_off, c.guesses, c.peak_open);
@@ -214,7 +218,7 @@ TEST_F(ServerAbuseTest, APlayerPlaysOnWhileFiftyConnectionsAbuseTheServer) {
   }
 
   rpc_client_record player;
-  scripted_rpc_client* walker = connect_new_character(player, server.rpc_port, "Walker", "walker-pass");
+  scripted_rpc_client* walker = connect_new_character(player, server.rpc_port, tls.get(), "Walker", "walker-pass");
   ASSERT_NE(walker, nullptr) << player.text;
   // Let the abusers reach their numbers before measuring.
   run_loop_until([] { return false; }, 4, 5);

@@ -40,10 +40,12 @@ bool closed_within(int fd, int timeout_ms) {
 
 class ServerLimitsTest : public ::testing::Test {
  protected:
+  // The client context the test's connections are made with.
+  tls_client_context tls;
   void SetUp() override {
     ASSERT_TRUE(shared_demo_tls_material().ok);
-    ASSERT_EQ(init_ssl(), 1);
-    ASSERT_EQ(tls_set_ca_file(shared_demo_tls_material().ca_pem().c_str()), 1);
+    ASSERT_TRUE(tls.ok());
+    ASSERT_EQ(tls.set_ca_file(shared_demo_tls_material().ca_pem().c_str()), 1);
   }
   void TearDown() override { drain_registry(); }
   demo_server_process server;
@@ -82,7 +84,7 @@ TEST_F(ServerLimitsTest, ConnectionsBeyondThePerAddressCapAreRefused) {
 TEST_F(ServerLimitsTest, AnIdleSessionIsClosedWithAWord) {
   ASSERT_TRUE(server.start({"--idle-timeout", "10"}));
   rpc_client_record player;
-  ASSERT_NE(connect_new_character(player, server.rpc_port, "Sleepy", "sleepy-pass"), nullptr) << player.text;
+  ASSERT_NE(connect_new_character(player, server.rpc_port, tls.get(), "Sleepy", "sleepy-pass"), nullptr) << player.text;
   EXPECT_TRUE(run_loop_until([&] { return player.closed || player.destroyed; }, 30, 5));
   EXPECT_NE(player.text.find("idle too long"), std::string::npos) << player.text.substr(player.text.size() - 300) << player.close_reason;
   EXPECT_TRUE(server.wait_for_log("idle time limit", 10)) << server.log();
@@ -92,7 +94,7 @@ TEST_F(ServerLimitsTest, AnUnendorsedClientKeyHearsTheRejectingVerdict) {
   ASSERT_TRUE(server.start());
   rpc_client_record record;
   update_loop_clock();
-  new scripted_rpc_client(&record, server.rpc_port, &test_keys().rogue_server);
+  new scripted_rpc_client(&record, server.rpc_port, tls.get(), &test_keys().rogue_server);
   EXPECT_TRUE(run_loop_until([&] { return !record.failure.empty() || record.destroyed; }, 20, 1));
   EXPECT_FALSE(record.authenticated);
   EXPECT_EQ(record.failure, "Client Credentials Rejected");

@@ -44,10 +44,12 @@ bool closed_by_peer(int fd) {
 
 class HostileClientsTest : public ::testing::Test {
  protected:
+  // The client context the test's connections are made with.
+  tls_client_context tls;
   void SetUp() override {
     ASSERT_TRUE(shared_demo_tls_material().ok);
-    ASSERT_EQ(init_ssl(), 1);
-    ASSERT_EQ(tls_set_ca_file(shared_demo_tls_material().ca_pem().c_str()), 1);
+    ASSERT_TRUE(tls.ok());
+    ASSERT_EQ(tls.set_ca_file(shared_demo_tls_material().ca_pem().c_str()), 1);
   }
   void TearDown() override {
     drain_registry();
@@ -57,6 +59,7 @@ class HostileClientsTest : public ::testing::Test {
   recording_socket* tls_peer(socket_record* record, int port) {
     update_loop_clock();
     auto* socket = new recording_socket(record, port, true);
+    socket->set_tls_client_context(tls.get());
     socket->set_tls_host_name("127.0.0.1");
     socket->start_connection("127.0.0.1", port);
     return socket;
@@ -74,7 +77,7 @@ class HostileClientsTest : public ::testing::Test {
 TEST_F(HostileClientsTest, EachBadClientIsClosedAndLoggedWhileAPlayerPlays) {
   ASSERT_TRUE(server.start({"--auth-timeout", "3"}));
   rpc_client_record player_record;
-  scripted_rpc_client* player = connect_new_character(player_record, server.rpc_port, "Steady", "steady-pass");
+  scripted_rpc_client* player = connect_new_character(player_record, server.rpc_port, tls.get(), "Steady", "steady-pass");
   ASSERT_NE(player, nullptr) << player_record.text;
 
   struct hostile {
@@ -135,7 +138,7 @@ TEST_F(HostileClientsTest, EachBadClientIsClosedAndLoggedWhileAPlayerPlays) {
 TEST_F(HostileClientsTest, ConnectionsBeyondTheCapAreRefusedAtOnce) {
   ASSERT_TRUE(server.start({"--max-connections", "3"}));
   rpc_client_record player_record;
-  scripted_rpc_client* player = connect_new_character(player_record, server.rpc_port, "Capped", "capped-pass");
+  scripted_rpc_client* player = connect_new_character(player_record, server.rpc_port, tls.get(), "Capped", "capped-pass");
   ASSERT_NE(player, nullptr);
   for (int i = 0; i < 2; ++i) plain_.push_back(plain_connect(server.text_port));
   int refused = plain_connect(server.text_port);

@@ -19,10 +19,12 @@ bool log_shows(demo_server_process& server, const std::string& text, double time
 
 class RpcPlayTest : public ::testing::Test {
  protected:
+  // The client context the test's connections are made with.
+  tls_client_context tls;
   void SetUp() override {
     ASSERT_TRUE(shared_demo_tls_material().ok);
-    ASSERT_EQ(init_ssl(), 1);
-    ASSERT_EQ(tls_set_ca_file(shared_demo_tls_material().ca_pem().c_str()), 1);
+    ASSERT_TRUE(tls.ok());
+    ASSERT_EQ(tls.set_ca_file(shared_demo_tls_material().ca_pem().c_str()), 1);
     ASSERT_TRUE(server.start());
   }
   void TearDown() override { drain_registry(); }
@@ -33,7 +35,7 @@ class RpcPlayTest : public ::testing::Test {
 TEST_F(RpcPlayTest, NewCharacterWalksFightsAndSeesEveryWidgetsData) {
   rpc_client_record r;
   login_timings timings;
-  scripted_rpc_client* client = connect_new_character(r, server.rpc_port, "Tester", "hunter22", &timings);
+  scripted_rpc_client* client = connect_new_character(r, server.rpc_port, tls.get(), "Tester", "hunter22", &timings);
   ASSERT_NE(client, nullptr) << r.failure << " / " << r.text;
   std::printf("[ TIMING   ] loopback: connect -> authenticated %.1f ms, last password line -> first room %.1f ms\n",
               timings.connect_to_authenticated_ms, timings.password_to_room_ms);
@@ -117,7 +119,7 @@ TEST_F(RpcPlayTest, AClientWithoutAnEndorsedKeyIsRefusedBeforeAnyGameText) {
   }
   rpc_client_record r;
   update_loop_clock();
-  new scripted_rpc_client(&r, server.rpc_port, &rogue);
+  new scripted_rpc_client(&r, server.rpc_port, tls.get(), &rogue);
   ASSERT_TRUE(run_loop_until([&] { return r.destroyed; }, 20));
   EXPECT_FALSE(r.authenticated);
   EXPECT_TRUE(r.closed);
@@ -127,7 +129,7 @@ TEST_F(RpcPlayTest, AClientWithoutAnEndorsedKeyIsRefusedBeforeAnyGameText) {
 
 TEST_F(RpcPlayTest, TheServerAnswersKeepalivePingsAndKeepsAnIdlePlayer) {
   rpc_client_record r;
-  scripted_rpc_client* client = connect_new_character(r, server.rpc_port, "Idler", "idler-pass");
+  scripted_rpc_client* client = connect_new_character(r, server.rpc_port, tls.get(), "Idler", "idler-pass");
   ASSERT_NE(client, nullptr);
   // Our first ping leaves about thirty seconds after the connection; the server has 15 to answer.
   ASSERT_TRUE(run_loop_until([&] { return r.keepalive_results > 0 || r.closed; }, 50, 10));
@@ -140,7 +142,7 @@ TEST_F(RpcPlayTest, TheServerAnswersKeepalivePingsAndKeepsAnIdlePlayer) {
 
 TEST_F(RpcPlayTest, PlayersOnBothPortsShareOneWorld) {
   rpc_client_record r;
-  scripted_rpc_client* rpc_player = connect_new_character(r, server.rpc_port, "Aria", "aria-pass");
+  scripted_rpc_client* rpc_player = connect_new_character(r, server.rpc_port, tls.get(), "Aria", "aria-pass");
   ASSERT_NE(rpc_player, nullptr);
   s_client_child text_player;
   ASSERT_TRUE(text_player.start(server.text_port));

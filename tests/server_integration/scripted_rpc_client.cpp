@@ -77,7 +77,7 @@ bool rpc_client_record::has_since(size_t first, const std::string& service, cons
   return false;
 }
 
-scripted_rpc_client::scripted_rpc_client(rpc_client_record* r, int port, const krk* key)
+scripted_rpc_client::scripted_rpc_client(rpc_client_record* r, int port, SSL_CTX* tls, const krk* key)
     : krel_server_rpc_socket(port, key ? key : &client_key(), role_client, &scripted_rpc_client::status, &root_key()),
       record_(r) {
   record_->client = this;
@@ -109,6 +109,7 @@ scripted_rpc_client::scripted_rpc_client(rpc_client_record* r, int port, const k
   record<tavik_rpc::icon_bar_data>(interface, "iconbar", &record_, [](auto& m) {
     return join({m.not_wielding(), m.asleep(), m.burning_hands(), m.shocking_grasp(), m.sickening_touch()});
   });
+  set_tls_client_context(tls);
   set_tls_host_name("127.0.0.1");
   start("127.0.0.1", port);
 }
@@ -177,11 +178,11 @@ bool wait_for_packet_since(rpc_client_record& r, size_t first, const std::string
          r.has_since(first, service, summary_part);
 }
 
-scripted_rpc_client* connect_new_character(rpc_client_record& r, int port, const std::string& name,
+scripted_rpc_client* connect_new_character(rpc_client_record& r, int port, SSL_CTX* tls, const std::string& name,
                                            const std::string& password, login_timings* timings) {
   update_loop_clock();
   auto started = std::chrono::steady_clock::now();
-  auto* client = new scripted_rpc_client(&r, port);
+  auto* client = new scripted_rpc_client(&r, port, tls);
   if (!run_loop_until([&] { return r.authenticated || r.destroyed; }, 20, 0) || !r.authenticated) return nullptr;
   if (timings) {
     timings->connect_to_authenticated_ms =

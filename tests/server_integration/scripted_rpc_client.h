@@ -44,9 +44,9 @@ struct rpc_client_record {
 
 class scripted_rpc_client : public krel_server_rpc_socket {
  public:
-  // Connects to 127.0.0.1:port, checking the server's certificate against the CA file set with
-  // tls_set_ca_file. key: the client's key set (the build's development client key when null).
-  scripted_rpc_client(rpc_client_record* record, int port, const krk* key = nullptr);
+  // Connects to 127.0.0.1:port with the client context tls (the test's, which trusts the
+  // server's CA). key: the client's key set (the build's development client key when null).
+  scripted_rpc_client(rpc_client_record* record, int port, SSL_CTX* tls, const krk* key = nullptr);
   ~scripted_rpc_client() override;
 
   void do_delayed_close(const char* reason) override;
@@ -75,5 +75,5 @@ struct login_timings {
 };
 // Connects, authenticates, announces a version and creates a new character. Returns the client
 // (owned by the registry) or null.
-scripted_rpc_client* connect_new_character(rpc_client_record& record, int port, const std::string& name,
+scripted_rpc_client* connect_new_character(rpc_client_record& record, int port, SSL_CTX* tls, const std::string& name,
                                            const std::string& password, login_timings* timings = nullptr);

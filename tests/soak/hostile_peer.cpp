@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
   signal(SIGINT, request_stop);
   signal(SIGPIPE, SIG_IGN);
   const test_pki& pki = shared_test_pki();
-  if (!pki.ok || !init_ssl()) {
+  if (!pki.ok) {
     event("error no test certificates");
     return 1;
   }

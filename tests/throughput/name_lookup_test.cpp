@@ -76,7 +76,7 @@ TEST_F(NameLookup, AConnectGivenUpOrAManagerGoneBeforeTheAnswerIgnoresIt) {
   release_lookup = true;
   ASSERT_TRUE(run_loop_until([] { return dns_lookups_running() == 0 && pending_event_count() == 0; }, 10));
   EXPECT_EQ(krel_server_socket::socket_count, 0);
-  connection = std::make_unique<main_window_connection>(router, system);
+  connection = std::make_unique<main_window_connection>(router, system, tls.get());
 }
 
 }  // namespace
