@@ -24,7 +24,7 @@ const ansi_palette palettes[4] = {
 const ansi_palette& palette_for_mode(int mode) { return palettes[(mode >= 0 && mode < 4) ? mode : 0]; }
 
 const char* palette_mode_name(int mode) {
-  static const char* names[] = {"default", "bright", "ZMud-style", "GMud-style"};
+  static const char* const names[] = {"default", "bright", "ZMud-style", "GMud-style"};
   return names[(mode >= 0 && mode < 4) ? mode : 0];
 }
 
