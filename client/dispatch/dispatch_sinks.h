@@ -32,8 +32,6 @@ class dispatch_window {
   // The single entry of every command line (echo 0: sent without local echo).
   virtual void process_command_line(const char* text, int echo) = 0;
   virtual void ring_bell() = 0;
-  // The map display switched on or off the way the menu does it (setter, then layout).
-  virtual void set_map_display(int on) = 0;
   // The display of the server's window with that name, or null, for text the server diverts into
   // it. A question rather than an event: the dispatch keeps the answer as its output target. The
   // part that shows those windows offers the answer through the main window.

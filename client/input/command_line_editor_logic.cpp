@@ -56,35 +56,21 @@ int command_line_editor_logic::control_key(const key_press& press, edit_line& li
 
 // Returns 1 or 0 for a key of the Control table, -1 for a key the table does not have.
 int command_line_editor_logic::control_held_key(const key_press& p, edit_line& line) {
+  // With Shift these keys size the part that claims them; the command line keeps them either way.
   if (is_char(p, '+') || is_char(p, '=') || p.key == input_key::keypad_plus) {
-    if (p.shift) {
-      targets_.adjust_setting("channel_window_height", 5, 10, 80);
-    } else {
-      targets_.step_text_font(1);
-    }
+    if (!p.shift) targets_.step_text_font(1);
     return 1;
   }
   if (is_char(p, '-') || is_char(p, '_') || p.key == input_key::keypad_minus) {
-    if (p.shift) {
-      targets_.adjust_setting("channel_window_height", -5, 10, 80);
-    } else {
-      targets_.step_text_font(-1);
-    }
+    if (!p.shift) targets_.step_text_font(-1);
     return 1;
   }
   if (p.key == input_key::character && p.character >= '0' && p.character <= '9') {
-    int digit = p.character - '0';
-    // Control and a digit alone belongs to the server's windows (their part claims it).
+    // Control and a digit alone belongs to the server's windows, and with Shift most digits switch
+    // a part's setting (the parts claim those keys); the scrollback's bar is the shell's own.
     if (!p.shift) return 1;
-    static const char* const shifted_settings[10] = {
-        nullptr, nullptr, "group_status_display", "hpbar_enable", "enemy_hpbar_enable",
-        "exp_display", nullptr, "fkey_button_display", "popup_display", "mw_scrollbar_enable"};
-    if (digit == 1) {
-      targets_.toggle_map();
-      return 1;
-    }
-    if (const char* key = shifted_settings[digit]) {
-      targets_.toggle_setting(key);
+    if (p.character == '9') {
+      targets_.toggle_setting("mw_scrollbar_enable");
       return 1;
     }
     return -1;
@@ -122,12 +108,6 @@ int command_line_editor_logic::control_held_key(const key_press& p, edit_line& l
         return 1;
       case 'F':
         targets_.scrollback_find();
-        return 1;
-      case 'M':
-        targets_.toggle_map();
-        return 1;
-      case 'P':
-        targets_.toggle_setting("hpbar_enable");
         return 1;
       case 'Q':
         if (held()) {

@@ -33,7 +33,6 @@ class editor_targets {
   virtual void adjust_setting(const char* /*key*/, int /*delta*/, int /*minimum*/, int /*maximum*/) {
     not_there("adjust_setting");
   }
-  virtual void toggle_map() { not_there("toggle_map"); }
   virtual bool logged_in() { return not_there("logged_in"), false; }
   // Escape also stops a pending automatic reconnect; true when one was stopped.
   virtual bool cancel_reconnect() { return false; }

@@ -184,10 +184,6 @@ void command_line_part::adjust_setting(const char* key, int delta, int minimum, 
   config.set(key, std::clamp(config.get(key) + delta, minimum, maximum));
 }
 
-void command_line_part::toggle_map() {
-  if (window_) window_->router().window().set_map_display(window_->config().get("automap_display") ? 0 : 1);
-}
-
 bool command_line_part::cancel_reconnect() {
   return window_ && window_->cancel_reconnect();
 }

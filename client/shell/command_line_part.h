@@ -51,7 +51,6 @@ class command_line_part : public main_window_part, public editor_targets {
   void step_text_font(int delta) override;
   void toggle_setting(const char* key) override;
   void adjust_setting(const char* key, int delta, int minimum, int maximum) override;
-  void toggle_map() override;
   bool logged_in() override;
   bool cancel_reconnect() override;
   void set_clipboard(const std::string& text) override;

@@ -5,7 +5,6 @@
 
 #include <utility>
 
-#include "client/config/tconfig.h"
 #include "client/widgets/main_window_part.h"
 
 main_window_dispatch::main_window_dispatch(main_window_services& window, hooks hooks)
@@ -28,12 +27,6 @@ void main_window_dispatch::process_command_line(const char* text, int echo) {
 
 void main_window_dispatch::ring_bell() { wxBell(); }
 
-// The map shown or hidden the way the menu does it: the setter stores the value and tells every
-// part (the map's menu entries follow it), then the layout runs at once.
-void main_window_dispatch::set_map_display(int on) {
-  window_.config().set("automap_display", on ? 1 : 0);
-  window_.layout_now();
-}
 
 output_display* main_window_dispatch::find_named_display(const char* name) {
   return named_displays_ ? named_displays_->find_window_display(name) : nullptr;

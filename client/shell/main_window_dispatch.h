@@ -1,5 +1,5 @@
 // The dispatch's view of the main window: the play state, the window title, whether the status
-// report is due, the bell, the map switch and the displays the server diverts text into.
+// report is due, the bell and the displays the server diverts text into.
 // The main window owns one and builds its dispatch router on it.
 #pragma once
 
@@ -30,7 +30,6 @@ class main_window_dispatch : public dispatch_window {
   void request_status_report() { status_report_pending_ = true; }
   void process_command_line(const char* text, int echo) override;
   void ring_bell() override;
-  void set_map_display(int on) override;
   output_display* find_named_display(const char* name) override;
   bool channel_messages_in_main_output() override;
 

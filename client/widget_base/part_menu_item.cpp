@@ -80,7 +80,8 @@ void part_menu_item::check(bool on) {
   wxMenuItem* item = bar ? bar->FindItem(id_) : nullptr;
   if (!item || !item->IsCheckable()) return;
   if (on || item->GetKind() == wxITEM_CHECK) item->Check(on);
-  if (debug_level > 2) log_printf("krel_mw menu mark '%s' %s.\n", label_.utf8_str().data(), item->IsChecked() ? "on" : "off");
+  if (debug_level > 2)
+    log_printf("krel_mw menu mark '%s' %s.\n", label_.utf8_str().data(), item->IsChecked() ? "on" : "off");
 }
 
 void part_menu_item::enable(bool on) {

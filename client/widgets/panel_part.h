@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "client/config/tconfig.h"
+#include "client/input/shortcut_table.h"
 #include "client/layout/main_window_layout.h"
 #include "client/widget_base/part_menu_item.h"
 #include "client/widgets/main_window_part.h"
@@ -23,6 +24,7 @@ struct panel_switch_item {
   const char* label;
   const char* after;
   const char* element;
+  char shortcut_digit = 0;  // Control Shift and this digit switches it too; 0: no key
 };
 
 // Wish: the place the panel asks for with its settings.
@@ -37,9 +39,9 @@ class panel_part : public main_window_part {
     for (const auto& key : keys_) window.config().register_key(key);
     panel_ = std::make_unique<Panel>(&window.frame(), window);
     if (!item_) return;
-    menu_item_.emplace(window.frame(), "Preferences", item_->label, [this] {
-      config_->set(item_->element, config_->get(item_->element) ? 0 : 1);
-    }, item_->after);
+    menu_item_.emplace(window.frame(), "Preferences", item_->label, [this] { toggle(); }, item_->after);
+    if (shortcut_table* keys = item_->shortcut_digit ? window.shortcuts() : nullptr)
+      switch_key_ = keys->add(shortcut_character(item_->shortcut_digit, true, true, false), [this] { toggle(); });
   }
   void registered_key_changed(std::string_view element, const character_config& config) override {
     if (item_ && element == item_->element) apply_all_settings(config);
@@ -47,7 +49,10 @@ class panel_part : public main_window_part {
   void apply_all_settings(const character_config& config) override {
     if (menu_item_) menu_item_->check(config.get_extra(item_->element) != 0);
   }
-  void release() override { menu_item_.reset(); }
+  void release() override {
+    switch_key_.reset();
+    menu_item_.reset();
+  }
   void attach(event_hub& events) override { panel_->attach_events(events, subscriptions); }
   void describe_for_layout(layout_parts& parts) override { request_ = parts.add(Wish(*config_)); }
   void apply_layout(const layout_result& result) override {
@@ -57,10 +62,13 @@ class panel_part : public main_window_part {
   }
 
  private:
+  void toggle() { config_->set(item_->element, config_->get(item_->element) ? 0 : 1); }
+
   std::vector<extra_config_key> keys_;
   std::optional<panel_switch_item> item_;
   TConfig* config_ = nullptr;
   std::optional<part_menu_item> menu_item_;
+  shortcut_table::registration switch_key_;
   // The buttons are children of the frame, which destroys them.
   std::unique_ptr<Panel> panel_;
   int request_ = -1;  // the index of the panel's request in the last layout pass

@@ -78,7 +78,7 @@ class quiet_window : public dispatch_window {
     if (!text) std::abort();
   }
   void ring_bell() override {}
-  void set_map_display(int on) override { config.set("automap_display", on); }
+  void set_map_display(int on) { config.set("automap_display", on); }
   // One popup, "p".
   output_display* find_named_display(const char* name) override {
     return std::string(name) == "p" ? &popup_display : nullptr;

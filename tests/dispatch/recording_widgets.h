@@ -122,7 +122,8 @@ class recording_window : public dispatch_window {
     journal_.push_back("window.process_command_line(" + text_of(text) + "," + std::to_string(echo) + ")");
   }
   void ring_bell() override { journal_.push_back("window.ring_bell"); }
-  void set_map_display(int on) override {
+  // What the map's part does for the "automap" word.
+  void set_map_display(int on) {
     config_.set("automap_display", on);
     journal_.push_back("window.set_map_display(" + std::to_string(on) + ")");
   }

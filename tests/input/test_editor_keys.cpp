@@ -35,7 +35,6 @@ struct recording_targets : editor_targets {
     calls.push_back(std::string("adjust ") + k + " " + std::to_string(d) + " " + std::to_string(lo) + ".." +
                     std::to_string(hi));
   }
-  void toggle_map() override { calls.push_back("automap"); }
   bool logged_in() override { return logged_in_now; }
   void set_clipboard(const std::string& t) override { calls.push_back("clipboard " + t); }
   bool get_clipboard(std::string& t) override {
@@ -89,21 +88,12 @@ TEST(EditorKeys, ControlTable) {
       {'=', false, {"font 1"}},
       {'-', false, {"font -1"}},
       {'_', false, {"font -1"}},
-      {'+', true, {"adjust channel_window_height 5 10..80"}},
-      {'-', true, {"adjust channel_window_height -5 10..80"}},
+      {'+', true, {}},  // the channel window's height: its part claims the key
+      {'-', true, {}},
       {'1', false, {}},  // the popups' shortcut: nothing of the command line's own
       {'0', false, {}},
-      {'1', true, {"automap"}},
-      {'2', true, {"toggle group_status_display"}},
-      {'3', true, {"toggle hpbar_enable"}},
-      {'4', true, {"toggle enemy_hpbar_enable"}},
-      {'5', true, {"toggle exp_display"}},
-      {'7', true, {"toggle fkey_button_display"}},
-      {'8', true, {"toggle popup_display"}},
       {'9', true, {"toggle mw_scrollbar_enable"}},
       {'F', false, {"find"}},
-      {'M', false, {"automap"}},
-      {'P', false, {"toggle hpbar_enable"}},
       {'S', false, {"hold"}},
       {'Z', false, {"hold"}},
       {'[', false, {}},  // the map's shortcut
@@ -125,6 +115,7 @@ TEST(EditorKeys, ControlDigitsAreTakenAndUnlistedShiftDigitsPassOn) {
   f.logged_in = false;
   EXPECT_EQ(f.control('4'), 1);
   EXPECT_EQ(f.control('6', true), 0);
+  EXPECT_EQ(f.control('3', true), 0);  // a part's switch: the part claims it before the editor
   EXPECT_EQ(f.control('0', true), 0);
   EXPECT_TRUE(f.calls.empty());
 }

@@ -41,6 +41,11 @@ class automap_part : public main_window_part {
     if (shortcut_table* keys = window.shortcuts()) {
       zoom_keys_[0] = keys->add(shortcut_character('[', true, false, false), [this] { step_automap_size(-1); });
       zoom_keys_[1] = keys->add(shortcut_character(']', true, false, false), [this] { step_automap_size(1); });
+      // Control M (with or without Shift) and Control Shift 1 show or hide the map.
+      auto switch_map = [this] { show_map(window_->config().get(map_shown_element) ? 0 : 1); };
+      switch_keys_[0] = keys->add(shortcut_character('M', true, false, false), switch_map);
+      switch_keys_[1] = keys->add(shortcut_character('M', true, true, false), switch_map);
+      switch_keys_[2] = keys->add(shortcut_character('1', true, true, false), switch_map);
     }
     add_menu_items(window.frame());
   }
@@ -48,7 +53,7 @@ class automap_part : public main_window_part {
   void attach(event_hub& events) override {
     controller_->subscribe(events, subscriptions);
     subscriptions.push_back(serve_automap_word(
-        events, window_->config(), [this](int on) { window_->router().window().set_map_display(on); },
+        events, window_->config(), [this](int on) { show_map(on); },
         [this] { controller_->start_border_flash(); }));
   }
 
@@ -134,6 +139,7 @@ class automap_part : public main_window_part {
 
   void release() override {
     for (auto& key : zoom_keys_) key.reset();
+    for (auto& key : switch_keys_) key.reset();
     for (auto& item : size_items_) item.reset();
     docked_item_.reset();
     shown_item_.reset();
@@ -150,7 +156,8 @@ class automap_part : public main_window_part {
       int size;   // a fixed zoom, or 0 for a step
       int delta;  // the step
     } sizes[] = {
-        {"Big Map", 13, 0}, {"Medium Map", 9, 0}, {"Small Map", 7, 0}, {"Increase Map Size", 0, 1}, {"Decrease Map Size", 0, -1},
+        {"Big Map", 13, 0},          {"Medium Map", 9, 0},         {"Small Map", 7, 0},
+        {"Increase Map Size", 0, 1}, {"Decrease Map Size", 0, -1},
     };
     const char* after = "Docked Map";
     for (size_t i = 0; i < std::size(sizes); ++i) {
@@ -173,6 +180,12 @@ class automap_part : public main_window_part {
     for (auto& item : size_items_) {
       if (item) item->enable(shown);
     }
+  }
+  // The map shown or hidden from a key or the server: the setter stores the value and tells every
+  // part (the menu entries follow it), then the layout runs at once.
+  void show_map(int on) {
+    window_->config().set(map_shown_element, on ? 1 : 0);
+    window_->layout_now();
   }
   void toggle_shown() {
     TConfig& config = window_->config();
@@ -239,6 +252,7 @@ class automap_part : public main_window_part {
   krel_automap_frame* frame_ = nullptr;
   std::unique_ptr<automap_controller> controller_;
   shortcut_table::registration zoom_keys_[2];
+  shortcut_table::registration switch_keys_[3];
   std::optional<part_menu_item> shown_item_;
   std::optional<part_menu_item> docked_item_;
   std::optional<part_menu_item> size_items_[5];

@@ -2,11 +2,14 @@
 
 #include <wx/frame.h>
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "client/config/tconfig.h"
 #include "client/events/events.h"
+#include "client/input/shortcut_table.h"
 #include "client/layout/main_window_layout.h"
 #include "client/widget_base/part_menu_item.h"
 #include "client/widgets/channel_window/channel_window.h"
@@ -29,6 +32,25 @@ class channel_window_part : public main_window_part, public channel_message_copy
     channels_->set_shown(false);
     window.offer_channel_tab(channels_.get());
     window.offer_channel_message_copy(this);
+    // Control Shift + and - (either key of each pair, or the keypad's) make the window taller or
+    // shorter by a twentieth of the height.
+    if (shortcut_table* keys = window.shortcuts()) {
+      const struct {
+        key_press key;
+        int delta;
+      } steps[] = {
+          {shortcut_character('+', true, true, false), 5},           {shortcut_character('=', true, true, false), 5},
+          {shortcut_key(input_key::keypad_plus, true, true, false), 5}, {shortcut_character('-', true, true, false), -5},
+          {shortcut_character('_', true, true, false), -5},          {shortcut_key(input_key::keypad_minus, true, true, false), -5},
+      };
+      for (const auto& step : steps) {
+        height_keys_.push_back(keys->add(step.key, [this, delta = step.delta] {
+          TConfig& config = window_->config();
+          const int height = config.get(channel_window_height_element) + delta;
+          config.set(channel_window_height_element, std::clamp(height, 10, 80));
+        }));
+      }
+    }
   }
   void attach(event_hub& events) override {
     krel_channel_window* c = channels_.get();
@@ -60,6 +82,7 @@ class channel_window_part : public main_window_part, public channel_message_copy
     if (copy_item_) copy_item_->check(config.get_extra(channel_copy_to_main_element) != 0);
   }
   void release() override {
+    height_keys_.clear();
     shown_item_.reset();
     copy_item_.reset();
     if (window_) {
@@ -82,6 +105,7 @@ class channel_window_part : public main_window_part, public channel_message_copy
   std::unique_ptr<krel_channel_window> channels_;
   std::optional<part_menu_item> shown_item_;
   std::optional<part_menu_item> copy_item_;
+  std::vector<shortcut_table::registration> height_keys_;
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "client/config/character_config.h"
 #include "client/config/tconfig.h"
 #include "client/events/events.h"
+#include "client/input/shortcut_table.h"
 #include "client/display/textctrl_window.h"
 #include "client/layout/main_window_layout.h"
 #include "client/widget_base/part_menu_item.h"
@@ -27,6 +28,13 @@ class group_display_part : public main_window_part {
     window_ = new krel_group_display(&services.frame(), services.config());
     window_->height_changed = [this] { services_->request_layout(); };
     add_menu_items(services.frame());
+    // Control Shift 2: the display off, or on in the vertical style.
+    if (shortcut_table* keys = services.shortcuts()) {
+      switch_key_ = keys->add(shortcut_character('2', true, true, false), [this] {
+        TConfig& config = services_->config();
+        config.set(group_style_element, config.get(group_style_element) ? 0 : 1);
+      });
+    }
   }
   // A height change asks the main window for a layout itself, so the dispatch needs no answer.
   void attach(event_hub& events) override {
@@ -83,6 +91,7 @@ class group_display_part : public main_window_part {
   void after_main_loop() override { window_->refresh_if_dirty(); }
 
   void release() override {
+    switch_key_.reset();
     inverted_item_.reset();
     for (auto& item : style_items_) item.reset();
     submenu_.reset();
@@ -127,6 +136,7 @@ class group_display_part : public main_window_part {
   std::optional<part_submenu> submenu_;
   std::optional<part_menu_item> style_items_[style_count];
   std::optional<part_menu_item> inverted_item_;
+  shortcut_table::registration switch_key_;
 };
 
 }  // namespace

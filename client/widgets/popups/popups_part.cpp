@@ -32,6 +32,13 @@ class popups_part : public main_window_part {
       TConfig& config = window_->config();
       config.set(popup_buttons_shown_element, config.get(popup_buttons_shown_element) ? 0 : 1);
     }, "Show &Color Flash Events");
+    // Control Shift 8 switches the button row.
+    if (shortcut_table* keys = window.shortcuts()) {
+      toggle_keys_.push_back(keys->add(shortcut_character('8', true, true, false), [this] {
+        TConfig& config = window_->config();
+        config.set(popup_buttons_shown_element, config.get(popup_buttons_shown_element) ? 0 : 1);
+      }));
+    }
     // The menu is made again at the next tick: the change may come from one of its own entries.
     manager_->menu_changed = [this] { menu_pending_ = true; };
     rebuild_menu();
@@ -50,7 +57,8 @@ class popups_part : public main_window_part {
     krel_popup_manager* m = manager_.get();
     subscriptions.push_back(
         events.subscribe<popup_window_event>([m](const popup_window_event& e) { m->create_window(e.definition); }));
-    subscriptions.push_back(events.subscribe<popup_windows_closed_event>([m](const popup_windows_closed_event&) { m->destroy_all(); }));
+    subscriptions.push_back(
+        events.subscribe<popup_windows_closed_event>([m](const popup_windows_closed_event&) { m->destroy_all(); }));
     subscriptions.push_back(serve_popup_buttons_word(events, window_->config(), [m] { m->flash_buttons(); }));
   }
   void describe_for_layout(layout_parts& parts) override {
@@ -91,7 +99,8 @@ class popups_part : public main_window_part {
     menu_items_.clear();
     wxFrame& frame = window_->frame();
     auto add = [&](const wxString& label, std::function<void()> chosen, part_menu_kind kind) -> part_menu_item& {
-      return *menu_items_.emplace_back(std::make_unique<part_menu_item>(frame, "Popups", label, std::move(chosen), wxString(), kind));
+      return *menu_items_.emplace_back(
+          std::make_unique<part_menu_item>(frame, "Popups", label, std::move(chosen), wxString(), kind));
     };
     const std::vector<popup_menu_entry> entries = manager_->menu_entries();
     if (entries.empty()) {

@@ -5,9 +5,11 @@
 #include <iterator>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "client/config/tconfig.h"
 #include "client/events/events.h"
+#include "client/input/shortcut_table.h"
 #include "client/layout/main_window_layout.h"
 #include "client/widget_base/part_menu_item.h"
 #include "client/widgets/status_display/status_display_layout.h"
@@ -29,6 +31,18 @@ class status_display_part : public main_window_part {
       menu_items_[i].emplace(services.frame(), "Preferences", switches[i].label,
                              [this, element = switches[i].element] { toggle(element); }, after);
       after = switches[i].label;
+    }
+    // Control Shift 3, 4 and 5 switch the bars; Control P (with or without Shift) the health bars.
+    if (shortcut_table* keys = services.shortcuts()) {
+      for (size_t i = 0; i < std::size(switches); ++i) {
+        const char* element = switches[i].element;
+        switch_keys_.push_back(keys->add(shortcut_character(static_cast<char>('3' + i), true, true, false),
+                                         [this, element] { toggle(element); }));
+      }
+      for (bool shift : {false, true}) {
+        switch_keys_.push_back(
+            keys->add(shortcut_character('P', true, shift, false), [this] { toggle(health_bars_element); }));
+      }
     }
   }
   void attach(event_hub& events) override {
@@ -89,6 +103,7 @@ class status_display_part : public main_window_part {
   void after_main_loop() override { window_->refresh_if_dirty(); }
 
   void release() override {
+    switch_keys_.clear();
     for (auto& item : menu_items_) item.reset();
   }
 
@@ -110,6 +125,7 @@ class status_display_part : public main_window_part {
   bool enemy_ = false, vitals_ = false, exp_ = false;
   int request_ = -1;
   std::optional<part_menu_item> menu_items_[std::size(switches)];
+  std::vector<shortcut_table::registration> switch_keys_;
 };
 
 }  // namespace
