@@ -17,7 +17,7 @@ void character_config::reset_settings() {
 
 void character_config::load_defaults(const krel_font_choice* text_font, const krel_font_choice* button_font_in_use) {
   name.clear();
-  popups.clear();
+  popup_geometries.clear();
   font = text_font ? text_font->description : std::string();
   font_size = text_font ? text_font->point_size : config_key_info(character_config_key::font_size).default_value;
   button_font = button_font_in_use ? button_font_in_use->description : std::string();
@@ -44,10 +44,10 @@ void character_config::copyfrom(const character_config& source) {
   if (debug_level > 2) log_printf("character_config copyfrom %s = %s\n", name.c_str(), source.name.c_str());
   std::string own_name = std::move(name);
   std::list<popup_geometry> copied;
-  for (const auto& entry : source.popups) copied.push_front(entry);
+  for (const auto& entry : source.popup_geometries) copied.push_front(entry);
   *this = source;
   name = std::move(own_name);
-  popups = std::move(copied);
+  popup_geometries = std::move(copied);
   // Aliases and triggers belong to the character that made them, not to one started after it.
   scripts = script_items{};
 }
@@ -76,7 +76,7 @@ void character_config::set_extra(std::string_view element, int value) {
 
 void character_config::record_popup_geometry(const popup_geometry& entry) {
   std::string key = entry.name.substr(0, popup_geometry::max_name_chars);
-  for (auto& stored : popups) {
+  for (auto& stored : popup_geometries) {
     if (stored.name == key) {
       stored.x = entry.x;
       stored.y = entry.y;
@@ -87,13 +87,13 @@ void character_config::record_popup_geometry(const popup_geometry& entry) {
   }
   popup_geometry copy = entry;
   copy.name = std::move(key);
-  popups.push_front(std::move(copy));
-  if (popups.size() > popup_geometry::max_saved) popups.pop_back();
+  popup_geometries.push_front(std::move(copy));
+  if (popup_geometries.size() > popup_geometry::max_saved) popup_geometries.pop_back();
 }
 
 popup_geometry character_config::find_popup_geometry(const char* wanted) const {
   if (wanted) {
-    for (const auto& stored : popups) {
+    for (const auto& stored : popup_geometries) {
       if (stored.name == wanted) return stored;
     }
   }

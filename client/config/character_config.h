@@ -16,7 +16,7 @@ class config_key_registry;
 
 struct popup_geometry {
   static constexpr int max_name_chars = 99;
-  // Geometries a character keeps; the server names the popups, so the oldest recorded goes first.
+  // Geometries a character keeps; the server names those windows, so the oldest recorded goes first.
   static constexpr size_t max_saved = 256;
   std::string name;
   int x = 48;
@@ -58,7 +58,7 @@ class character_config {
   int split_scrollback_lines = 8;
 
   // Newest first.
-  std::list<popup_geometry> popups;
+  std::list<popup_geometry> popup_geometries;
   // What the "Aliases and Triggers..." dialog made for this character.
   script_items scripts;
 

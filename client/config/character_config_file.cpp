@@ -51,7 +51,7 @@ void read_popup_list(krel_xml_reader& reader, character_config& config) {
     }
     popup_geometry entry;
     read_popup_entry(reader, entry);
-    config.popups.push_front(std::move(entry));
+    config.popup_geometries.push_front(std::move(entry));
   }
 }
 
@@ -209,7 +209,7 @@ void write_config(krel_xml_writer& writer, const character_config& config) {
   writer.write_leaf("button_font_lsize", config.button_font_lsize);
   for (const auto& [element, value] : integer_elements_in_file_order(config)) writer.write_leaf(element, value);
   writer.write_tag("popup_window_list", true);
-  for (const auto& entry : config.popups) {
+  for (const auto& entry : config.popup_geometries) {
     writer.write_tag("single_popup_window", true);
     writer.write_leaf("name", entry.name.c_str());
     writer.write_leaf("x", entry.x);

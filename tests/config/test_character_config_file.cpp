@@ -46,8 +46,8 @@ character_config everything_changed(const std::string& name) {
     if (key == character_config_key::button_font_lsize) value = 7;
     c.set(key, value);
   }
-  c.popups.push_back({"inventory", 10, 20, 300, 400});
-  c.popups.push_back({"who <list> & co", -5, 0, 1, 2});
+  c.popup_geometries.push_back({"inventory", 10, 20, 300, 400});
+  c.popup_geometries.push_back({"who <list> & co", -5, 0, 1, 2});
   return c;
 }
 
@@ -76,12 +76,12 @@ TEST_F(CharacterConfigFile, SaveAndLoadKeepEveryField) {
   loaded.load_defaults(nullptr, nullptr);
   ASSERT_EQ(load_config_file(system.config_directory(), "Aldric", loaded), 1);
   expect_same_settings(loaded, saved);
-  ASSERT_EQ(loaded.popups.size(), 2u);
+  ASSERT_EQ(loaded.popup_geometries.size(), 2u);
   // The file lists the newest first; reading pushes each at the head, so the order turns round.
-  EXPECT_EQ(loaded.popups.front().name, "who <list> & co");
-  EXPECT_EQ(loaded.popups.front().x, -5);
-  EXPECT_EQ(loaded.popups.back().name, "inventory");
-  EXPECT_EQ(loaded.popups.back().height, 400);
+  EXPECT_EQ(loaded.popup_geometries.front().name, "who <list> & co");
+  EXPECT_EQ(loaded.popup_geometries.front().x, -5);
+  EXPECT_EQ(loaded.popup_geometries.back().name, "inventory");
+  EXPECT_EQ(loaded.popup_geometries.back().height, 400);
 }
 
 TEST_F(CharacterConfigFile, FileLayoutFollowsTheFieldOrder) {
@@ -89,7 +89,7 @@ TEST_F(CharacterConfigFile, FileLayoutFollowsTheFieldOrder) {
   c.load_defaults(nullptr, nullptr);
   c.name = "Mira";
   c.font = "Mono 10";
-  c.popups.push_back({"map", 1, 2, 3, 4});
+  c.popup_geometries.push_back({"map", 1, 2, 3, 4});
   ASSERT_EQ(save_config_xml(system.config_directory(), c), 1);
   std::string text = read_all(config_path("char_configs/Mira.cfg"));
   EXPECT_EQ(text.rfind(header, 0), 0u);
@@ -178,9 +178,9 @@ TEST_F(CharacterConfigFile, PopupEntriesReverseOnEachLoadAndSave) {
   config.load_defaults(nullptr, nullptr);
   ASSERT_EQ(load_config_file(system.config_directory(), "Pop", config), 1);
   std::vector<std::string> names;
-  for (const auto& p : config.popups) names.push_back(p.name);
+  for (const auto& p : config.popup_geometries) names.push_back(p.name);
   EXPECT_EQ(names, (std::vector<std::string>{"third", "second", "first"}));
-  EXPECT_EQ(config.popups.front().y, 48) << "absent values keep the entry defaults";
+  EXPECT_EQ(config.popup_geometries.front().y, 48) << "absent values keep the entry defaults";
   ASSERT_EQ(save_config_xml(system.config_directory(), config), 1);
   std::string text = read_all(config_path("char_configs/Pop.cfg"));
   EXPECT_LT(text.find("third"), text.find("second"));
@@ -279,5 +279,5 @@ TEST_F(CharacterConfigFile, ReadsTheSameWhenTheFileArrivesOneByteAtATime) {
   std::fclose(stream);
   expect_same_settings(from_pipe, from_memory);
   expect_same_settings(from_memory, saved);
-  EXPECT_EQ(from_pipe.popups.size(), 2u);
+  EXPECT_EQ(from_pipe.popup_geometries.size(), 2u);
 }

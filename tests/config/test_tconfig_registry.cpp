@@ -71,8 +71,8 @@ TEST_F(Registry, NewCharacterCopiesThePreviousSettingsAndPopups) {
   EXPECT_EQ(registry.current().name, "Brenna");
   EXPECT_EQ(registry.get_input_height(), 100);
   EXPECT_EQ(registry.get_keypad_walking(), 0);
-  ASSERT_EQ(registry.current().popups.size(), 2u);
-  EXPECT_EQ(registry.current().popups.front().name, "inventory") << "the copy's list runs the other way";
+  ASSERT_EQ(registry.current().popup_geometries.size(), 2u);
+  EXPECT_EQ(registry.current().popup_geometries.front().name, "inventory") << "the copy's list runs the other way";
   EXPECT_EQ(registry.find_popup_geometry("inventory").width, 7);
   EXPECT_TRUE(fs::exists(config_path("char_configs/Aldric.cfg"))) << "switching saves the previous one";
   EXPECT_FALSE(fs::exists(config_path("char_configs/Brenna.cfg"))) << "written on the next save";
@@ -159,7 +159,7 @@ TEST_F(Registry, ResetKeepsNameFontsAndPopupsAndReappliesEverything) {
   EXPECT_EQ(registry.current().name, "Aldric");
   EXPECT_EQ(registry.get_font_size(), 20);
   EXPECT_STREQ(registry.get_font(), "Courier 20");
-  EXPECT_EQ(registry.current().popups.size(), 1u);
+  EXPECT_EQ(registry.current().popup_geometries.size(), 1u);
   EXPECT_EQ(registry.get_local_echo(), 1);
   EXPECT_EQ(registry.get_current_theme(), 1);
   ASSERT_FALSE(windows.calls.empty());
@@ -174,8 +174,8 @@ TEST_F(Registry, PopupGeometryIsUpdatedInPlaceOrAddedAtTheHead) {
   registry.record_popup_geometry({"map", 1, 2, 3, 4});
   registry.record_popup_geometry({"who", 5, 5, 5, 5});
   registry.record_popup_geometry({"map", 9, 9, 30, 40});
-  ASSERT_EQ(registry.current().popups.size(), 2u);
-  EXPECT_EQ(registry.current().popups.front().name, "who");
+  ASSERT_EQ(registry.current().popup_geometries.size(), 2u);
+  EXPECT_EQ(registry.current().popup_geometries.front().name, "who");
   popup_geometry map = registry.find_popup_geometry("map");
   EXPECT_EQ(map.x, 9);
   EXPECT_EQ(map.height, 40);
@@ -187,8 +187,8 @@ TEST_F(Registry, PopupGeometryIsUpdatedInPlaceOrAddedAtTheHead) {
   // The server names popups: the list keeps the newest names and forgets the oldest.
   for (size_t i = 0; i < popup_geometry::max_saved + 10; ++i)
     registry.record_popup_geometry({"p" + std::to_string(i), 1, 1, 1, 1});
-  EXPECT_EQ(registry.current().popups.size(), popup_geometry::max_saved);
-  EXPECT_EQ(registry.current().popups.front().name, "p" + std::to_string(popup_geometry::max_saved + 9));
+  EXPECT_EQ(registry.current().popup_geometries.size(), popup_geometry::max_saved);
+  EXPECT_EQ(registry.current().popup_geometries.front().name, "p" + std::to_string(popup_geometry::max_saved + 9));
   EXPECT_EQ(registry.find_popup_geometry("map").width, 0);
 }
 

@@ -149,7 +149,7 @@ class script_items_dialog : public wxDialog {
     row->Add(left, 1, wxEXPAND | wxRIGHT, 8);
     row->Add(s.list, 1, wxEXPAND);
     box->Add(row, 1, wxEXPAND | wxALL, 4);
-    name_for_screen_readers(s, *parent);
+    give_accessible_names(s, *parent);
 
     s.list->Bind(wxEVT_LISTBOX, [this, &s](wxCommandEvent&) { show_fields(s, s.list->GetSelection()); });
     s.add->Bind(wxEVT_BUTTON, [this, &s](wxCommandEvent&) { store(s, editor_.count(s.kind)); });
@@ -172,7 +172,7 @@ class script_items_dialog : public wxDialog {
   }
 
   // Three groups hold the same fields and buttons; each name says which group it belongs to.
-  static void name_for_screen_readers(section& s, wxWindow& group) {
+  static void give_accessible_names(section& s, wxWindow& group) {
     wxString word = wxString::FromUTF8(s.name);
     word[0] = wxToupper(word[0]);
     name_controls_from_labels(group, word.utf8_str());
