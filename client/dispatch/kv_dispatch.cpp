@@ -65,8 +65,6 @@ void dispatch_router::process_login(const char* value) {
   events_.publish(pushthrough_event{config.get_cmd_pushthrough()});
   events_.publish(function_keys_enabled_event{1});
 
-  events_.publish(session_status_shown_event{config.get("status_bar")});
-  events_.publish(sky_shown_event{config.get("sky_bar")});
   int enemy = config.get("enemy_hpbar_enable");
   int exp = config.get("exp_display");
   int bars = config.get("hpbar_enable");

@@ -38,17 +38,6 @@ struct experience_event {
   bool repaint = false;
 };
 
-// The character's session status (ping, time, sky and status icons) shown or hidden as the
-// character's settings say at login; the sky and time within it.
-struct session_status_shown_event {
-  static constexpr const char* event_name = "session_status_shown";
-  int on = 0;
-};
-struct sky_shown_event {
-  static constexpr const char* event_name = "sky_shown";
-  int on = 0;
-};
-
 // Round trip time to the server.
 struct ping_event {
   static constexpr const char* event_name = "ping";

@@ -186,12 +186,6 @@ struct recording_vitals : journalled {
 struct recording_status_bar : journalled {
   using journalled::journalled;
   void attach(event_hub& hub) {
-    tokens.push_back(hub.subscribe<session_status_shown_event>([this](const session_status_shown_event& e) {
-      note("status_bar.show" + args({num(e.on)}));
-    }));
-    tokens.push_back(hub.subscribe<sky_shown_event>([this](const sky_shown_event& e) {
-      note("status_bar.show_sky_bar" + args({num(e.on)}));
-    }));
     tokens.push_back(hub.subscribe<status_icons_event>([this](const status_icons_event& e) {
       const int* i = e.icons;
       note("status_bar.set_icons" + args({num(i[0]), num(i[1]), num(i[2]), num(i[3]), num(i[4])}));

@@ -89,8 +89,7 @@ TEST_F(dispatch_fixture, login_takes_the_first_word_as_the_character) {
   router.process_rx_kv_pair("login", "Bob the Brave", 0);
   EXPECT_EQ(journal, (journal_t{"window.set_title(Brindlemark - Player Bob)", "window.set_play_state(2)",
                                 "input.select_history(logged_in)", "input.set_pushthrough(1)",
-                                "fkey.set_buttons_enabled(1)", "status_bar.show(1)",
-                                "status_bar.show_sky_bar(0)", "vitals.show(1)", "vitals.set_parts(1,0,1)",
+                                "fkey.set_buttons_enabled(1)", "vitals.show(1)", "vitals.set_parts(1,0,1)",
                                 "input.show_input", "window.request_layout"}));
   EXPECT_EQ(config.current().name, "Bob");
   EXPECT_STREQ(config.system().get_session_name(), "Bob");

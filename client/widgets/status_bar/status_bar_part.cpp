@@ -32,9 +32,6 @@ class status_bar_part : public main_window_part {
   }
   void attach(event_hub& events) override {
     krel_status_bar* w = window_;
-    subscriptions.push_back(events.subscribe<session_status_shown_event>([w](const session_status_shown_event& e) { w->show(e.on); }));
-    subscriptions.push_back(
-        events.subscribe<sky_shown_event>([w](const sky_shown_event& e) { w->show_sky_bar(e.on); }));
     subscriptions.push_back(events.subscribe<ping_event>([w](const ping_event& e) { w->set_ping(e.milliseconds); }));
     subscriptions.push_back(events.subscribe<sky_and_time_event>(
         [w](const sky_and_time_event& e) { w->set_sky_and_time(e.time_text, e.sky); }));
@@ -63,6 +60,11 @@ class status_bar_part : public main_window_part {
     if (sky_item_) sky_item_->check(config.get_extra(sky_bar_shown_element) != 0);
     window_->show_sky_bar(config.get_extra(sky_bar_shown_element));
     if (services_->current_play_state() == play_state::playing) window_->show(config.get_extra(status_bar_shown_element));
+  }
+
+  // Logged in: the bar and its sky show as the character's settings say.
+  void play_state_changed(play_state state) override {
+    if (state == play_state::playing) apply_all_settings(services_->config().current());
   }
 
   void after_main_loop() override { window_->tick(); }
