@@ -2,10 +2,10 @@
 # The real client logged in to the demo server under Xvfb, driven through its menu bar by keyboard:
 # "&Connect" while connected, the "HP Bar" check mark following Control P and the menu both ways,
 # the three layouts (the scrollback and the function key row move with the left column), a map
-# size, a background style, About, a popup from the "&Popups" menu, a web page and a click in the
-# logo block reaching the browser opener, the save logfile dialog (HTML with '#' colours), and
-# the window's close button while playing: "Logoff Warning", "&Logoff", the character leaves the
-# game; closing again ends the program. Before that, closing while the new character is being
+# size, a group display style, a background style, About, a popup from the "&Popups" menu, a web
+# page and a click in the logo block reaching the browser opener, the save logfile dialog (HTML
+# with '#' colours), and the window's close button while playing: "Logoff Warning", "&Logoff", the
+# character leaves the game; closing again ends the program. Before that, closing while the new character is being
 # made asks "Quit Brindlemark?" and "&Cancel" goes back. Every check waits with a deadline.
 # Usage: menus_client_gui.sh SOURCE_DIR BUILD_DIR SEND_CLOSE
 set -u
@@ -137,6 +137,12 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   keys alt+m Down Down Down Return
   wait_for_line "$log" "menu entry .Big Map. chosen" 10 || failed "Maps > Big Map did not reach its handler"
 
+  # Preferences, Group Display, Horizontal: the radio entry the group display adds stores the
+  # style and carries the mark.
+  keys alt+f Right Down Right Down Down Return
+  wait_for_line "$log" "menu entry .Horizontal. chosen" 10 || failed "Group Display > Horizontal did not reach its handler"
+  wait_for_line "$log" "menu mark .Horizontal. on" 10 || failed "the Horizontal mark was not set"
+
   # Popups (the fourth menu): the newest popup, Journal, stands first; it opens and the server
   # hears it.
   keys alt+m Left Return
@@ -219,4 +225,6 @@ cfg=$(ls "$APPDATA"/Brindlemark/char_configs/*.cfg 2>/dev/null | head -n 1)
 grep -q "<automap_size>13</automap_size>" "$cfg" || fail "Big Map did not store size 13: $(grep automap_size "$cfg")"
 grep -q "<current_layout>2</current_layout>" "$cfg" || fail "the last layout was not stored"
 grep -q "<theme_bg_setting>1</theme_bg_setting>" "$cfg" || fail "the Solid background was not stored"
+grep -q "<group_status_display>2</group_status_display>" "$cfg" ||
+  fail "Group Display > Horizontal did not store style 2: $(grep group_status_display "$cfg")"
 echo "menus in the client: ok"
