@@ -79,7 +79,7 @@ void dispatch_router::process_login(const char* value) {
 
 void dispatch_router::process_dirs(const char* value, int number) {
   if (!value) {
-    // The direction buttons and the map both show the exits.
+    // The exits reach every part that shows them (buttons to walk by, the map).
     events_.publish(exits_event{number});
   } else if (word_equal(value, "on")) {
     events_.publish(exits_enabled_event{1});

@@ -129,7 +129,7 @@ struct group_event {
   const char* text = "";
 };
 
-// Disconnected: the group display empties.
+// Disconnected: there is no group any more.
 struct group_cleared_event {
   static constexpr const char* event_name = "group_cleared";
 };

@@ -16,7 +16,7 @@ bool is_char(const key_press& p, int c) { return p.key == input_key::character &
 
 bool command_line_editor_logic::held() { return targets_.scrollback_is_held(); }
 
-// Without a channel window there is no channel display to hold, so it counts as following.
+// Without channel tabs there is no channel display to hold, so it counts as following.
 bool command_line_editor_logic::channel_follows() {
   return targets_.channel_follows_new_text();
 }

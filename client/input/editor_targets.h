@@ -21,7 +21,7 @@ class editor_targets {
   virtual void scrollback_clear_selection() { not_there("scrollback_clear_selection"); }
   // Opens the scrollback's find bar and gives it the keyboard.
   virtual void scrollback_find() { not_there("scrollback_find"); }
-  // The channel display of the current tab; without a channel window it counts as following.
+  // The channel display of the current tab; without channel tabs it counts as following.
   virtual bool channel_follows_new_text() { return true; }
   virtual void channel_release() { not_there("channel_release"); }
   virtual void channel_clear_selection() { not_there("channel_clear_selection"); }

@@ -147,7 +147,7 @@ void command_line_part::scrollback_clear_selection() {
 
 channel_tab_keys* command_line_part::channel_tab() { return window_ ? window_->channel_tab() : nullptr; }
 
-// Without a channel window there is no held tab.
+// Without channel tabs there is no held tab.
 bool command_line_part::channel_follows_new_text() {
   channel_tab_keys* tab = channel_tab();
   return !tab || tab->follows_new_text();
