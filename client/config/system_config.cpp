@@ -85,19 +85,16 @@ void krel_client_system_config::load_xml_system_config(krel_xml_reader& reader) 
       if (reader.read_data(text, sizeof text)) session_name_ = text;
     } else if (std::strcmp(name, "system_audio_enable") == 0) {
       reader.read_data(&system_audio_enable_);
-    } else if (std::strcmp(name, "auto_reconnect") == 0 || std::strcmp(name, "session_log") == 0 ||
-               std::strcmp(name, "screen_reader_mode") == 0) {
+    } else if (std::strcmp(name, "auto_reconnect") == 0 || std::strcmp(name, "session_log") == 0) {
       int value = 0;
-      if (reader.read_data(&value)) {
-        (name[0] == 'a' ? auto_reconnect_ : name[1] == 'e' ? session_log_ : screen_reader_mode_) = value ? 1 : 0;
-      }
+      if (reader.read_data(&value)) (name[0] == 'a' ? auto_reconnect_ : session_log_) = value ? 1 : 0;
     } else if (std::strcmp(name, "uuid_create_time") == 0) {
       reader.read_data(&uuid_create_time_);
     } else if (std::strcmp(name, "uuid") == 0) {
       char text[max_uuid_chars + 1];
       if (reader.read_data(text, sizeof text)) uuid_ = text;
       notify("krel_client_system_config::load_xml_system_config() - loaded uuid '", uuid_.c_str(), "'", 256);
-    } else if (!load_connection_setting(reader, name) && !load_speech_setting(reader, name)) {
+    } else if (!load_connection_setting(reader, name) && !load_part_setting(reader, name)) {
       notify("Warning in krel_client_system_config::load_xml_system_config() - got unknown xml tag '", name, "'", 32);
       reader.skip_data();
     }
@@ -118,7 +115,6 @@ bool krel_client_system_config::load_connection_setting(krel_xml_reader& reader,
       {"client_key_file", &krel_client_system_config::client_key_file_},
       {"client_key_passphrase_file", &krel_client_system_config::client_key_passphrase_file_},
       {"web_host", &krel_client_system_config::web_host_},
-      {"spell_check_language", &krel_client_system_config::spell_check_language_},
   };
   for (const auto& setting : texts) {
     if (std::strcmp(name, setting.element) != 0) continue;
@@ -159,9 +155,6 @@ void krel_client_system_config::write_connection_settings(krel_xml_writer& write
   if (!verify_certificates_) writer.write_leaf("verify_certificates", verify_certificates_);
   if (web_host_ != default_web_host) writer.write_leaf("web_host", web_host_.c_str());
   if (web_port_ != default_web_port) writer.write_leaf("web_port", web_port_);
-  if (spell_check_language_ != default_spell_check_language) {
-    writer.write_leaf("spell_check_language", spell_check_language_.c_str());
-  }
 }
 
 int krel_client_system_config::save_system_config_file() {
@@ -199,9 +192,8 @@ int krel_client_system_config::save_system_config_file() {
   // Like the connection settings, only a choice that differs from the built-in value is written.
   if (!auto_reconnect_) writer.write_leaf("auto_reconnect", auto_reconnect_);
   if (session_log_) writer.write_leaf("session_log", session_log_);
-  if (screen_reader_mode_) writer.write_leaf("screen_reader_mode", screen_reader_mode_);
   write_connection_settings(writer);
-  write_speech_settings(writer);
+  write_part_settings(writer);
   writer.end_tag("system_config_list", true);
   if (writer.failed() || !output.commit()) {
     notify("Error in krel_client_system_config::save_system_config_file() - unable to write to config file '",
@@ -268,58 +260,93 @@ void krel_client_system_config::set_session_log(int enable) {
   save_system_config_file();
 }
 
-void krel_client_system_config::set_screen_reader_mode(int enable) {
-  enable = enable ? 1 : 0;
-  if (enable == screen_reader_mode_) return;
-  screen_reader_mode_ = enable;
-  save_system_config_file();
+void krel_client_system_config::reset_for_test() {
+  std::string directory = std::move(directory_);
+  std::vector<part_value> parts = std::move(part_settings_);
+  *this = krel_client_system_config(launch_);
+  directory_ = std::move(directory);
+  for (auto& part : parts) register_part_setting(std::move(part.setting));
 }
 
-bool krel_client_system_config::load_speech_setting(krel_xml_reader& reader, const char* name) {
-  int value = 0;
-  if (std::strcmp(name, "speech_output") == 0) {
-    if (reader.read_data(&value)) speech_output_ = value ? 1 : 0;
-  } else if (std::strcmp(name, "speech_interrupt") == 0) {
-    if (reader.read_data(&value)) speech_interrupt_ = value ? 1 : 0;
-  } else if (std::strcmp(name, "speech_burst_lines") == 0) {
-    if (reader.read_data(&value)) speech_burst_lines_ = std::clamp(value, 1, 1000);
+bool krel_client_system_config::register_part_setting(part_system_setting setting) {
+  if (setting.element.empty() || find_part_setting(setting.element)) return false;
+  part_value value;
+  value.number = setting.default_value;
+  value.text = setting.default_text;
+  value.setting = std::move(setting);
+  part_settings_.push_back(std::move(value));
+  return true;
+}
+
+krel_client_system_config::part_value* krel_client_system_config::find_part_setting(std::string_view element) {
+  for (auto& part : part_settings_)
+    if (part.setting.element == element) return &part;
+  return nullptr;
+}
+
+const krel_client_system_config::part_value* krel_client_system_config::find_part_setting(
+    std::string_view element) const {
+  for (const auto& part : part_settings_)
+    if (part.setting.element == element) return &part;
+  return nullptr;
+}
+
+namespace {
+int in_range(const part_system_setting& setting, int value) {
+  if (setting.low == 0 && setting.high == 1) return value ? 1 : 0;
+  return std::clamp(value, setting.low, setting.high);
+}
+}  // namespace
+
+bool krel_client_system_config::load_part_setting(krel_xml_reader& reader, const char* name) {
+  part_value* part = find_part_setting(name);
+  if (!part) return false;
+  if (part->setting.is_text) {
+    char text[1001];
+    if (reader.read_data(text, sizeof text) && *text) part->text = text;
   } else {
-    return false;
+    int value = 0;
+    if (reader.read_data(&value)) part->number = in_range(part->setting, value);
   }
   return true;
 }
 
-// Only a choice that differs from the built-in value is written.
-void krel_client_system_config::write_speech_settings(krel_xml_writer& writer) const {
-  if (speech_output_) writer.write_leaf("speech_output", speech_output_);
-  if (!speech_interrupt_) writer.write_leaf("speech_interrupt", speech_interrupt_);
-  if (speech_burst_lines_ != default_speech_burst_lines) writer.write_leaf("speech_burst_lines", speech_burst_lines_);
+// Like the connection settings, only a choice that differs from the built-in value is written.
+void krel_client_system_config::write_part_settings(krel_xml_writer& writer) const {
+  for (const auto& part : part_settings_) {
+    const char* element = part.setting.element.c_str();
+    if (part.setting.is_text) {
+      if (part.text != part.setting.default_text) writer.write_leaf(element, part.text.c_str());
+    } else if (part.number != part.setting.default_value) {
+      writer.write_leaf(element, part.number);
+    }
+  }
 }
 
-void krel_client_system_config::set_speech_output(int enable) {
-  enable = enable ? 1 : 0;
-  if (enable == speech_output_) return;
-  speech_output_ = enable;
+int krel_client_system_config::part_number(std::string_view element) const {
+  const part_value* part = find_part_setting(element);
+  return part ? part->number : 0;
+}
+
+const std::string& krel_client_system_config::part_text(std::string_view element) const {
+  static const std::string none;
+  const part_value* part = find_part_setting(element);
+  return part ? part->text : none;
+}
+
+void krel_client_system_config::set_part_number(std::string_view element, int value) {
+  part_value* part = find_part_setting(element);
+  if (!part || part->setting.is_text) return;
+  value = in_range(part->setting, value);
+  if (value == part->number) return;
+  part->number = value;
   save_system_config_file();
 }
 
-void krel_client_system_config::set_speech_interrupt(int enable) {
-  enable = enable ? 1 : 0;
-  if (enable == speech_interrupt_) return;
-  speech_interrupt_ = enable;
-  save_system_config_file();
-}
-
-void krel_client_system_config::set_speech_burst_lines(int lines) {
-  lines = std::clamp(lines, 1, 1000);
-  if (lines == speech_burst_lines_) return;
-  speech_burst_lines_ = lines;
-  save_system_config_file();
-}
-
-void krel_client_system_config::set_spell_check_language(const std::string& code) {
-  if (code.empty() || code == spell_check_language_) return;
-  spell_check_language_ = code;
+void krel_client_system_config::set_part_text(std::string_view element, const std::string& text) {
+  part_value* part = find_part_setting(element);
+  if (!part || !part->setting.is_text || text.empty() || text == part->text) return;
+  part->text = text;
   save_system_config_file();
 }
 

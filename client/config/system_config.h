@@ -1,13 +1,43 @@
 // krel_client_system_config: what belongs to the installation rather than to a character: the
-// client identity, the character configuration current last, the audio switch, and where the
-// game server and web site are. Read once at boot from "brindlemark.cfg" in the configuration
+// client identity, the character configuration current last, the audio switch, where the game
+// server and web site are, and the settings parts keep there. Read once at boot from "brindlemark.cfg" in the configuration
 // directory and written whenever one of its values changes.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 struct krel_launch_options;
+
+// A setting a part keeps in the installation's file rather than in a character's: a number in
+// [low, high] (a 0..1 range is a switch: any other number read means 1) or, with is_text, a text
+// that is never empty. Written only when it differs from its default.
+struct part_system_setting {
+  std::string element;
+  int default_value = 0;
+  int low = 0;
+  int high = 1;
+  bool is_text = false;
+  std::string default_text;
+
+  static part_system_setting number(std::string element, int default_value, int low = 0, int high = 1) {
+    part_system_setting setting;
+    setting.element = std::move(element);
+    setting.default_value = default_value;
+    setting.low = low;
+    setting.high = high;
+    return setting;
+  }
+  static part_system_setting text(std::string element, std::string default_text) {
+    part_system_setting setting;
+    setting.element = std::move(element);
+    setting.is_text = true;
+    setting.default_text = std::move(default_text);
+    return setting;
+  }
+};
 
 class krel_client_system_config {
  public:
@@ -22,9 +52,7 @@ class krel_client_system_config {
   static constexpr int default_rpc_port = 3103;
   static constexpr int default_text_port = 3102;
   static constexpr const char* default_web_host = "127.0.0.1";
-  static constexpr const char* default_spell_check_language = "en_US";
   static constexpr int default_web_port = 80;
-  static constexpr int default_speech_burst_lines = 10;
 
   int load_system_config_file(const char* file_name);
   // 1 when the file was written in full (a failed save leaves the old file as it was).
@@ -37,20 +65,16 @@ class krel_client_system_config {
   void set_auto_reconnect(int enable);
   // Every connection's shown text is kept in a dated file of "logs" (1) or not (0, the default).
   void set_session_log(int enable);
-  // Saves the file when the language changed.
-  void set_spell_check_language(const std::string& code);
-  // Speech through speech-dispatcher: on (1) or off (0, the default); whether sending a command
-  // cancels what is still queued (1, the default); how many lines of one burst are spoken before
-  // the rest is only counted (1 .. 1000, default 10).
-  void set_speech_output(int enable);
-  void set_speech_interrupt(int enable);
-  void set_speech_burst_lines(int lines);
-  int get_speech_output() const { return speech_output_; }
-  int get_speech_interrupt() const { return speech_interrupt_; }
-  int get_speech_burst_lines() const { return speech_burst_lines_; }
-  // The main output is also kept in a plain text control a screen reader can read (1) or not (0,
-  // the default).
-  void set_screen_reader_mode(int enable);
+
+  // The parts' own settings. A part registers them before the file is read (the application asks
+  // every part first), so their elements load like any other; false for an element already used.
+  bool register_part_setting(part_system_setting setting);
+  // The value of a registered setting; 0 or an empty text for an element no part registered.
+  int part_number(std::string_view element) const;
+  const std::string& part_text(std::string_view element) const;
+  // Kept in the setting's range (an empty text is ignored); the file is saved when it changed.
+  void set_part_number(std::string_view element, int value);
+  void set_part_text(std::string_view element, const std::string& text);
 
   // The identity; a default one is made first if there is none yet.
   const char* get_uuid();
@@ -59,7 +83,6 @@ class krel_client_system_config {
   int get_system_audio_enable() const { return system_audio_enable_; }
   int get_auto_reconnect() const { return auto_reconnect_; }
   int get_session_log() const { return session_log_; }
-  int get_screen_reader_mode() const { return screen_reader_mode_; }
 
   // Connection settings as stored in the file (empty texts mean "not set").
   const std::string& game_host() const { return game_host_; }
@@ -72,8 +95,6 @@ class krel_client_system_config {
   int verify_certificates() const { return verify_certificates_; }
   const std::string& web_host() const { return web_host_; }
   int web_port() const { return web_port_; }
-  // The dictionary the command line's spell checking uses ("en_US", "de_DE", ...).
-  const std::string& spell_check_language() const { return spell_check_language_; }
 
   // The values this run uses: the command line's choice where one was given, else the file's.
   const char* effective_game_host() const;
@@ -91,20 +112,23 @@ class krel_client_system_config {
   const char* config_directory() const { return directory_.empty() ? nullptr : directory_.c_str(); }
   void set_config_directory(std::string directory) { directory_ = std::move(directory); }
 
-  // Back to the state before any load (tests); the directory stays.
-  void reset_for_test() {
-    std::string directory = std::move(directory_);
-    *this = krel_client_system_config(launch_);
-    directory_ = std::move(directory);
-  }
+  // Back to the state before any load (tests); the directory and the parts' registrations stay.
+  void reset_for_test();
 
  private:
   void create_default_uuid();
   void load_xml_system_config(class krel_xml_reader& reader);
   bool load_connection_setting(class krel_xml_reader& reader, const char* name);
   void write_connection_settings(class krel_xml_writer& writer) const;
-  bool load_speech_setting(class krel_xml_reader& reader, const char* name);
-  void write_speech_settings(class krel_xml_writer& writer) const;
+  struct part_value {
+    part_system_setting setting;
+    int number = 0;
+    std::string text;
+  };
+  part_value* find_part_setting(std::string_view element);
+  const part_value* find_part_setting(std::string_view element) const;
+  bool load_part_setting(class krel_xml_reader& reader, const char* name);
+  void write_part_settings(class krel_xml_writer& writer) const;
 
   const krel_launch_options* launch_ = nullptr;
   std::string directory_;
@@ -113,7 +137,6 @@ class krel_client_system_config {
   int system_audio_enable_ = 1;
   int auto_reconnect_ = 1;
   int session_log_ = 0;
-  int screen_reader_mode_ = 0;
   std::string uuid_;
   int uuid_create_time_ = 0;
 
@@ -127,8 +150,5 @@ class krel_client_system_config {
   int verify_certificates_ = 1;
   std::string web_host_ = default_web_host;
   int web_port_ = default_web_port;
-  std::string spell_check_language_ = default_spell_check_language;
-  int speech_output_ = 0;
-  int speech_interrupt_ = 1;
-  int speech_burst_lines_ = default_speech_burst_lines;
+  std::vector<part_value> part_settings_;
 };

@@ -10,6 +10,7 @@
 #include "client/shell/boot_steps.h"
 #include "client/shell/client_context.h"
 #include "client/shell/main_window.h"
+#include "client/shell/main_window_parts.h"
 #include "client/updater/soundpack_updater.h"
 #include "core/log.h"
 #include "core/string_buffer.h"
@@ -26,6 +27,10 @@ bool krel_gui_app::OnInit() {
   }
   open_logfile("tavik_log.txt");
   context_ = std::make_unique<client_context>(directory);
+  // The parts come first, so the settings they keep in the installation's file are known when it
+  // is read.
+  main_window_parts parts = make_main_window_parts(*context_);
+  for (auto& part : parts.list) part->register_system_settings(context_->system);
   if (!boot_load_system_config(context_->system)) {
     std::printf("Unable to load initial config.  Starting from scratch.\n");
     std::fflush(stdout);
@@ -59,7 +64,7 @@ bool krel_gui_app::OnInit() {
     std::exit(1);
   }
   boot_apply_color_themes(context_->config, context_->look);
-  auto* frame = new krel_mw(*context_, "Brindlemark", wxDefaultPosition, wxSize(984, 728));
+  auto* frame = new krel_mw(*context_, std::move(parts), "Brindlemark", wxDefaultPosition, wxSize(984, 728));
   frame->Show(true);
   SetTopWindow(frame);
   boot_start_soundpack_updater(context_->system);

@@ -19,14 +19,15 @@
 #include "core/timers.h"
 #include "net/main_loop.h"
 
-krel_mw::krel_mw(client_context& context, const wxString& title, const wxPoint& position, const wxSize& size)
+krel_mw::krel_mw(client_context& context, main_window_parts parts, const wxString& title, const wxPoint& position,
+                 const wxSize& size)
     : wxFrame(nullptr, wxID_ANY, title, position, size),
       context_(context),
       dispatch_(*this, {[this](::play_state state) {
         for (auto& part : parts_.list) part->play_state_changed(state);
       }}),
       router_(dispatch_, context.config),
-      parts_(make_main_window_parts(context)),
+      parts_(std::move(parts)),
       settings_(parts_, context.config, context.sound,
                 {[this] {
                    redraw_background();

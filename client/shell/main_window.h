@@ -42,7 +42,9 @@ class krel_mw : public wxFrame, public main_window_services, public widget_look_
   static constexpr int shutdown_ticks = 20;
 
   // context outlives the window.
-  krel_mw(client_context& context, const wxString& title, const wxPoint& position, const wxSize& size);
+  // parts: the window's parts, made from the same context (make_main_window_parts).
+  krel_mw(client_context& context, main_window_parts parts, const wxString& title, const wxPoint& position,
+          const wxSize& size);
   ~krel_mw() override;
 
   void verify_program_exit();

@@ -114,6 +114,8 @@ class main_window_part {
  public:
   virtual ~main_window_part() = default;
 
+  // Before the installation's file is read: the settings this part keeps there.
+  virtual void register_system_settings(krel_client_system_config& /*system*/) {}
   // Creates the part's windows as children of window.frame(); called once, in list order.
   virtual void create(main_window_services& window) = 0;
   // Subscribes to the events this part serves, keeping the tokens in `subscriptions`.

@@ -4,6 +4,9 @@
 
 #include <filesystem>
 
+#include "client/widgets/screen_reader/screen_reader_settings.h"
+#include "client/widgets/speech/speech_settings.h"
+#include "client/widgets/spell_check/spell_check_settings.h"
 #include "config_test_fixture.h"
 #include "core/clock.h"
 
@@ -52,6 +55,7 @@ TEST_F(SystemConfig, RoundTripKeepsEveryValue) {
 }
 
 TEST_F(SystemConfig, ConnectionSettingsAreReadAndOnlyChosenOnesWritten) {
+  register_spell_check_settings(system);
   write_all(config_path("brindlemark.cfg"),
             std::string(header) +
                 "<system_config_list>\n  <uuid>abc</uuid>\n  <game_host>game.example.test</game_host>\n"
@@ -77,7 +81,7 @@ TEST_F(SystemConfig, ConnectionSettingsAreReadAndOnlyChosenOnesWritten) {
   EXPECT_EQ(config.verify_certificates(), 0);
   EXPECT_EQ(config.web_host(), "www.example.test");
   EXPECT_EQ(config.web_port(), 8080);
-  EXPECT_EQ(config.spell_check_language(), "de_DE");
+  EXPECT_EQ(config.part_text(spell_check_language_setting), "de_DE");
 
   ASSERT_EQ(config.save_system_config_file(), 1);
   config.reset_for_test();
@@ -87,12 +91,12 @@ TEST_F(SystemConfig, ConnectionSettingsAreReadAndOnlyChosenOnesWritten) {
   EXPECT_EQ(config.verify_certificates(), 0);
   EXPECT_EQ(config.client_key_passphrase_file(), "pass.txt");
   EXPECT_EQ(config.web_port(), 8080);
-  EXPECT_EQ(config.spell_check_language(), "de_DE");
+  EXPECT_EQ(config.part_text(spell_check_language_setting), "de_DE");
   EXPECT_FALSE(contains(read_all(config_path("brindlemark.cfg")), "text_port")) << "defaults are not written";
-  config.set_spell_check_language("fr_FR");  // a language chosen from the command line's menu
+  config.set_part_text(spell_check_language_setting, "fr_FR");  // a language chosen from the command line's menu
   config.reset_for_test();
   ASSERT_EQ(config.load_system_config_file("brindlemark.cfg"), 1);
-  EXPECT_EQ(config.spell_check_language(), "fr_FR");
+  EXPECT_EQ(config.part_text(spell_check_language_setting), "fr_FR");
 }
 
 TEST_F(SystemConfig, DefaultsAndCommandLineOverridesGiveTheEffectiveValues) {
@@ -278,13 +282,14 @@ TEST_F(SystemConfig, NothingIsWrittenBeforeAFileNameIsKnown) {
 
 TEST_F(SystemConfig, ReconnectSessionLogAndScreenReaderSwitchesAreStoredOnlyWhenChosen) {
   auto& config = system;
+  register_screen_reader_settings(config);
   ASSERT_EQ(config.load_system_config_file("brindlemark.cfg"), 0);
   EXPECT_EQ(config.get_auto_reconnect(), 1);
   EXPECT_EQ(config.get_session_log(), 0);
-  EXPECT_EQ(config.get_screen_reader_mode(), 0);
+  EXPECT_EQ(config.part_number(screen_reader_setting), 0);
   config.set_auto_reconnect(0);
   config.set_session_log(7);  // any other value means on
-  config.set_screen_reader_mode(3);
+  config.set_part_number(screen_reader_setting, 3);
   std::string saved = read_all(config_path("brindlemark.cfg"));
   EXPECT_TRUE(contains(saved, "<auto_reconnect>0</auto_reconnect>")) << saved;
   EXPECT_TRUE(contains(saved, "<session_log>1</session_log>")) << saved;
@@ -293,10 +298,10 @@ TEST_F(SystemConfig, ReconnectSessionLogAndScreenReaderSwitchesAreStoredOnlyWhen
   ASSERT_EQ(config.load_system_config_file("brindlemark.cfg"), 1);
   EXPECT_EQ(config.get_auto_reconnect(), 0);
   EXPECT_EQ(config.get_session_log(), 1);
-  EXPECT_EQ(config.get_screen_reader_mode(), 1);
+  EXPECT_EQ(config.part_number(screen_reader_setting), 1);
   config.set_auto_reconnect(1);
   config.set_session_log(0);
-  config.set_screen_reader_mode(0);
+  config.set_part_number(screen_reader_setting, 0);
   saved = read_all(config_path("brindlemark.cfg"));
   EXPECT_FALSE(contains(saved, "auto_reconnect")) << saved;
   EXPECT_FALSE(contains(saved, "session_log")) << saved;
@@ -305,27 +310,50 @@ TEST_F(SystemConfig, ReconnectSessionLogAndScreenReaderSwitchesAreStoredOnlyWhen
 
 TEST_F(SystemConfig, SpeechSettingsAreStoredOnlyWhenChosenAndTheBurstStaysInRange) {
   auto& config = system;
+  register_speech_settings(config);
   ASSERT_EQ(config.load_system_config_file("brindlemark.cfg"), 0);
-  EXPECT_EQ(config.get_speech_output(), 0);
-  EXPECT_EQ(config.get_speech_interrupt(), 1);
-  EXPECT_EQ(config.get_speech_burst_lines(), 10);
-  config.set_speech_output(5);
-  config.set_speech_interrupt(0);
-  config.set_speech_burst_lines(0);  // at least one line of a burst is spoken
+  EXPECT_EQ(config.part_number(speech_output_setting), 0);
+  EXPECT_EQ(config.part_number(speech_interrupt_setting), 1);
+  EXPECT_EQ(config.part_number(speech_burst_lines_setting), 10);
+  config.set_part_number(speech_output_setting, 5);
+  config.set_part_number(speech_interrupt_setting, 0);
+  config.set_part_number(speech_burst_lines_setting, 0);  // at least one line of a burst is spoken
   std::string saved = read_all(config_path("brindlemark.cfg"));
   EXPECT_TRUE(contains(saved, "<speech_output>1</speech_output>")) << saved;
   EXPECT_TRUE(contains(saved, "<speech_interrupt>0</speech_interrupt>")) << saved;
   EXPECT_TRUE(contains(saved, "<speech_burst_lines>1</speech_burst_lines>")) << saved;
   config.reset_for_test();
   ASSERT_EQ(config.load_system_config_file("brindlemark.cfg"), 1);
-  EXPECT_EQ(config.get_speech_output(), 1);
-  EXPECT_EQ(config.get_speech_interrupt(), 0);
-  EXPECT_EQ(config.get_speech_burst_lines(), 1);
-  config.set_speech_output(0);
-  config.set_speech_interrupt(1);
-  config.set_speech_burst_lines(5000);
-  EXPECT_EQ(config.get_speech_burst_lines(), 1000);
-  config.set_speech_burst_lines(10);
+  EXPECT_EQ(config.part_number(speech_output_setting), 1);
+  EXPECT_EQ(config.part_number(speech_interrupt_setting), 0);
+  EXPECT_EQ(config.part_number(speech_burst_lines_setting), 1);
+  config.set_part_number(speech_output_setting, 0);
+  config.set_part_number(speech_interrupt_setting, 1);
+  config.set_part_number(speech_burst_lines_setting, 5000);
+  EXPECT_EQ(config.part_number(speech_burst_lines_setting), 1000);
+  config.set_part_number(speech_burst_lines_setting, 10);
   saved = read_all(config_path("brindlemark.cfg"));
   EXPECT_FALSE(contains(saved, "speech")) << saved;
+}
+
+TEST_F(SystemConfig, PartSettingsLoadInRangeAndAreRegisteredOnce) {
+  auto& config = system;
+  ASSERT_TRUE(config.register_part_setting(part_system_setting::number("meter_lines", 4, 2, 9)));
+  ASSERT_TRUE(config.register_part_setting(part_system_setting::text("voice", "plain")));
+  EXPECT_FALSE(config.register_part_setting(part_system_setting::number("meter_lines", 1, 0, 1)));
+  EXPECT_FALSE(config.register_part_setting(part_system_setting::number("", 0)));
+  write_all(config_path("brindlemark.cfg"),
+            std::string(header) +
+                "<system_config_list>\n  <uuid>abc</uuid>\n  <meter_lines>5000</meter_lines>\n  <voice></voice>\n"
+                "</system_config_list>\n");
+  ASSERT_EQ(config.load_system_config_file("brindlemark.cfg"), 1);
+  EXPECT_EQ(config.part_number("meter_lines"), 9) << "a hand-edited value is brought into range";
+  EXPECT_EQ(config.part_text("voice"), "plain") << "an empty text keeps the default";
+  EXPECT_EQ(config.part_number("unregistered"), 0);
+  config.set_part_text("voice", "");
+  EXPECT_EQ(config.part_text("voice"), "plain");
+  config.set_part_number("meter_lines", 4);
+  EXPECT_FALSE(contains(read_all(config_path("brindlemark.cfg")), "meter_lines")) << "the default is not written";
+  config.reset_for_test();
+  EXPECT_EQ(config.part_number("meter_lines"), 4) << "registrations outlive a reset";
 }

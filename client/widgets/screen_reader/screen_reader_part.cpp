@@ -11,6 +11,7 @@
 #include "client/widget_base/part_menu_item.h"
 #include "client/widgets/screen_reader/mirror_feed.h"
 #include "client/widgets/screen_reader/mirror_window.h"
+#include "client/widgets/screen_reader/screen_reader_settings.h"
 #include "core/log.h"
 
 namespace {
@@ -20,6 +21,8 @@ constexpr int shown_lines = 6;
 
 class screen_reader_part : public main_window_part {
  public:
+  void register_system_settings(krel_client_system_config& system) override { register_screen_reader_settings(system); }
+
   void create(main_window_services& services) override {
     services_ = &services;
     window_ = new mirror_window(&services.frame(), [this] { services_->transfer_focus_main(window_); });
@@ -36,7 +39,7 @@ class screen_reader_part : public main_window_part {
 
   void attach(event_hub& events) override {
     events_ = &events;
-    show(services_->system_config().get_screen_reader_mode() != 0);
+    show(services_->system_config().part_number(screen_reader_setting) != 0);
   }
 
   void describe_for_layout(layout_parts& parts) override {
@@ -67,7 +70,7 @@ class screen_reader_part : public main_window_part {
  private:
   void on_menu() {
     if (debug_level > 2) log_printf("screen_reader_part - menu entry chosen.\n");
-    services_->system_config().set_screen_reader_mode(on_ ? 0 : 1);
+    services_->system_config().set_part_number(screen_reader_setting, on_ ? 0 : 1);
     show(!on_);
   }
 

@@ -15,6 +15,7 @@
 #include "client/input/shortcut_table.h"
 #include "client/widget_base/part_menu_item.h"
 #include "client/widgets/speech/speech_model.h"
+#include "client/widgets/speech/speech_settings.h"
 #include "client/widgets/speech/speechd_output.h"
 #include "core/clock.h"
 #include "core/log.h"
@@ -25,11 +26,13 @@ namespace {
 // on at least once: a player who never turns it on never connects to the daemon.
 class speech_part : public main_window_part, public speech_output {
  public:
+  void register_system_settings(krel_client_system_config& system) override { register_speech_settings(system); }
+
   void create(main_window_services& services) override {
     services_ = &services;
     const krel_client_system_config& config = services_->system_config();
-    model_.set_interrupt(config.get_speech_interrupt() != 0);
-    model_.set_burst_lines(config.get_speech_burst_lines());
+    model_.set_interrupt(config.part_number(speech_interrupt_setting) != 0);
+    model_.set_burst_lines(config.part_number(speech_burst_lines_setting));
     menu_item_.emplace(services.frame(), "Preferences", "Speech &Output", [this] { toggle(); });
     if (shortcut_table* keys = services.shortcuts()) add_keys(*keys);
   }
@@ -55,7 +58,7 @@ class speech_part : public main_window_part, public speech_output {
 
   // Connecting waits until the window is up, so a message about a missing daemon has a place.
   void start() override {
-    bool on = services_->system_config().get_speech_output() != 0 || services_->launch_options().speech;
+    bool on = services_->system_config().part_number(speech_output_setting) != 0 || services_->launch_options().speech;
     if (on) switch_to(true, false);
     if (menu_item_) menu_item_->check(on);
   }
@@ -93,7 +96,7 @@ class speech_part : public main_window_part, public speech_output {
   void toggle() {
     const bool on = !model_.enabled();
     if (debug_level > 1) log_printf("speech_part - speech %s.\n", on ? "on" : "off");
-    services_->system_config().set_speech_output(on ? 1 : 0);
+    services_->system_config().set_part_number(speech_output_setting, on ? 1 : 0);
     switch_to(on, true);
     if (menu_item_) menu_item_->check(on);
   }

@@ -13,6 +13,7 @@
 #include "client/input/command_line_input.h"
 #include "client/widget_base/part_menu_item.h"
 #include "client/widgets/spell_check/spell_check_words.h"
+#include "client/widgets/spell_check/spell_check_settings.h"
 #include "core/log.h"
 
 namespace {
@@ -29,6 +30,8 @@ krel_command_line_input* find_command_line(wxWindow& window) {
 
 class spell_check_part : public main_window_part {
  public:
+  void register_system_settings(krel_client_system_config& system) override { register_spell_check_settings(system); }
+
   void create(main_window_services& services) override {
     services_ = &services;
     config_ = &services.config();
@@ -52,7 +55,7 @@ class spell_check_part : public main_window_part {
       return;
     }
     view_ = GTK_TEXT_VIEW(widget);
-    const std::string& code = services_->system_config().spell_check_language();
+    const std::string& code = services_->system_config().part_text(spell_check_language_setting);
     const GspellLanguage* language =
         plausible_language_code(code) ? gspell_language_lookup(code.c_str()) : nullptr;
     if (!language) {
@@ -108,7 +111,7 @@ class spell_check_part : public main_window_part {
     if (!language) return;
     const char* code = gspell_language_get_code(language);
     if (debug_level > 1) log_printf("spell_check_part - language %s.\n", code);
-    static_cast<spell_check_part*>(self)->services_->system_config().set_spell_check_language(code);
+    static_cast<spell_check_part*>(self)->services_->system_config().set_part_text(spell_check_language_setting, code);
   }
 
   // For the debug log: which words the checker rejects, each time that list changes.
