@@ -188,7 +188,8 @@ TEST_F(AlsaOutputTest, StartingTwiceIsRefusedAndStopEndsEveryPlayout) {
   EXPECT_NE(log.text().find("Error in start_audio(), audio already enabled."), std::string::npos) << log.text();
   std::vector<uint8_t> long_clip(44100 * 4 * 2, 1);  // two seconds
   krel_playout_counter counter;
-  mixer_.add_playout(new krel_audio_playout_stereo_memory(long_clip.data(), static_cast<uint32_t>(long_clip.size()), &counter));
+  mixer_.add_playout(
+      new krel_audio_playout_stereo_memory(long_clip.data(), static_cast<uint32_t>(long_clip.size()), &counter));
   EXPECT_EQ(counter.value(), 1);
   mixer_.stop();
   EXPECT_FALSE(mixer_.enabled());

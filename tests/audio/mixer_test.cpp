@@ -155,9 +155,11 @@ TEST_F(MixerTest, EmptyMixIsSilenceAndEndsTheStreamOnceDisabled) {
 TEST_F(MixerTest, AnEndedPlayoutInTheMiddleOfTheListLeavesTheOthersPlaying) {
   auto long_clip = le16({100, 100, 100, 100, 100, 100});
   auto short_clip = le16({7});
-  mixer_.add_playout(new krel_audio_playout_mono_memory(long_clip.data(), static_cast<uint32_t>(long_clip.size()), nullptr));
+  mixer_.add_playout(
+      new krel_audio_playout_mono_memory(long_clip.data(), static_cast<uint32_t>(long_clip.size()), nullptr));
   mixer_.add_playout(new krel_audio_playout_mono_memory(short_clip.data(), 2, nullptr));
-  mixer_.add_playout(new krel_audio_playout_mono_memory(long_clip.data(), static_cast<uint32_t>(long_clip.size()), nullptr));
+  mixer_.add_playout(
+      new krel_audio_playout_mono_memory(long_clip.data(), static_cast<uint32_t>(long_clip.size()), nullptr));
   auto out = mix(3);
   EXPECT_EQ(out, (std::vector<int16_t>{207, 207, 200, 200, 200, 200}));
   EXPECT_EQ(mixer_.active_playout_count(), 2);

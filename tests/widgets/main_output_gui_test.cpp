@@ -125,7 +125,8 @@ TEST_F(main_output_window, coloured_text_wraps_and_reaches_the_screen) {
   EXPECT_GT(model.render_line_count(), 4u) << "the long line wrapped";
   for (int line = 1; line + 1 < int(model.render_line_count()) - 1; ++line) {
     EXPECT_FALSE(model.line_hard_break(line));
-    EXPECT_LE(model.line_text(line).size() * size_t(display->look().text_font().char_size('w').width), size_t(model.wrap_width()));
+    const int w = display->look().text_font().char_size('w').width;
+    EXPECT_LE(model.line_text(line).size() * size_t(w), size_t(model.wrap_width()));
   }
   EXPECT_EQ(model.line_text(0), "REDREDRED GREENGREEN");
 
