@@ -15,13 +15,10 @@ long main_loop_extra_reads = 0;
 namespace {
 
 double previous_iteration_start = 0.0;
-krel_tls_startup tls_startup = nullptr;
 
 double loop_clock_as_seconds() { return static_cast<double>(loop_clock.microseconds) / 1000000.0; }
 
 }  // namespace
-
-void main_loop_set_tls_startup(krel_tls_startup startup) { tls_startup = startup; }
 
 void reset_main_loop_stall_detector() { previous_iteration_start = loop_clock_as_seconds(); }
 
@@ -38,11 +35,6 @@ void check_main_loop_stall() {
 
 int main_loop_startup() {
   update_loop_clock();
-  main_loop_section = "server_main_pre_startup";
-  if (tls_startup && !tls_startup()) {
-    library_code_notify("Boot failed, SSL startup is broken.", krel_notice_hardfail, krel_subsystem_server_main);
-    return 0;
-  }
   main_loop_section = "server_main_startup";
   update_loop_clock();
   reset_main_loop_stall_detector();

@@ -18,7 +18,3 @@ void main_loop_iteration();
 // Reports an iteration interval above one second (or a clock running backwards).
 void check_main_loop_stall();
 void reset_main_loop_stall_detector();
-
-// Initialises the TLS library once; later calls report the first outcome as success.
-using krel_tls_startup = int (*)();
-void main_loop_set_tls_startup(krel_tls_startup startup);

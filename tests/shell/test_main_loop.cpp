@@ -72,12 +72,4 @@ TEST_F(MainLoop, StallDetectorReportsIntervalsAboveOneSecondWhateverTheLevel) {
   EXPECT_EQ(log.text(), "Main loop stall detected - -2.000 seconds.\n");
 }
 
-TEST_F(MainLoop, StartupFailsWhenTlsCannotStart) {
-  log_capture log;
-  main_loop_set_tls_startup([] { return 0; });
-  EXPECT_EQ(main_loop_startup(), 0);
-  EXPECT_NE(log.text().find("krel_server_main.hardfail Boot failed, SSL startup is broken."), std::string::npos);
-  main_loop_set_tls_startup(nullptr);
-}
-
 }  // namespace
