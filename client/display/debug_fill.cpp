@@ -9,9 +9,8 @@
 
 namespace {
 
-// 1..n, like the foundation's random_range.
-int random_range(int n) {
-  static uint64_t state = 0x9E3779B97F4A7C15ull;
+// 1..n, like the foundation's random_range; each fill draws the same filler text.
+int random_range(uint64_t& state, int n) {
   state = state * 6364136223846793005ull + 1442695040888963407ull;
   return n <= 0 ? 0 : int((state >> 33) % uint64_t(n)) + 1;
 }
@@ -19,17 +18,20 @@ int random_range(int n) {
 }  // namespace
 
 void krel_ansi_interpreter::debug_fill() {
+  uint64_t state = 0x9E3779B97F4A7C15ull;
+  auto channel = [&state] { return random_range(state, 256) - 1; };
   long characters = 0;
   std::string word;
   for (int line = 0; line < 20000; ++line) {
-    int words = random_range(50);
+    int words = random_range(state, 50);
     for (int w = 0; w < words; ++w) {
-      int n = random_range(10);
+      int n = random_range(state, 10);
       word.clear();
       for (char c = char('a' + n); c >= 'b'; --c) word += c;
       word += ' ';
-      control_.set_colors(krel_rgb(random_range(256) - 1, random_range(256) - 1, random_range(256) - 1),
-                          krel_rgb(random_range(256) - 1, random_range(256) - 1, random_range(256) - 1));
+      const int fr = channel(), fg = channel(), fb = channel();
+      const int br = channel(), bg = channel(), bb = channel();
+      control_.set_colors(krel_rgb(fr, fg, fb), krel_rgb(br, bg, bb));
       control_.append_text(word.c_str());
       characters += n + 1;
     }
