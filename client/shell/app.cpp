@@ -67,14 +67,14 @@ bool krel_gui_app::OnInit() {
   auto* frame = new krel_mw(*context_, std::move(parts), "Brindlemark", wxDefaultPosition, wxSize(984, 728));
   frame->Show(true);
   SetTopWindow(frame);
-  boot_start_soundpack_updater(context_->system);
+  updater_stop_ = boot_start_soundpack_updater(context_->system);
   return true;
 }
 
 int krel_gui_app::OnExit() {
   // The updater stops between files and wakes from its sleeps at once; one stuck in a transfer is
   // not worth holding the exit for, and the rename into place keeps its files whole either way.
-  stop_soundpack_updater(3000);
+  stop_soundpack_updater(updater_stop_, 3000);
   if (debug_level > 1) log_printf("--------------------------- PROGRAM EXIT --------------------------\n");
   return 0;
 }

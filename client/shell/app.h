@@ -6,6 +6,7 @@
 #include <memory>
 
 struct client_context;
+class krel_updater_stop_signal;
 
 class krel_gui_app : public wxApp {
  public:
@@ -16,4 +17,6 @@ class krel_gui_app : public wxApp {
  private:
   // Made at boot, before the main window; the toolkit destroys the windows before the application.
   std::unique_ptr<client_context> context_;
+  // The soundpack updater thread's stop signal, for the exit; null when it did not start.
+  std::shared_ptr<krel_updater_stop_signal> updater_stop_;
 };

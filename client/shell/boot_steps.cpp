@@ -26,9 +26,11 @@ void boot_apply_launch_options(const krel_client_system_config& system, tls_clie
 void boot_apply_color_themes(const TConfig& config, widget_look& look) {
   look.set_button_theme(config.get_current_theme());
 }
-void boot_start_soundpack_updater(const krel_client_system_config& system) {
-  if (!start_soundpack_updater(system.config_directory(), system.effective_web_host(), system.effective_web_port()) &&
-      debug_level > 0) {
+std::shared_ptr<krel_updater_stop_signal> boot_start_soundpack_updater(const krel_client_system_config& system) {
+  std::shared_ptr<krel_updater_stop_signal> signal =
+      start_soundpack_updater(system.config_directory(), system.effective_web_host(), system.effective_web_port());
+  if (!signal && debug_level > 0) {
     log_printf("Error in boot_start_soundpack_updater(), the soundpack updater thread did not start.\n");
   }
+  return signal;
 }

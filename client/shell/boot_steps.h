@@ -1,8 +1,11 @@
 // Boot steps that belong to other subsystems, in the order the application runs them.
 #pragma once
 
+#include <memory>
+
 class TConfig;
 class krel_client_system_config;
+class krel_updater_stop_signal;
 class tls_client_context;
 class widget_look;
 
@@ -15,5 +18,5 @@ void boot_select_character_config(TConfig& config);
 void boot_apply_launch_options(const krel_client_system_config& system, tls_client_context& tls);
 // Step 12: applies the button colour theme of the character configuration.
 void boot_apply_color_themes(const TConfig& config, widget_look& look);
-// Step 14: starts the soundpack updater thread.
-void boot_start_soundpack_updater(const krel_client_system_config& system);
+// Step 14: starts the soundpack updater thread; its stop signal (null when it did not start).
+std::shared_ptr<krel_updater_stop_signal> boot_start_soundpack_updater(const krel_client_system_config& system);

@@ -173,20 +173,7 @@ void krel_soundpack_updater::remove_leftovers() {
   closedir(folder);
 }
 
-namespace {
-
-// The boot updater's stop signal, for the exit.
-std::mutex boot_updater_mutex;
-std::shared_ptr<krel_updater_stop_signal> boot_updater_signal;
-
-}  // namespace
-
-int stop_soundpack_updater(int wait_ms) {
-  std::shared_ptr<krel_updater_stop_signal> signal;
-  {
-    std::lock_guard<std::mutex> lock(boot_updater_mutex);
-    signal = boot_updater_signal;
-  }
+int stop_soundpack_updater(const std::shared_ptr<krel_updater_stop_signal>& signal, int wait_ms) {
   if (!signal) return 1;
   signal->request_stop();
   if (signal->wait_finished(wait_ms)) return 1;
@@ -194,7 +181,8 @@ int stop_soundpack_updater(int wait_ms) {
   return 0;
 }
 
-int start_soundpack_updater(const char* config_directory, const char* web_host, int web_port) {
+std::shared_ptr<krel_updater_stop_signal> start_soundpack_updater(const char* config_directory, const char* web_host,
+                                                                  int web_port) {
   std::string folder = config_directory ? std::string(config_directory) + "/soundpack" : std::string("soundpack");
   auto* updater = new krel_soundpack_updater();
   if (!updater->set_local_soundpack_path(folder.c_str()) ||
@@ -202,14 +190,12 @@ int start_soundpack_updater(const char* config_directory, const char* web_host, 
                                            krel_soundpack_updater::remote_list_name) ||
       !updater->set_remote_port(web_port)) {
     delete updater;
-    return 0;
+    return nullptr;
   }
   std::shared_ptr<krel_updater_stop_signal> signal = updater->stop_signal();
   if (!updater->start()) {
     delete updater;
-    return 0;
+    return nullptr;
   }
-  std::lock_guard<std::mutex> lock(boot_updater_mutex);
-  boot_updater_signal = signal;
-  return 1;
+  return signal;
 }

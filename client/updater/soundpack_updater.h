@@ -133,8 +133,10 @@ class krel_soundpack_updater {
 };
 
 // The client's last boot step: an updater for "soundpack/" in config_directory (the working
-// directory when null), fetching from http://web_host:web_port/soundpack/. 1 when the thread runs.
-int start_soundpack_updater(const char* config_directory, const char* web_host, int web_port);
-// At exit: asks the boot updater to stop and waits at most wait_ms for it; a thread still inside a
-// transfer then is left to end with the process. 1 when no updater thread is left running.
-int stop_soundpack_updater(int wait_ms);
+// directory when null), fetching from http://web_host:web_port/soundpack/. The running thread's
+// stop signal, which the caller keeps for the exit; null when no thread runs.
+std::shared_ptr<krel_updater_stop_signal> start_soundpack_updater(const char* config_directory, const char* web_host,
+                                                                  int web_port);
+// At exit: asks the updater of that signal to stop and waits at most wait_ms for it; a thread still
+// inside a transfer then is left to end with the process. 1 when no updater thread is left running.
+int stop_soundpack_updater(const std::shared_ptr<krel_updater_stop_signal>& signal, int wait_ms);

@@ -330,7 +330,8 @@ TEST_F(UpdaterRuns, TheBootEntryFetchesTheSoundpackWithinSecondsOfStart) {
   log_capture log;
   debug_level = 3;
   auto start = std::chrono::steady_clock::now();
-  ASSERT_EQ(start_soundpack_updater(nullptr, "127.0.0.1", peer.port), 1);
+  std::shared_ptr<krel_updater_stop_signal> running = start_soundpack_updater(nullptr, "127.0.0.1", peer.port);
+  ASSERT_TRUE(running);
   ASSERT_TRUE(wait_for([&] { return contains(log.text(), "Soundpack update success"); }, 30000)) << log.text();
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_GE(seconds, 4.5) << "the first run waits 5 seconds";
@@ -411,7 +412,7 @@ TEST_F(UpdaterRuns, AStopWakesTheThreadFromItsSleepAndTheExitWaitsForIt) {
   EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
 
   // The boot entry's exit: nothing started, nothing to wait for.
-  EXPECT_EQ(stop_soundpack_updater(0), 1);
+  EXPECT_EQ(stop_soundpack_updater(nullptr, 0), 1);
 }
 
 TEST_F(UpdaterRuns, AStopDuringARunEndsItBetweenFilesAndKeepsWhatWasDone) {
