@@ -80,8 +80,8 @@ class main_window_services {
   virtual void request_layout() = 0;
   virtual void layout_now() = 0;
   virtual play_state current_play_state() = 0;
-  // The scrollback that fills the main window; null before its part created it. Layout 0 docks
-  // the map and the group display into it.
+  // The scrollback that fills the main window; null before its part created it. In layout 0
+  // parts dock their windows into it.
   virtual krel_main_ansi_display* main_output_window() = 0;
   // Opens a web page at the next tick.
   virtual void open_url(const char* url) = 0;
@@ -95,7 +95,7 @@ class main_window_services {
   // The answers a part offers to others (see above); null withdraws them.
   virtual void offer_named_displays(named_displays* /*answers*/) {}
   virtual void offer_channel_tab(channel_tab_keys* /*answers*/) {}
-  // What the channel window offered; null without one.
+  // What the part showing the channel tabs offered; null without one.
   virtual channel_tab_keys* channel_tab() { return nullptr; }
   virtual void offer_channel_message_copy(channel_message_copy* /*answers*/) {}
   // The answer offered; without one, channel messages are always in the main output.
