@@ -26,7 +26,7 @@ std::string two_hundred_popup_file() {
     writer.write_leaf(config_key_info(key).element, config.get(key));
   }
   writer.write_tag("popup_window_list", true);
-  for (const auto& p : config.popups) {
+  for (const auto& p : config.popup_geometries) {
     writer.write_tag("single_popup_window", true);
     writer.write_leaf("name", p.name.c_str());
     writer.write_leaf("x", p.x);
@@ -49,7 +49,7 @@ void BM_LoadCharacterConfigWith200Popups(benchmark::State& state) {
     reader.read_tag(tag, sizeof tag);
     character_config config;
     load_config_xml(reader, config);
-    benchmark::DoNotOptimize(config.popups.size());
+    benchmark::DoNotOptimize(config.popup_geometries.size());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(file.size()));
   state.counters["file_bytes"] = static_cast<double>(file.size());

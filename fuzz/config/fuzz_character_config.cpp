@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (config.current_layout < 0 || config.current_layout > 2) std::abort();
     if (config.keypad_walking & ~1) std::abort();
     if (config.input_height < 24 || config.input_height > 800) std::abort();
-    for (const auto& popup : config.popups) {
+    for (const auto& popup : config.popup_geometries) {
       if (popup.name.size() > 99) std::abort();
     }
     // The script lists stay within what a hand-edited file may grow them to.
