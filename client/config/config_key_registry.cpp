@@ -30,6 +30,7 @@ bool config_key_registry::add(extra_config_key key) {
   if (const extra_config_key* known = find(key.element)) return *known == key;
   if (config_key_by_element(key.element) || read_otherwise(key.element)) return false;
   if (key.file_position && position_taken(*key.file_position)) return false;
+  if (key.status_report_place && report_place_taken(*key.status_report_place)) return false;
   keys_.push_back(std::move(key));
   return true;
 }
@@ -40,6 +41,18 @@ bool config_key_registry::position_taken(int position) const {
   }
   for (const auto& key : keys_) {
     if (key.file_position == position) return true;
+  }
+  return false;
+}
+
+bool config_key_registry::report_place_taken(int place) const {
+  constexpr int configuration_places[] = {0, 1, 12, 17, 18};
+  if (place < 0 || place >= status_report_digits) return true;
+  for (int taken : configuration_places) {
+    if (taken == place) return true;
+  }
+  for (const auto& key : keys_) {
+    if (key.status_report_place == place) return true;
   }
   return false;
 }

@@ -12,6 +12,10 @@
 
 #include "client/config/character_config_keys.h"
 
+// The client status report is this many digits; the configuration's own settings hold places 0
+// (sound), 1 (command separator), 12 (layout), 17 (colour flash) and 18 (text colours).
+inline constexpr int status_report_digits = 19;
+
 struct extra_config_key {
   std::string element;
   int default_value = 0;
@@ -27,6 +31,10 @@ struct extra_config_key {
   // table keep the place they had there, so files of older versions stay byte for byte the same.
   // Unplaced keys follow all placed ones, in the order they were registered.
   std::optional<int> file_position = std::nullopt;
+  // The key's place among the digits of the client status report ("tvkstatus"), when the server
+  // is told of it: 1 or 0 for a switch (high 1); for a choice its value when that is one of 1 ..
+  // high, else 0.
+  std::optional<int> status_report_place = std::nullopt;
 
   int sane(int value) const {
     return sanitized_config_value(sanity, value, low, high, replacement.value_or(default_value));
@@ -38,7 +46,7 @@ class config_key_registry {
  public:
   // False, and nothing registered, for an element the fixed table or an earlier registration
   // already uses, for an empty element name, for a default outside the range, or for a file
-  // position another key holds. The same key registered again (a part made a second time) is
+  // position or status report place another key holds. The same key registered again (a part made a second time) is
   // accepted and kept once.
   bool add(extra_config_key key);
   const extra_config_key* find(std::string_view element) const;
@@ -46,6 +54,7 @@ class config_key_registry {
 
  private:
   bool position_taken(int position) const;
+  bool report_place_taken(int place) const;
 
   std::vector<extra_config_key> keys_;
 };

@@ -58,6 +58,7 @@ class TConfig {
   // A registered key in the current configuration. The setter only stores: the part that owns
   // the key applies the change itself (and through apply_all_settings after a character switch).
   int get_extra(std::string_view element) const { return current_->get_extra(element); }
+  const config_key_registry& registered_keys() const { return extra_keys_; }
   void set_extra(std::string_view element, int value) { current_->set_extra(element, value); }
 
   // The generic form of every getter and setter below.

@@ -1,5 +1,6 @@
 // The client status report: one line that tells the server the current display settings, sent
-// once after every layout while playing.
+// once after every layout while playing. The configuration's own settings have fixed places; the
+// parts' keys say where their digit goes when they register.
 #include "client/config/tconfig.h"
 #include "client/dispatch/dispatch_router.h"
 #include "core/string_buffer.h"
@@ -8,33 +9,29 @@ namespace {
 
 char switch_digit(int value) { return value ? '1' : '0'; }
 
-// 1 and 2 stand for themselves, anything else is 0.
-char one_or_two(int value) { return (value == 1 || value == 2) ? static_cast<char>('0' + value) : '0'; }
+// A choice of 1 .. highest stands for itself, anything else is 0.
+char choice_digit(int value, int highest) {
+  return (value >= 1 && value <= highest && value <= 9) ? static_cast<char>('0' + value) : '0';
+}
 
 }  // namespace
 
 void dispatch_router::build_status_report(const TConfig& config, krel_string_buffer& line) {
+  char digits[status_report_digits];
+  for (char& digit : digits) digit = '0';
+  for (const extra_config_key& key : config.registered_keys().keys()) {
+    if (!key.status_report_place) continue;
+    const int value = config.get(key.element);
+    digits[*key.status_report_place] = key.high == 1 ? switch_digit(value) : choice_digit(value, key.high);
+  }
+  digits[0] = switch_digit(config.get_system_audio());
+  digits[1] = switch_digit(config.get_cmd_separator());
+  digits[12] = choice_digit(config.get_current_layout(), 2);
+  digits[17] = switch_digit(config.get_colorflash_enable());
+  const int colours = config.get_font_colors_setting();
+  digits[18] = (colours >= 0 && colours <= 3) ? static_cast<char>('0' + colours) : '9';
   line.append("tvkstatus ");
-  line.append_char(switch_digit(config.get_system_audio()));
-  line.append_char(switch_digit(config.get_cmd_separator()));
-  line.append_char(switch_digit(config.get("direction_button_enable")));
-  line.append_char(switch_digit(config.get("hint_button_enable")));
-  line.append_char(switch_digit(config.get("fkey_button_display")));
-  line.append_char(switch_digit(config.get("status_bar")));
-  line.append_char(switch_digit(config.get("sky_bar")));
-  line.append_char(switch_digit(config.get("exp_display")));
-  line.append_char(switch_digit(config.get("hpbar_enable")));
-  line.append_char(switch_digit(config.get("enemy_hpbar_enable")));
-  line.append_char(switch_digit(config.get("popup_display")));
-  line.append_char(one_or_two(config.get("group_status_display")));
-  line.append_char(one_or_two(config.get_current_layout()));
-  line.append_char(switch_digit(config.get("automap_display")));
-  line.append_char(switch_digit(config.get("automap_docked")));
-  line.append_char(switch_digit(config.get("channel_window_enable")));
-  line.append_char(switch_digit(config.get("channel_window_dupe")));
-  line.append_char(switch_digit(config.get_colorflash_enable()));
-  int colours = config.get_font_colors_setting();
-  line.append_char((colours >= 0 && colours <= 3) ? static_cast<char>('0' + colours) : '9');
+  line.append(digits, sizeof digits);
   line.appendf(" %2d %2d %2d", config.get_current_theme(), config.get_current_background_theme(),
                config.get_theme_bg_setting());
 }

@@ -136,6 +136,15 @@ TEST(ConfigKeyRegistryRules, AFilePositionIsHeldOnce) {
   EXPECT_TRUE(keys.add({.element = "meter_rows"}));
 }
 
+TEST(ConfigKeyRegistryRules, AStatusReportPlaceIsHeldOnceAndInsideTheReport) {
+  config_key_registry keys;
+  EXPECT_FALSE(keys.add({.element = "meter_enable", .status_report_place = 12})) << "the layout's digit";
+  EXPECT_FALSE(keys.add({.element = "meter_enable", .status_report_place = status_report_digits}));
+  EXPECT_FALSE(keys.add({.element = "meter_enable", .status_report_place = -1}));
+  EXPECT_TRUE(keys.add({.element = "meter_enable", .status_report_place = 2}));
+  EXPECT_FALSE(keys.add({.element = "meter_rows", .status_report_place = 2}));
+}
+
 namespace {
 
 struct recording_observer : character_config_observer {
