@@ -106,7 +106,6 @@ class krel_mw : public wxFrame, public main_window_services, public widget_look_
   void menu_save_and_quit();
   void menu_help(int id);
   void open_web_page(int id);
-  void open_scripts_folder();
   void save_logfile_dialog();
   void font_dialog(bool button_font);
   void step_text_font(int delta);

@@ -129,14 +129,6 @@ wxMenu* info_menu() {
   return m;
 }
 
-// The player's Lua scripts: run the folder again, or open it to edit them.
-wxMenu* scripts_menu() {
-  auto* m = new wxMenu;
-  m->Append(menu_id::reload_scripts, "&Reload Scripts");
-  m->Append(menu_id::open_scripts_folder, "&Open Scripts Folder");
-  return m;
-}
-
 wxMenu* help_menu() {
   auto* m = new wxMenu;
   m->Append(menu_id::keyboard_help, "&Keyboard Shortcuts");
@@ -197,7 +189,7 @@ wxMenuBar* build_menu_bar() {
   bar->Append(new wxMenu, "&Popups");
   bar->Append(maps_menu(), "&Maps");
   bar->Append(info_menu(), "Online &Info");
-  bar->Append(scripts_menu(), "&Scripts");
+  bar->Append(new wxMenu, "&Scripts");
   bar->Append(help_menu(), "&Help");
   return bar;
 }

@@ -1,7 +1,8 @@
 // The main window's menu bar: the shell's own entries with their fixed identifiers (the handlers
 // and the check marks are found by them) and their check marks kept in step with the character
 // configuration. The parts add their own entries (part_menu_item) after the bar is built; the
-// "&Popups" menu is left empty for the part that lists the server's windows.
+// "&Popups" menu is left empty for the part that lists the server's windows, and "&Scripts" for
+// the part that runs the player's scripts.
 #pragma once
 
 #include <string_view>
@@ -26,8 +27,7 @@ enum : int {
   keyboard_help = 77, basic_help = 78, more_help = 79,
   web_first = 80, web_last = 93, about = 94,
   auto_reconnect = 113, session_log = 114,
-  reload_scripts = 115, open_scripts_folder = 116,
-  last_entry = open_scripts_folder,
+  last_entry = session_log,
 };
 }
 

@@ -16,7 +16,6 @@
 #include "client/shell/main_window_command_shell.h"
 #include "client/shell/menu_bar.h"
 #include "client/widget_base/fonts.h"
-#include "core/files.h"
 #include "core/log.h"
 #include "core/string_buffer.h"
 
@@ -156,8 +155,6 @@ void krel_mw::OnMenu(wxCommandEvent& event) {
     case menu_id::about:
       if (commands_) commands_->show_version();
       break;
-    case menu_id::reload_scripts: process_command_line("//reload", 0); break;
-    case menu_id::open_scripts_folder: open_scripts_folder(); break;
     default:
       if (debug_level > 1) log_printf("Warning in krel_mw::OnMenu(), no handler for menu id %d?\n", id);
   }
@@ -236,27 +233,6 @@ void krel_mw::menu_help(int id) {
   out->write_text("\n(The on-line help is the same, you could try there instead.)");
   banner();
   out->refresh_display();
-}
-
-// The folder is made (owner-only, like the configuration directory) when it is not there yet, so
-// a new player finds where init.lua goes.
-void krel_mw::open_scripts_folder() {
-  const char* config = context_.system.config_directory();
-  krel_string_buffer folder(config ? config : ".");
-  folder.append("/scripts");
-  krel_string_buffer error;
-  if (!krel_recursive_mkdir(folder.text(), 0700, &error)) {
-    krel_string_buffer message("Unable to make the scripts folder '");
-    message.append(folder.text()).append("': ").append(error.text());
-    show_message_block(message.text());
-    return;
-  }
-  krel_string_buffer url("file://");
-  url.append(folder.text());
-  open_url(url.text());
-  krel_string_buffer message("Opening the scripts folder ");
-  message.append(folder.text()).append(" ...");
-  show_message_block(message.text());
 }
 
 void krel_mw::open_web_page(int id) {

@@ -1,15 +1,20 @@
 #include "client/widgets/scripts/scripts_part.h"
 
 #include <wx/frame.h>
-#include <wx/menu.h>
+
+#include <optional>
 
 #include "client/config/character_config.h"
+#include "client/config/system_config.h"
 #include "client/config/tconfig.h"
 #include "client/display/output_display.h"
 #include "client/dispatch/dispatch_router.h"
+#include "client/widget_base/part_menu_item.h"
 #include "client/widgets/scripts/script_items_dialog.h"
 #include "client/widgets/scripts/script_session.h"
 #include "core/clock.h"
+#include "core/files.h"
+#include "core/string_buffer.h"
 
 namespace {
 
@@ -19,7 +24,7 @@ class scripts_part : public main_window_part, public script_session_window {
     window_ = &window;
     const char* dir = window.system_config().config_directory();
     session_ = std::make_unique<script_session>(*this, dir ? dir : ".");
-    add_menu_item(window.frame());
+    add_menu_items(window.frame());
   }
   void attach(event_hub& events) override {
     for (auto& token : session_->subscribe(events)) subscriptions.push_back(std::move(token));
@@ -43,7 +48,7 @@ class scripts_part : public main_window_part, public script_session_window {
   void release() override {
     if (released_) return;
     released_ = true;
-    window_->frame().Unbind(wxEVT_MENU, &scripts_part::edit_items, this, edit_items_id_);
+    for (auto& item : menu_items_) item.reset();
     window_->offer_scripts(nullptr, nullptr);
     session_->save_variables();
     session_->stop();
@@ -55,19 +60,53 @@ class scripts_part : public main_window_part, public script_session_window {
   void run_command(const char* text) override { window_->process_expanded_line(text, 1); }
 
  private:
-  // The dialog is this part's own entry of the Scripts menu, under an identifier given out here.
-  void add_menu_item(wxFrame& frame) {
-    wxMenuBar* bar = frame.GetMenuBar();
-    const int index = bar ? bar->FindMenu("Scripts") : wxNOT_FOUND;
-    if (index == wxNOT_FOUND) return;
-    edit_items_id_ = wxWindow::NewControlId();
-    bar->GetMenu(static_cast<size_t>(index))->Append(edit_items_id_, "&Aliases and Triggers...");
-    frame.Bind(wxEVT_MENU, &scripts_part::edit_items, this, edit_items_id_);
+  // The Scripts menu, which the menu bar keeps empty for this part: run the files again, open
+  // their folder to edit them, edit the stored aliases, triggers and timers.
+  void add_menu_items(wxFrame& frame) {
+    menu_items_[0].emplace(frame, "Scripts", "&Reload Scripts", [this] { window_->process_command_line("//reload", 0); },
+                           wxString(), part_menu_kind::command);
+    menu_items_[1].emplace(frame, "Scripts", "&Open Scripts Folder", [this] { open_folder(); }, wxString(),
+                           part_menu_kind::command);
+    menu_items_[2].emplace(frame, "Scripts", "&Aliases and Triggers...", [this] { edit_items(); }, wxString(),
+                           part_menu_kind::command);
+  }
+
+  // The folder is made (owner-only, like the configuration directory) when it is not there yet,
+  // so a new player finds where init.lua goes.
+  void open_folder() {
+    const char* config = window_->system_config().config_directory();
+    krel_string_buffer folder(config ? config : ".");
+    folder.append("/scripts");
+    krel_string_buffer error;
+    if (!krel_recursive_mkdir(folder.text(), 0700, &error)) {
+      krel_string_buffer message("Unable to make the scripts folder '");
+      message.append(folder.text()).append("': ").append(error.text());
+      show_message(message.text());
+      return;
+    }
+    krel_string_buffer url("file://");
+    url.append(folder.text());
+    window_->open_url(url.text());
+    krel_string_buffer message("Opening the scripts folder ");
+    message.append(folder.text()).append(" ...");
+    show_message(message.text());
+  }
+
+  // A block of its own in the main output, set apart by a blank line, as the menus' messages are.
+  void show_message(const char* text) {
+    output_display& out = main_output();
+    out.follow_view();
+    out.reset_colors();
+    out.write_text("\n");
+    out.write_text("\n");
+    out.write_text(text);
+    out.write_text("\n");
+    out.refresh_display();
   }
 
   // OK: the character configuration keeps the lists (saved at once) and the engine runs them
   // from now on, in place of the ones it had.
-  void edit_items(wxCommandEvent&) {
+  void edit_items() {
     TConfig& configuration = window_->config();
     character_config& config = configuration.current();
     std::optional<script_items> edited = edit_script_items(&window_->frame(), config.scripts);
@@ -87,7 +126,7 @@ class scripts_part : public main_window_part, public script_session_window {
   }
 
   main_window_services* window_ = nullptr;
-  int edit_items_id_ = wxID_NONE;
+  std::optional<part_menu_item> menu_items_[3];
   std::unique_ptr<script_session> session_;
   bool released_ = false;
 };
