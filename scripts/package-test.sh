@@ -127,23 +127,8 @@ check "brindlemark --help without a display" help_ok
 check "brindlemark --version" bash -c 'env -u DISPLAY /usr/bin/brindlemark --version | grep -Eq "^brindlemark [0-9]+\.[0-9]+$"'
 
 # 5. The installed demo server and client, playing.
-# A free port below the kernel's range for outgoing connections and port 0 listeners: a port that
-# range hands out is let go here before the server binds it, and in between any connection or test
-# starting beside this one could be given it.
-free_port() {
-  python3 -c '
-import random, socket
-for _ in range(200):
-    port = random.randrange(20000, 32000)
-    s = socket.socket()
-    try:
-        s.bind(("127.0.0.1", port))
-    except OSError:
-        continue
-    print(port)
-    break
-'
-}
+# Ports taken the way the GUI tests take theirs (free_port).
+. tests/support/demo_session.sh
 rpc_port=$(free_port)
 text_port=$(free_port)
 mkdir -p "$work/appdata" "$work/home"
