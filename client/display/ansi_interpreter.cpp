@@ -54,8 +54,6 @@ const unsigned char* skip_ordinary(const unsigned char* p, const unsigned char* 
   return p;
 }
 
-bool process_line_running = false;  // one guard for every display
-
 }  // namespace
 
 krel_ansi_interpreter::krel_ansi_interpreter(krel_textctrl_model& control) : control_(control) {
@@ -171,7 +169,7 @@ void krel_ansi_interpreter::write_text(const char* text, size_t length) {
     control_.append_text(text, length);
     if (history_limit_ && control_.stored_text_bytes() > history_limit_) drop_oldest_history();
   }
-  if (process_line_running) return;
+  if (in_process_line_) return;
   if (!process_line) {
     // Nobody reads the lines: only whether one is open matters (the held prompt).
     if (length) {
@@ -180,7 +178,7 @@ void krel_ansi_interpreter::write_text(const char* text, size_t length) {
     }
     return;
   }
-  process_line_running = true;
+  in_process_line_ = true;
   const char* p = text;
   const char* end = text + length;
   while (p < end) {
@@ -194,16 +192,16 @@ void krel_ansi_interpreter::write_text(const char* text, size_t length) {
     line_buffer_.reset();
     p = newline + 1;
   }
-  process_line_running = false;
+  in_process_line_ = false;
 }
 
 void krel_ansi_interpreter::flush_partial_line() {
   open_line_ = false;
   if (line_buffer_.empty()) return;
-  if (!process_line_running) {
-    process_line_running = true;
+  if (!in_process_line_) {
+    in_process_line_ = true;
     call_process_line(line_buffer_.text());
-    process_line_running = false;
+    in_process_line_ = false;
   }
   line_buffer_.reset();
 }

@@ -89,6 +89,8 @@ class krel_ansi_interpreter {
   krel_string_buffer temp_space_;
   krel_string_buffer line_buffer_;
   bool open_line_ = false;  // an unterminated line while no process_line hook is set
+  // While the hook runs: text it writes back into this display is shown, not handed to it again.
+  bool in_process_line_ = false;
   colour_state committed_;
   colour_state pending_;
   int attribute_flags_ = 0;

@@ -150,10 +150,6 @@ krel_ansi_display::krel_ansi_display(wxWindow* parent, wxWindowID id)
 
 void krel_ansi_display::palette_changed() { interpreter_.set_palette(palette_for_mode(look().palette_mode())); }
 
-void krel_ansi_display::want_process_line() {
-  interpreter_.process_line = [this](const char* line) { process_line(line); };
-}
-
 void krel_ansi_display::resume_updates() {
   interpreter_.resume_updates();
   follow_view();

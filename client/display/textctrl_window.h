@@ -90,7 +90,6 @@ class krel_ansi_display : public krel_textctrl, public output_display {
   int xdisplay_tilde_text(const char* bytes, int length) { return interpreter_.xdisplay_tilde_text(bytes, length); }
   bool has_partial_line() const { return interpreter_.has_partial_line(); }
   void flush_partial_line() { interpreter_.flush_partial_line(); }
-  virtual void process_line(const char* /*line*/) {}
 
   // output_display
   void write_ansi_text(const char* bytes, int length) override { interpreter_.xdisplay_ansi_text(bytes, length); }
@@ -113,9 +112,6 @@ class krel_ansi_display : public krel_textctrl, public output_display {
   void clear_dirty() override { interpreter_.dirty = false; }
 
  protected:
-  // A subclass that overrides process_line calls this in its constructor; without it the lines
-  // are not collected at all (the base and the main window do nothing with them).
-  void want_process_line();
   krel_ansi_interpreter interpreter_;
 };
 

@@ -204,6 +204,21 @@ TEST_F(display_fixture, a_history_of_one_endless_line_keeps_its_newest_part) {
   EXPECT_EQ(shown, recorded);
 }
 
+// A hook that writes back into its own display (a trigger echoing a line) gets its text shown,
+// not handed to it again: otherwise every echo would trigger the next one.
+TEST_F(display_fixture, text_the_hook_writes_is_shown_but_not_processed_again) {
+  std::vector<std::string> lines;
+  display.process_line = [&](const char* l) {
+    lines.push_back(l);
+    display.write_text("echo\n");
+  };
+  ansi("one\ntwo\n");
+  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two"}));
+  std::string shown;
+  for (size_t i = 0; i < control.render_line_count(); ++i) shown += control.line_text(int(i)) + "|";
+  EXPECT_NE(shown.find("echo"), std::string::npos) << shown;
+}
+
 TEST_F(display_fixture, process_line_sees_complete_lines_and_the_held_prompt) {
   std::vector<std::string> lines;
   display.process_line = [&](const char* l) { lines.push_back(l); };
