@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <string>
 
 #include "client/connection/rpc_socket.h"
@@ -17,7 +16,6 @@
 
 namespace {
 
-std::atomic<int> next_lookup_ticket{1};
 constexpr int lookup_wait_limit_ms = 60000;
 
 struct lookup_request {
@@ -159,7 +157,7 @@ int connection_manager::start_rpc_socket(const char* address, int port) {
 int connection_manager::start_background_lookup(int kind, const char* host, int port) {
   auto* request = new lookup_request{};
   safe_strcpy(request->host, host, sizeof request->host);
-  request->ticket = next_lookup_ticket++;
+  request->ticket = ++last_lookup_ticket_;
   request->target = lookup_target_;
   pending_kind_ = kind;
   pending_port_ = port;

@@ -110,6 +110,7 @@ class connection_manager {
   char identity_[64] = {0};
   int pending_kind_ = 0;  // 1 text, 2 RPC while a connect waits for its lookup
   int pending_port_ = 0;
-  int lookup_ticket_ = 0;
+  int lookup_ticket_ = 0;  // the lookup a waiting connect takes its answer from
+  int last_lookup_ticket_ = 0;
   std::shared_ptr<lookup_answer_target> lookup_target_;
 };
