@@ -46,9 +46,8 @@ bool config_key_registry::position_taken(int position) const {
 }
 
 bool config_key_registry::report_place_taken(int place) const {
-  constexpr int configuration_places[] = {0, 1, 12, 17, 18};
   if (place < 0 || place >= status_report_digits) return true;
-  for (int taken : configuration_places) {
+  for (int taken : report_place::configuration_places) {
     if (taken == place) return true;
   }
   for (const auto& key : keys_) {

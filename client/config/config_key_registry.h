@@ -12,9 +12,13 @@
 
 #include "client/config/character_config_keys.h"
 
-// The client status report is this many digits; the configuration's own settings hold places 0
-// (sound), 1 (command separator), 12 (layout), 17 (colour flash) and 18 (text colours).
+// The client status report is this many digits; the configuration's own settings hold these
+// places, and registered keys may take any other.
 inline constexpr int status_report_digits = 19;
+namespace report_place {
+inline constexpr int sound = 0, command_separator = 1, layout = 12, colour_flash = 17, text_colours = 18;
+inline constexpr int configuration_places[] = {sound, command_separator, layout, colour_flash, text_colours};
+}  // namespace report_place
 
 struct extra_config_key {
   std::string element;

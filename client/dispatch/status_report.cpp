@@ -24,12 +24,12 @@ void dispatch_router::build_status_report(const TConfig& config, krel_string_buf
     const int value = config.get(key.element);
     digits[*key.status_report_place] = key.high == 1 ? switch_digit(value) : choice_digit(value, key.high);
   }
-  digits[0] = switch_digit(config.get_system_audio());
-  digits[1] = switch_digit(config.get_cmd_separator());
-  digits[12] = choice_digit(config.get_current_layout(), 2);
-  digits[17] = switch_digit(config.get_colorflash_enable());
+  digits[report_place::sound] = switch_digit(config.get_system_audio());
+  digits[report_place::command_separator] = switch_digit(config.get_cmd_separator());
+  digits[report_place::layout] = choice_digit(config.get_current_layout(), 2);
+  digits[report_place::colour_flash] = switch_digit(config.get_colorflash_enable());
   const int colours = config.get_font_colors_setting();
-  digits[18] = (colours >= 0 && colours <= 3) ? static_cast<char>('0' + colours) : '9';
+  digits[report_place::text_colours] = (colours >= 0 && colours <= 3) ? static_cast<char>('0' + colours) : '9';
   line.append("tvkstatus ");
   line.append(digits, sizeof digits);
   line.appendf(" %2d %2d %2d", config.get_current_theme(), config.get_current_background_theme(),
