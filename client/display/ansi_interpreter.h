@@ -50,10 +50,10 @@ class krel_ansi_interpreter {
   size_t recorded_text_bytes() const {
     return (!suspended_ || has_saved_position_ ? control_.stored_text_bytes() : 0) + held_.text_bytes();
   }
-  // Bytes of text kept before the oldest half goes; 0 keeps everything.
   // The palette colour codes are looked up in from now on (text already written keeps its
   // colours); palette_for_mode(0) until set. palette outlives the interpreter.
   void set_palette(const ansi_palette& palette) { palette_ = &palette; }
+  // Bytes of text kept before the oldest half goes; 0 keeps everything.
   void set_history_limit(size_t bytes) { history_limit_ = bytes; }
   size_t history_limit() const { return history_limit_; }
 
