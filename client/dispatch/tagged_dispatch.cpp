@@ -5,19 +5,8 @@
 
 #include "client/config/tconfig.h"
 #include "client/dispatch/dispatch_router.h"
+#include "client/events/button_tags.h"
 #include "core/log.h"
-
-namespace {
-
-// Plain decimal conversion of a button number; anything that is no number reads as 0.
-int button_number(const char* text) {
-  long value = std::strtol(text, nullptr, 10);
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return static_cast<int>(value);
-}
-
-}  // namespace
 
 dispatch_router::dispatch_router(dispatch_window& window, TConfig& config) : window_(window), config_(config) {
   // The figures start from nothing with the next session, so its first ones are a change.
@@ -50,9 +39,9 @@ void dispatch_router::process_tagged_data(const char* name, const char* data, in
     divert_to_popup(data, true);
   } else if (std::strcmp(name, "undivert") == 0) {
     end_divert();
-  } else if (name[0] == 'b' && name[1] == 'f' && button_number(name + 2) > 0) {
+  } else if (const button_tag tag = parse_button_tag(name); tag.kind == button_tag_kind::fkey) {
     events_.publish(function_key_defined_event{name, data});
-  } else if (name[0] == 'b' && button_number(name + 1) > 0) {
+  } else if (tag.kind != button_tag_kind::none) {
     events_.publish(hint_defined_event{name, data});
   } else if (debug_level > 1) {
     log_printf("Warning in krel_mw::process_tagged_data(), no handler for tag '%s'.\n", name);

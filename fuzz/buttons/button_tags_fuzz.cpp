@@ -5,7 +5,7 @@
 #include <string>
 
 #include "client/widgets/fkey_buttons/fkey_buttons_model.h"
-#include "client/widget_base/button_tags.h"
+#include "client/events/button_tags.h"
 #include "client/widgets/hint_buttons/hint_buttons_model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

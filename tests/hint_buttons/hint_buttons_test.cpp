@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "client/widget_base/button_tags.h"
+#include "client/events/button_tags.h"
 #include "client/widgets/hint_buttons/hint_buttons_model.h"
 #include "core/log.h"
 #include "tests/support/log_capture.h"

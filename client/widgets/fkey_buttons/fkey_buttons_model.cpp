@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "client/widget_base/button_tags.h"
+#include "client/events/button_tags.h"
 #include "core/log.h"
 
 fkey_setup parse_fkey_setup(const char* tag, const char* text) {

@@ -1,6 +1,6 @@
 #include "client/widgets/hint_buttons/hint_buttons_model.h"
 
-#include "client/widget_base/button_tags.h"
+#include "client/events/button_tags.h"
 #include "core/log.h"
 
 namespace {

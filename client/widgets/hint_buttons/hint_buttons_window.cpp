@@ -1,6 +1,6 @@
 #include "client/widgets/hint_buttons/hint_buttons_window.h"
 
-#include "client/widget_base/button_tags.h"
+#include "client/events/button_tags.h"
 #include "core/log.h"
 
 krel_hint_buttons::krel_hint_buttons(wxWindow* parent, main_window_services& window) : krel_transparent_window(parent) {

@@ -1,4 +1,4 @@
-#include "client/widget_base/button_tags.h"
+#include "client/events/button_tags.h"
 
 #include <cctype>
 #include <climits>
@@ -6,7 +6,7 @@
 
 namespace {
 
-// Decimal as strtol reads it (the dispatch does the same), clamped to int; end is where it stopped.
+// Decimal as strtol reads it, clamped to int; end is where it stopped.
 int read_number(const char* text, const char** end) {
   char* stop = nullptr;
   long value = std::strtol(text, &stop, 10);

@@ -1,6 +1,6 @@
 // The names of the server's button tags: "b" and a number sets up a hint button ("b3t" only its
-// tooltip), "bf" and a number a function-key button. The numbers are read the way the dispatch
-// reads them, so a tag reaches the panel that will take it.
+// tooltip), "bf" and a number a function-key button. The dispatch and the button panels read them
+// here alike, so a tag reaches the panel that will take it.
 #pragma once
 
 #include <string>
