@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,12 +16,27 @@
 #include "client/config/launch_options.h"
 #include "client/config/tconfig.h"
 #include "client/display/textctrl_window.h"
+#include "client/events/event_hub.h"
+#include "client/events/events.h"
+#include "client/input/shortcut_table.h"
 #include "client/widget_base/button_themes.h"
+#include "client/widgets/automap/automap_keys.h"
+#include "client/widgets/automap/automap_part.h"
 #include "client/widgets/channel_window/channel_window.h"
+#include "client/widgets/channel_window/channel_window_keys.h"
+#include "client/widgets/channel_window/channel_window_part.h"
 #include "client/widgets/direction_buttons/direction_buttons_window.h"
+#include "client/widgets/fkey_buttons/fkey_buttons_keys.h"
+#include "client/widgets/fkey_buttons/fkey_buttons_part.h"
 #include "client/widgets/fkey_buttons/fkey_buttons_window.h"
+#include "client/widgets/group_display/group_display_keys.h"
+#include "client/widgets/group_display/group_display_part.h"
 #include "client/widgets/hint_buttons/hint_buttons_window.h"
 #include "client/widgets/popups/popup_windows.h"
+#include "client/widgets/popups/popups_keys.h"
+#include "client/widgets/popups/popups_part.h"
+#include "client/widgets/status_display/status_display_keys.h"
+#include "client/widgets/status_display/status_display_part.h"
 
 namespace {
 
@@ -77,12 +93,14 @@ class recording_services : public main_window_services {
   play_state current_play_state() override { return state; }
   krel_main_ansi_display* main_output_window() override { return nullptr; }
   void open_url(const char*) override {}
+  shortcut_table* shortcuts() override { return &keys; }
 
   std::vector<sent_line> sent;
   int focus_returns = 0;
   play_state state = play_state::playing;
   TConfig configuration;
   krel_launch_options launch;
+  shortcut_table keys;
 
  private:
   wxFrame& frame_;
@@ -353,6 +371,115 @@ TEST_F(panels, channel_messages_reach_their_tab_and_all_and_mark_the_other_tab) 
   pump();
   EXPECT_TRUE(channels.placeholder_button()->IsShown());
   EXPECT_EQ(channels.tab("gossip"), nullptr);
+}
+
+
+// A Control key as the command line hands it on (letters upper case), or a keypad key.
+key_press control_key(char character, bool shift) {
+  key_press p;
+  p.key = input_key::character;
+  p.character = character;
+  p.control = true;
+  p.shift = shift;
+  return p;
+}
+key_press control_keypad(input_key key) {
+  key_press p;
+  p.key = key;
+  p.control = true;
+  p.shift = true;
+  return p;
+}
+
+// The Control keys that switch the parts' own settings, pressed through the window's shortcut
+// table: each row sets the setting (or keeps what the row before left), presses and reads it back.
+TEST_F(panels, the_parts_control_keys_switch_and_step_their_settings) {
+  std::vector<std::unique_ptr<main_window_part>> parts;
+  parts.push_back(make_channel_window_part());
+  parts.push_back(make_popups_part());
+  parts.push_back(make_automap_part());
+  parts.push_back(make_group_display_part());
+  parts.push_back(make_status_display_part());
+  parts.push_back(make_fkey_buttons_part());
+  event_hub events;
+  for (auto& part : parts) {
+    part->create(*services);
+    part->attach(events);
+  }
+  TConfig& config = services->config();
+  const int start_zoom = config.get(map_zoom_element);
+  ASSERT_EQ(start_zoom, 9);
+  const struct {
+    const char* what;
+    key_press key;
+    const char* element;
+    std::optional<int> before;  // none: as the row before left it
+    int after;
+  } rows[] = {
+      {"Ctrl+Shift+= taller", control_key('=', true), channel_window_height_element, 40, 45},
+      {"Ctrl+Shift++ taller", control_key('+', true), channel_window_height_element, 40, 45},
+      {"keypad + taller", control_keypad(input_key::keypad_plus), channel_window_height_element, 40, 45},
+      {"taller up to 80", control_key('=', true), channel_window_height_element, 78, 80},
+      {"no taller than 80", control_key('+', true), channel_window_height_element, 80, 80},
+      {"Ctrl+Shift+- shorter", control_key('-', true), channel_window_height_element, 40, 35},
+      {"Ctrl+Shift+_ shorter", control_key('_', true), channel_window_height_element, 40, 35},
+      {"keypad - shorter", control_keypad(input_key::keypad_minus), channel_window_height_element, 40, 35},
+      {"shorter down to 10", control_key('-', true), channel_window_height_element, 12, 10},
+      {"no shorter than 10", control_key('_', true), channel_window_height_element, 10, 10},
+      {"Ctrl+] zooms in", control_key(']', false), map_zoom_element, std::nullopt, start_zoom + 2},
+      {"Ctrl+[ zooms out", control_key('[', false), map_zoom_element, std::nullopt, start_zoom},
+      {"Ctrl+[ again", control_key('[', false), map_zoom_element, std::nullopt, start_zoom - 2},
+      {"Ctrl+[ at the smallest", control_key('[', false), map_zoom_element, std::nullopt, start_zoom - 4},
+      {"Ctrl+[ stays at the smallest", control_key('[', false), map_zoom_element, std::nullopt, start_zoom - 4},
+      {"Ctrl+Shift+1 shows the map", control_key('1', true), map_shown_element, 0, 1},
+      {"Ctrl+Shift+1 hides the map", control_key('1', true), map_shown_element, std::nullopt, 0},
+      {"Ctrl+M shows the map", control_key('M', false), map_shown_element, 0, 1},
+      {"Ctrl+Shift+M hides the map", control_key('M', true), map_shown_element, std::nullopt, 0},
+      {"Ctrl+Shift+2 vertical group", control_key('2', true), group_style_element, 0, 1},
+      {"Ctrl+Shift+2 horizontal off", control_key('2', true), group_style_element, 2, 0},
+      {"Ctrl+Shift+3 hp bars", control_key('3', true), health_bars_element, 0, 1},
+      {"Ctrl+Shift+3 hp bars off", control_key('3', true), health_bars_element, std::nullopt, 0},
+      {"Ctrl+Shift+4 enemy bar", control_key('4', true), enemy_bar_element, 0, 1},
+      {"Ctrl+Shift+5 exp bar", control_key('5', true), exp_bar_element, 1, 0},
+      {"Ctrl+P hp bars", control_key('P', false), health_bars_element, 0, 1},
+      {"Ctrl+Shift+P hp bars", control_key('P', true), health_bars_element, std::nullopt, 0},
+      {"Ctrl+Shift+7 function keys", control_key('7', true), fkey_buttons_shown_element, 0, 1},
+      {"Ctrl+Shift+8 popup buttons", control_key('8', true), popup_buttons_shown_element, 1, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    if (row.before) config.set(row.element, *row.before);
+    EXPECT_TRUE(services->keys.run(row.key));
+    EXPECT_EQ(config.get(row.element), row.after);
+  }
+  // Shift digits nobody claims pass on to the command line.
+  EXPECT_FALSE(services->keys.run(control_key('6', true)));
+  EXPECT_FALSE(services->keys.run(control_key('0', true)));
+
+  // Control and a digit open the popup of that button number, only while playing; 0 is the tenth.
+  events.publish(popup_window_event{popup("Score", "Character Score", "score", "")});
+  services->sent.clear();
+  services->state = play_state::disconnected;
+  EXPECT_TRUE(services->keys.run(control_key('1', false)));
+  EXPECT_TRUE(services->sent.empty());
+  services->state = play_state::playing;
+  EXPECT_TRUE(services->keys.run(control_key('0', false)));
+  EXPECT_TRUE(services->keys.run(control_key('9', false)));
+  EXPECT_TRUE(services->sent.empty()) << "no ninth or tenth popup";
+  EXPECT_TRUE(services->keys.run(control_key('1', false)));
+  ASSERT_FALSE(services->sent.empty());
+  EXPECT_EQ(services->sent.front(), (sent_line{"tvkwindow open Score", 0, entry::server_defined}));
+
+  // Released parts give their keys back.
+  events.publish(popup_windows_closed_event{});
+  for (auto& part : parts) {
+    part->detach();
+    part->release();
+  }
+  EXPECT_FALSE(services->keys.run(control_key('=', true)));
+  EXPECT_FALSE(services->keys.run(control_key('1', false)));
+  parts.clear();
+  pump();
 }
 
 }  // namespace
