@@ -36,3 +36,15 @@ class output_display {
   virtual bool is_dirty() = 0;
   virtual void clear_dirty() = 0;
 };
+
+// A message of the client's own as a block of its own, set apart by a blank line, in the default
+// colours, with the view following it.
+inline void write_message_block(output_display& out, const char* text) {
+  out.follow_view();
+  out.reset_colors();
+  out.write_text("\n");
+  out.write_text("\n");
+  out.write_text(text);
+  out.write_text("\n");
+  out.refresh_display();
+}

@@ -4,7 +4,6 @@
 #include "client/config/tconfig.h"
 #include "client/connection/main_window_connection.h"
 #include "client/shell/client_context.h"
-#include "client/shell/command_line_part.h"
 #include "client/shell/connection_part.h"
 #include "client/shell/main_output_part.h"
 #include "client/shell/main_window.h"

@@ -15,7 +15,6 @@
 #include "client/shell/main_window.h"
 #include "client/shell/main_window_command_shell.h"
 #include "client/shell/menu_bar.h"
-#include "client/widget_base/fonts.h"
 #include "core/log.h"
 #include "core/string_buffer.h"
 
@@ -55,15 +54,7 @@ constexpr web_page web_pages[] = {
 bool krel_mw::is_connected() { return parts_.connection && parts_.connection->is_connected(); }
 
 void krel_mw::show_message_block(const char* text) {
-  krel_main_ansi_display* out = main_output_window();
-  if (!out) return;
-  out->follow_view();
-  out->reset_colors();
-  out->write_text("\n");
-  out->write_text("\n");
-  out->write_text(text);
-  out->write_text("\n");
-  out->refresh_display();
+  if (krel_main_ansi_display* out = main_output_window()) write_message_block(*out, text);
 }
 
 void krel_mw::OnMenu(wxCommandEvent& event) {

@@ -81,7 +81,7 @@ class scripts_part : public main_window_part, public script_session_window {
     if (!krel_recursive_mkdir(folder.text(), 0700, &error)) {
       krel_string_buffer message("Unable to make the scripts folder '");
       message.append(folder.text()).append("': ").append(error.text());
-      show_message(message.text());
+      write_message_block(main_output(), message.text());
       return;
     }
     krel_string_buffer url("file://");
@@ -89,19 +89,7 @@ class scripts_part : public main_window_part, public script_session_window {
     window_->open_url(url.text());
     krel_string_buffer message("Opening the scripts folder ");
     message.append(folder.text()).append(" ...");
-    show_message(message.text());
-  }
-
-  // A block of its own in the main output, set apart by a blank line, as the menus' messages are.
-  void show_message(const char* text) {
-    output_display& out = main_output();
-    out.follow_view();
-    out.reset_colors();
-    out.write_text("\n");
-    out.write_text("\n");
-    out.write_text(text);
-    out.write_text("\n");
-    out.refresh_display();
+    write_message_block(main_output(), message.text());
   }
 
   // OK: the character configuration keeps the lists (saved at once) and the engine runs them
