@@ -163,8 +163,12 @@ void krel_mw::OnTimer(wxTimerEvent&) {
     pending_url_set_ = false;
     krel_http_fork(pending_url_);
   }
-  for (auto& part : parts_.list) part->after_main_loop();
-  if (layout_pending_) layout_now();
+  // Between the release and the window's deferred destruction the timer still ticks (the forced
+  // exit below counts on it); released parts get no more work.
+  if (!parts_released_) {
+    for (auto& part : parts_.list) part->after_main_loop();
+    if (layout_pending_) layout_now();
+  }
   run_shutdown_countdown();
 }
 
