@@ -214,9 +214,21 @@ TEST_F(display_fixture, text_the_hook_writes_is_shown_but_not_processed_again) {
   };
   ansi("one\ntwo\n");
   EXPECT_EQ(lines, (std::vector<std::string>{"one", "two"}));
-  std::string shown;
-  for (size_t i = 0; i < control.render_line_count(); ++i) shown += control.line_text(int(i)) + "|";
-  EXPECT_NE(shown.find("echo"), std::string::npos) << shown;
+  EXPECT_NE(all_text().find("echo"), std::string::npos) << all_text();
+}
+
+// The guard is each display's own: a hook that copies a line into another display still has that
+// display's hook see it.
+TEST_F(display_fixture, a_line_copied_into_another_display_reaches_that_displays_hook) {
+  krel_textctrl_model other_control;
+  other_control.set_font(font.get());
+  other_control.set_client_size(800, 400);
+  krel_ansi_interpreter other{other_control};
+  std::vector<std::string> seen;
+  other.process_line = [&](const char* l) { seen.push_back(l); };
+  display.process_line = [&](const char* l) { other.write_text((std::string(l) + "\n").c_str()); };
+  ansi("one\n");
+  EXPECT_EQ(seen, std::vector<std::string>{"one"});
 }
 
 TEST_F(display_fixture, process_line_sees_complete_lines_and_the_held_prompt) {
