@@ -83,8 +83,7 @@ using CharacterFileRoundTrip = config_directory_test;
 
 TEST_F(CharacterFileRoundTrip, AnOldFileLoadsAndSavesByteForByte) {
   write_all(config_path("char_configs/Aldric.cfg"), old_file);
-  TConfig registry;
-  registry.system().set_config_directory(system.config_directory());
+  TConfig registry{system};
   register_every_part_key(registry);
   registry.switch_character_config("Aldric");
   EXPECT_EQ(registry.get("sky_bar"), 0);
@@ -118,8 +117,7 @@ TEST_F(CharacterFileRoundTrip, PartKeysKeepTheirSanityRules) {
     write_all(config_path("char_configs/Hand.cfg"),
               "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<single_config>\n  <name>Hand</name>\n  <" +
                   std::string(c.element) + ">" + value + "</" + c.element + ">\n</single_config>\n");
-    TConfig registry;
-    registry.system().set_config_directory(system.config_directory());
+    TConfig registry{system};
     register_every_part_key(registry);
     registry.switch_character_config("Hand");
     EXPECT_EQ(registry.get(c.element), c.loaded) << c.element << " " << c.stored;
@@ -136,8 +134,7 @@ TEST_F(CharacterFileRoundTrip, ASwitchToACharacterWithAnOversizedMapAppliesTheLa
     int size = -1;
     void apply_all_settings(const character_config& c) override { size = c.get_extra("automap_size"); }
   } windows;
-  TConfig registry;
-  registry.system().set_config_directory(system.config_directory());
+  TConfig registry{system};
   register_every_part_key(registry);
   registry.set_observer(&windows);
   registry.switch_character_config("Oskar");
@@ -150,8 +147,7 @@ TEST_F(CharacterFileRoundTrip, ASwitchToACharacterWithAnOversizedMapAppliesTheLa
 // their places.
 TEST_F(CharacterFileRoundTrip, KeysRegisteredAfterTheLoadKeepTheirPlaces) {
   write_all(config_path("char_configs/Aldric.cfg"), old_file);
-  TConfig registry;
-  registry.system().set_config_directory(system.config_directory());
+  TConfig registry{system};
   registry.setup_default_config("Aldric");
   register_every_part_key(registry);
   EXPECT_EQ(registry.get("sky_bar"), 0);

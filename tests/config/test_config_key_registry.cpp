@@ -33,8 +33,7 @@ TEST(ConfigKeyRegistryNames, ElementsAlreadyReadOtherwiseAreRefused) {
 }
 
 TEST_F(ConfigKeyRegistry, ValueIsKeptInRangeSavedLoadedAndReset) {
-  TConfig registry;
-  registry.system().set_config_directory(system.config_directory());
+  TConfig registry{system};
   ASSERT_TRUE(registry.register_key({"meter_enable", 0, 0, 1}));
   ASSERT_TRUE(registry.register_key({"meter_rows", 4, 2, 9}));
   EXPECT_FALSE(registry.register_key({"meter_rows", 3, 2, 9}));
@@ -72,8 +71,7 @@ TEST_F(ConfigKeyRegistry, AHandEditedValueOutsideTheRangeLoadsAsTheDefault) {
   write_all(config_path("char_configs/Mira.cfg"),
             "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<single_config>\n  <name>Mira</name>\n"
             "  <meter_rows>40</meter_rows>\n  <meter_enable>1</meter_enable>\n</single_config>\n");
-  TConfig registry;
-  registry.system().set_config_directory(system.config_directory());
+  TConfig registry{system};
   ASSERT_TRUE(registry.register_key({"meter_enable", 0, 0, 1}));
   ASSERT_TRUE(registry.register_key({"meter_rows", 4, 2, 9}));
   registry.switch_character_config("Mira");
@@ -85,15 +83,13 @@ TEST_F(ConfigKeyRegistry, AHandEditedValueOutsideTheRangeLoadsAsTheDefault) {
 // then still gets the saved value, and a configuration without file keeps the default.
 TEST_F(ConfigKeyRegistry, AKeyRegisteredAfterTheLoadIsReadFromTheFile) {
   {
-    TConfig registry;
-    registry.system().set_config_directory(system.config_directory());
+    TConfig registry{system};
     ASSERT_TRUE(registry.register_key({"meter_enable", 0, 0, 1}));
     registry.switch_character_config("Aldric");
     registry.set_extra("meter_enable", 1);
     registry.save_character_config_file();
   }
-  TConfig registry;
-  registry.system().set_config_directory(system.config_directory());
+  TConfig registry{system};
   registry.setup_default_config("Aldric");
   EXPECT_EQ(registry.current().name, "Aldric");
   EXPECT_EQ(registry.get_extra("meter_enable"), 0) << "not registered yet";
@@ -159,8 +155,7 @@ struct recording_observer : character_config_observer {
 }  // namespace
 
 TEST_F(ConfigKeyRegistry, SettingByElementDoesWhatTheKeyAsks) {
-  TConfig registry;
-  registry.system().set_config_directory(system.config_directory());
+  TConfig registry{system};
   recording_observer windows;
   registry.set_observer(&windows);
   ASSERT_TRUE(registry.register_key({.element = "meter_enable",

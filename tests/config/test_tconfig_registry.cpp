@@ -41,8 +41,7 @@ class recording_observer : public character_config_observer {
 using Registry = config_directory_test;
 
 TEST_F(Registry, StartsWithTheDefaultCurrentWhichIsNeverSaved) {
-  TConfig registry;
-  registry.system().set_config_directory(system.config_directory());
+  TConfig registry{system};
   EXPECT_EQ(&registry.current(), &registry.default_config());
   EXPECT_EQ(registry.get_current_layout(), 2);
   EXPECT_EQ(registry.get_input_height(), 48);
@@ -56,8 +55,7 @@ TEST_F(Registry, StartsWithTheDefaultCurrentWhichIsNeverSaved) {
 
 TEST_F(Registry, NewCharacterCopiesThePreviousSettingsAndPopups) {
   recording_observer windows;
-  TConfig registry;
-  registry.system().set_config_directory(system.config_directory());
+  TConfig registry{system};
   registry.set_observer(&windows);
   registry.switch_character_config("Aldric");
   EXPECT_EQ(registry.current().name, "Aldric");
@@ -81,8 +79,7 @@ TEST_F(Registry, NewCharacterCopiesThePreviousSettingsAndPopups) {
 }
 
 TEST_F(Registry, SameCharacterAgainIsNotReloaded) {
-  TConfig registry;
-  registry.system().set_config_directory(system.config_directory());
+  TConfig registry{system};
   registry.switch_character_config("Aldric");
   registry.set_keypad_walking(0);
   registry.save_character_config_file();
@@ -101,8 +98,7 @@ TEST_F(Registry, BootSelectsTheConfigurationThatWasCurrentLast) {
   stored.current_layout = 0;
   ASSERT_EQ(save_config_xml(system.config_directory(), stored), 1);
   recording_observer windows;
-  TConfig registry;
-  registry.system().set_config_directory(system.config_directory());
+  TConfig registry{system};
   registry.set_observer(&windows);
   registry.setup_default_config("Mira");
   EXPECT_EQ(registry.current().name, "Mira");
@@ -129,8 +125,7 @@ TEST_F(Registry, SettersStoreAndAskTheWindowsForWhatTheKeyNeeds) {
       {character_config_key::theme_bg_setting, 5, {"changed theme_bg_setting", "status"}},
   };
   recording_observer windows;
-  TConfig registry;
-  registry.system().set_config_directory(system.config_directory());
+  TConfig registry{system};
   registry.set_observer(&windows);
   for (const auto& c : cases) {
     windows.calls.clear();
@@ -146,8 +141,7 @@ TEST_F(Registry, SettersStoreAndAskTheWindowsForWhatTheKeyNeeds) {
 
 TEST_F(Registry, ResetKeepsNameFontsAndPopupsAndReappliesEverything) {
   recording_observer windows;
-  TConfig registry;
-  registry.system().set_config_directory(system.config_directory());
+  TConfig registry{system};
   registry.set_observer(&windows);
   registry.switch_character_config("Aldric");
   registry.set_font({"Courier 20", 20});
@@ -169,8 +163,7 @@ TEST_F(Registry, ResetKeepsNameFontsAndPopupsAndReappliesEverything) {
 }
 
 TEST_F(Registry, PopupGeometryIsUpdatedInPlaceOrAddedAtTheHead) {
-  TConfig registry;
-  registry.system().set_config_directory(system.config_directory());
+  TConfig registry{system};
   registry.record_popup_geometry({"map", 1, 2, 3, 4});
   registry.record_popup_geometry({"who", 5, 5, 5, 5});
   registry.record_popup_geometry({"map", 9, 9, 30, 40});
@@ -195,8 +188,7 @@ TEST_F(Registry, PopupGeometryIsUpdatedInPlaceOrAddedAtTheHead) {
 TEST_F(Registry, AudioThatCannotStartIsSwitchedOffAgain) {
   recording_observer windows;
   windows.audio_starts = false;
-  TConfig registry;
-  registry.system().set_config_directory(system.config_directory());
+  TConfig registry{system};
   registry.set_observer(&windows);
   registry.system().load_system_config_file("brindlemark.cfg");
   registry.set_system_audio(0);
@@ -215,8 +207,7 @@ TEST_F(Registry, AudioThatCannotStartIsSwitchedOffAgain) {
 }
 
 TEST_F(Registry, AnUnsafeCharacterNameGetsSettingsButNoFile) {
-  TConfig registry;
-  registry.system().set_config_directory(system.config_directory());
+  TConfig registry{system};
   registry.switch_character_config("../../evil");
   EXPECT_EQ(registry.current().name, "../../evil");
   registry.save_character_config_file();
