@@ -36,10 +36,12 @@ class TlsSocket : public ::testing::Test {
     EXPECT_EQ(krel_server_socket::socket_count, 0);
   }
 
-  // Starts a TLS socket towards the server and runs the loop until it connects or fails.
-  recording_socket* connect_tls(socket_record* record, int port, const char* host = "localhost", bool verify = true) {
+  // Starts a TLS socket towards the server and runs the loop until it connects or fails; with the
+  // fixture's context unless given another.
+  recording_socket* connect_tls(socket_record* record, int port, const char* host = "localhost", bool verify = true,
+                                SSL_CTX* context = nullptr) {
     auto* socket = new recording_socket(record, port, true);
-    socket->set_tls_client_context(tls.get());
+    socket->set_tls_client_context(context ? context : tls.get());
     socket->set_tls_host_name(host);
     socket->set_tls_verify(verify);
     EXPECT_EQ(socket->start_connection("127.0.0.1", port), 1);
@@ -65,11 +67,7 @@ TEST_F(TlsSocket, EachContextTrustsOnlyItsOwnCertificates) {
   EXPECT_EQ(tls.ca_file(), shared_test_pki().ca_pem);
   auto connect_with = [&](tls_client_context& context) {
     socket_record& record = records.emplace_back();
-    auto* socket = new recording_socket(&record, server.port, true);
-    socket->set_tls_client_context(context.get());
-    socket->set_tls_host_name("localhost");
-    EXPECT_EQ(socket->start_connection("127.0.0.1", server.port), 1);
-    EXPECT_TRUE(run_loop_until([&] { return record.connected || record.connect_failures > 0; }));
+    recording_socket* socket = connect_tls(&record, server.port, "localhost", true, context.get());
     if (record.connected) socket->close_delayed("done");
     EXPECT_TRUE(run_loop_until([&] { return record.destroyed; }));
     return record.connected ? std::string("connected") : record.connect_failure;
