@@ -127,10 +127,9 @@ check "brindlemark --help without a display" help_ok
 check "brindlemark --version" bash -c 'env -u DISPLAY /usr/bin/brindlemark --version | grep -Eq "^brindlemark [0-9]+\.[0-9]+$"'
 
 # 5. The installed demo server and client, playing.
-# Ports taken the way the GUI tests take theirs (free_port).
+# Ports taken the way the GUI tests take theirs.
 . tests/support/demo_session.sh
-rpc_port=$(free_port)
-text_port=$(free_port)
+read -r rpc_port text_port <<< "$(free_ports 2)"
 mkdir -p "$work/appdata" "$work/home"
 cp tests/support/alsa_null.conf "$work/alsa_null.conf"
 cat > "$work/play.sh" <<'PLAY'

@@ -17,11 +17,9 @@ build_dir=$2
 grab=$3
 frames="$source_dir/tests/automap_gui/map_frames.py"
 work=$(mktemp -d)
-server_pid_file="$work/demo/server.pid"
-web_pid_file="$work/demo/web.pid"
+. "$source_dir/tests/support/demo_session.sh"
 cleanup() {
-  [ -f "$server_pid_file" ] && kill "$(cat "$server_pid_file")" 2>/dev/null
-  [ -f "$web_pid_file" ] && kill "$(cat "$web_pid_file")" 2>/dev/null
+  stop_demo "$work"
   if [ -n "${BRINDLEMARK_KEEP_FRAMES:-}" ]; then
     cp "$work"/*.ppm "$BRINDLEMARK_KEEP_FRAMES"/ 2>/dev/null
     cp "$APPDATA/Brindlemark/tavik_log.txt" "$work/demo/server.log" "$BRINDLEMARK_KEEP_FRAMES"/ 2>/dev/null
@@ -32,16 +30,7 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-. "$source_dir/tests/support/demo_session.sh"
-
-export APPDATA="$work/appdata"
-export BRINDLEMARK_BUILD_DIR="$build_dir"
-export BRINDLEMARK_DEMO_DIR="$work/demo"
-export BRINDLEMARK_RPC_PORT=$(free_port)
-export BRINDLEMARK_TEXT_PORT=$(free_port)
-export BRINDLEMARK_WEB_PORT=$(free_port)
-export BRINDLEMARK_SERVER_OPTIONS="--hash-iterations 1000 --debug 3"
-mkdir -p "$APPDATA"
+demo_environment "$work" "$build_dir" 3
 
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   work=$1; source_dir=$2; grab=$3; frames=$4
