@@ -280,7 +280,6 @@ TEST_F(main_output_window, each_frame_draws_with_its_own_look) {
   const in_frame a = populate(first), b = populate(second), loose = populate(frame);
   first->Show();
   second->Show();
-  pump(200);
   auto red_of = [](krel_ansi_display* text) {
     text->xdisplay_ansi_text("\x1b[1m\x1b[31mred\n", 13);
     text->interpreter().commit_pending_text();
@@ -326,7 +325,7 @@ TEST_F(main_output_window, each_frame_draws_with_its_own_look) {
   loose.text->GetParent()->Destroy();
   first->Destroy();
   second->Destroy();
-  pump(100);
+  wxTheApp->ProcessIdle();  // deletes the destroyed frames
 }
 
 }  // namespace
