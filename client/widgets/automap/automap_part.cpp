@@ -165,9 +165,9 @@ class automap_part : public main_window_part {
       size_items_[i].emplace(
           frame, "Maps", s.label,
           [this, s] {
+            // Both lay the window out at once.
             if (s.size) set_automap_size(s.size);
             else step_automap_size(s.delta);
-            window_->request_layout();
           },
           after, part_menu_kind::command);
       after = s.label;
@@ -232,8 +232,8 @@ class automap_part : public main_window_part {
       window_->config().set(map_zoom_element, automap::max_zoom);
   }
 
-  // automap_display changed: the map and (when floating) its frame follow; the layout that the
-  // setter requests places it.
+  // automap_display changed: the map and (when floating) its frame follow; docked in the
+  // scrollback, a layout places it.
   void show_or_hide(bool shown) {
     // Docked in the scrollback, the layout pass decides (it shows the map only while playing).
     if (place_ == map_place::main_output) {
