@@ -11,7 +11,7 @@ void audio_part::attach(event_hub& events) {
 
 // A failed start turns the system audio switch off (and says so in the log); the game goes on.
 void audio_part::start() {
-  if (system_) sound_.start_after_boot(*system_);
+  sound_.start_after_boot(system_);
 }
 
 void audio_part::release() {
@@ -21,7 +21,7 @@ void audio_part::release() {
 }
 
 void audio_part::parse_audio_tag(const char* tag) {
-  if (!released_ && system_) sound_.play_tag(*system_, tag);
+  if (!released_) sound_.play_tag(system_, tag);
 }
 
 void audio_part::wall_bump() {

@@ -6,12 +6,13 @@
 #include "client/widgets/main_window_part.h"
 
 class client_sound;
+class krel_client_system_config;
 
 class audio_part : public main_window_part {
  public:
-  // sound outlives the part.
-  explicit audio_part(client_sound& sound) : sound_(sound) {}
-  void create(main_window_services& window) override { system_ = &window.system_config(); }
+  // sound and system (whose audio switch it follows) outlive the part.
+  audio_part(client_sound& sound, krel_client_system_config& system) : sound_(sound), system_(system) {}
+  void create(main_window_services& /*window*/) override {}
   void attach(event_hub& events) override;
   void start() override;
   void release() override;
@@ -21,7 +22,6 @@ class audio_part : public main_window_part {
 
  private:
   client_sound& sound_;
-  // The system audio switch; set at create.
-  krel_client_system_config* system_ = nullptr;
+  krel_client_system_config& system_;
   bool released_ = false;
 };

@@ -47,7 +47,7 @@ main_window_parts make_main_window_parts(client_context& context) {
   parts.add(make_spell_check_part());
   parts.add(make_speech_part());
   parts.add(make_screen_reader_part());
-  parts.add(std::make_unique<audio_part>(context.sound));
+  parts.add(std::make_unique<audio_part>(context.sound, context.system));
   parts.add(make_scripts_part());
   parts.connection = parts.add(std::make_unique<connection_part>(context.tls.get()));
   return parts;
