@@ -68,7 +68,7 @@ bool command_line_model::key_down(const key_press& press, edit_line& line,
     history_down(line);
     return true;
   }
-  if (auto_repeat_with_control && !repeats_with_control(press.key)) return true;
+  if (held_control) return true;
   return handler.control_key(press, line) != 0;
 }
 
