@@ -13,46 +13,31 @@
 #include <vector>
 
 #include "client/config/tconfig.h"
-#include "client/input/shortcut_table.h"
 #include "client/layout/main_window_layout.h"
-#include "client/widget_base/part_menu_item.h"
 #include "client/widgets/main_window_part.h"
-
-// The Preferences check item of the panel's shown switch: its label, the entry it follows and the
-// setting (file element) it toggles.
-struct panel_switch_item {
-  const char* label;
-  const char* after;
-  const char* element;
-  char shortcut_digit = 0;  // Control Shift and this digit switches it too; 0: no key
-};
+#include "client/widgets/setting_switch.h"
 
 // Wish: the place the panel asks for with its settings.
 template <typename Panel, std::optional<layout_request> (*Wish)(const TConfig&)>
 class panel_part : public main_window_part {
  public:
   // keys: the panel's settings, registered with the configuration before the panel is made.
-  explicit panel_part(std::vector<extra_config_key> keys = {}, std::optional<panel_switch_item> item = {})
+  // item: the panel's shown switch in Preferences.
+  explicit panel_part(std::vector<extra_config_key> keys = {}, std::optional<setting_switch_item> item = {})
       : keys_(std::move(keys)), item_(item) {}
   void create(main_window_services& window) override {
     config_ = &window.config();
     for (const auto& key : keys_) window.config().register_key(key);
     panel_ = std::make_unique<Panel>(&window.frame(), window);
-    if (!item_) return;
-    menu_item_.emplace(window.frame(), "Preferences", item_->label, [this] { toggle(); }, item_->after);
-    if (shortcut_table* keys = item_->shortcut_digit ? window.shortcuts() : nullptr)
-      switch_key_ = keys->add(shortcut_character(item_->shortcut_digit, true, true, false), [this] { toggle(); });
+    if (item_) switch_.emplace(window, *item_);
   }
   void registered_key_changed(std::string_view element, const character_config& config) override {
-    if (item_ && element == item_->element) apply_all_settings(config);
+    if (switch_ && switch_->is(element)) switch_->mark(config);
   }
   void apply_all_settings(const character_config& config) override {
-    if (menu_item_) menu_item_->check(config.get_extra(item_->element) != 0);
+    if (switch_) switch_->mark(config);
   }
-  void release() override {
-    switch_key_.reset();
-    menu_item_.reset();
-  }
+  void release() override { switch_.reset(); }
   void attach(event_hub& events) override { panel_->attach_events(events, subscriptions); }
   void describe_for_layout(layout_parts& parts) override { request_ = parts.add(Wish(*config_)); }
   void apply_layout(const layout_result& result) override {
@@ -62,13 +47,10 @@ class panel_part : public main_window_part {
   }
 
  private:
-  void toggle() { config_->set(item_->element, config_->get(item_->element) ? 0 : 1); }
-
   std::vector<extra_config_key> keys_;
-  std::optional<panel_switch_item> item_;
+  std::optional<setting_switch_item> item_;
   TConfig* config_ = nullptr;
-  std::optional<part_menu_item> menu_item_;
-  shortcut_table::registration switch_key_;
+  std::optional<setting_switch> switch_;
   // The buttons are children of the frame, which destroys them.
   std::unique_ptr<Panel> panel_;
   int request_ = -1;  // the index of the panel's request in the last layout pass

@@ -11,7 +11,7 @@
 #include "client/events/events.h"
 #include "client/input/shortcut_table.h"
 #include "client/layout/main_window_layout.h"
-#include "client/widget_base/part_menu_item.h"
+#include "client/widgets/setting_switch.h"
 #include "client/widgets/channel_window/channel_window.h"
 #include "client/widgets/channel_window/channel_window_layout.h"
 #include "client/widgets/channel_window/channel_window_keys.h"
@@ -24,10 +24,10 @@ class channel_window_part : public main_window_part, public channel_message_copy
     window_ = &window;
     for (auto& key : channel_window_config_keys()) window.config().register_key(std::move(key));
     // Preferences: the window's two switches follow the colour flash entry, as they always did.
-    shown_item_.emplace(window.frame(), "Preferences", "Tabbed &Channel Window",
-                        [this] { toggle(channel_window_shown_element); }, "Show &Color Flash Events");
-    copy_item_.emplace(window.frame(), "Preferences", "D&uplicate Channel Sends in Main Window",
-                       [this] { toggle(channel_copy_to_main_element); }, "Tabbed &Channel Window");
+    shown_switch_.emplace(window, setting_switch_item{"Tabbed &Channel Window", "Show &Color Flash Events",
+                                                      channel_window_shown_element});
+    copy_switch_.emplace(window, setting_switch_item{"D&uplicate Channel Sends in Main Window",
+                                                     "Tabbed &Channel Window", channel_copy_to_main_element});
     channels_ = std::make_unique<krel_channel_window>(&window.frame(), window);
     channels_->set_shown(false);
     window.offer_channel_tab(channels_.get());
@@ -78,13 +78,13 @@ class channel_window_part : public main_window_part, public channel_message_copy
     if (element == channel_window_shown_element || element == channel_copy_to_main_element) apply_all_settings(config);
   }
   void apply_all_settings(const character_config& config) override {
-    if (shown_item_) shown_item_->check(config.get_extra(channel_window_shown_element) != 0);
-    if (copy_item_) copy_item_->check(config.get_extra(channel_copy_to_main_element) != 0);
+    if (shown_switch_) shown_switch_->mark(config);
+    if (copy_switch_) copy_switch_->mark(config);
   }
   void release() override {
     height_keys_.clear();
-    shown_item_.reset();
-    copy_item_.reset();
+    shown_switch_.reset();
+    copy_switch_.reset();
     if (window_) {
       window_->offer_channel_tab(nullptr);
       window_->offer_channel_message_copy(nullptr);
@@ -94,17 +94,12 @@ class channel_window_part : public main_window_part, public channel_message_copy
   bool in_main_output() override { return channel_messages_in_main_output(window_->config().current()); }
 
  private:
-  void toggle(const char* element) {
-    TConfig& config = window_->config();
-    config.set(element, config.get(element) ? 0 : 1);
-  }
-
   main_window_services* window_ = nullptr;
   int request_ = -1;  // the index of the window's request in the last layout pass
   // Buttons and displays are children of the frame, which destroys them.
   std::unique_ptr<krel_channel_window> channels_;
-  std::optional<part_menu_item> shown_item_;
-  std::optional<part_menu_item> copy_item_;
+  std::optional<setting_switch> shown_switch_;
+  std::optional<setting_switch> copy_switch_;
   std::vector<shortcut_table::registration> height_keys_;
 };
 

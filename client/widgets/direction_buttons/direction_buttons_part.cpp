@@ -17,5 +17,5 @@ std::unique_ptr<main_window_part> make_direction_buttons_part() {
       direction_buttons_config_keys(),
       // Preferences: after the colour flash entry; the panels made later put theirs around it (the
       // hint buttons' follows it).
-      panel_switch_item{"&Direction Buttons", "Show &Color Flash Events", direction_buttons_shown_element});
+      setting_switch_item{"&Direction Buttons", "Show &Color Flash Events", direction_buttons_shown_element});
 }

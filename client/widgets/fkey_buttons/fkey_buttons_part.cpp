@@ -16,5 +16,5 @@ std::unique_ptr<main_window_part> make_fkey_buttons_part() {
   return std::make_unique<panel_part<krel_fkey_manager, fkey_buttons_wish>>(
       fkey_buttons_config_keys(),
       // Preferences: after the colour flash entry; the panels made later put theirs in between.
-      panel_switch_item{"&Function Key Buttons", "Show &Color Flash Events", fkey_buttons_shown_element, '7'});
+      setting_switch_item{"&Function Key Buttons", "Show &Color Flash Events", fkey_buttons_shown_element, '7'});
 }

@@ -13,6 +13,7 @@
 #include "client/display/textctrl_window.h"
 #include "client/layout/main_window_layout.h"
 #include "client/widget_base/part_menu_item.h"
+#include "client/widgets/setting_switch.h"
 #include "client/widgets/group_display/group_display_keys.h"
 #include "client/widgets/group_display/group_display_layout.h"
 #include "client/widgets/group_display/group_display_window.h"
@@ -92,7 +93,7 @@ class group_display_part : public main_window_part {
 
   void release() override {
     switch_key_.reset();
-    inverted_item_.reset();
+    inverted_switch_.reset();
     for (auto& item : style_items_) item.reset();
     submenu_.reset();
   }
@@ -114,10 +115,8 @@ class group_display_part : public main_window_part {
           [this, value = styles[i].value] { services_->config().set(group_style_element, value); }, wxString(),
           part_menu_kind::radio);
     }
-    inverted_item_.emplace(frame, "Preferences/Group Display", "Bar Invert", [this] {
-      TConfig& config = services_->config();
-      config.set(group_inverted_bars_element, config.get(group_inverted_bars_element) ? 0 : 1);
-    });
+    inverted_switch_.emplace(*services_, setting_switch_item{"Bar Invert", "", group_inverted_bars_element},
+                             "Preferences/Group Display");
   }
   void update_menu_items(const character_config& config) {
     const int style = config.get_extra(group_style_element);
@@ -126,7 +125,7 @@ class group_display_part : public main_window_part {
       if (styles[i].value == style) chosen = i;
     }
     if (style_items_[chosen]) style_items_[chosen]->check(true);
-    if (inverted_item_) inverted_item_->check(config.get_extra(group_inverted_bars_element) != 0);
+    if (inverted_switch_) inverted_switch_->mark(config);
   }
 
   main_window_services* services_ = nullptr;
@@ -135,7 +134,7 @@ class group_display_part : public main_window_part {
   int request_ = -1;     // the index of the display's request in the last layout pass
   std::optional<part_submenu> submenu_;
   std::optional<part_menu_item> style_items_[style_count];
-  std::optional<part_menu_item> inverted_item_;
+  std::optional<setting_switch> inverted_switch_;
   shortcut_table::registration switch_key_;
 };
 

@@ -8,7 +8,7 @@
 #include "client/config/tconfig.h"
 #include "client/events/events.h"
 #include "client/layout/main_window_layout.h"
-#include "client/widget_base/part_menu_item.h"
+#include "client/widgets/setting_switch.h"
 #include "client/widgets/hint_buttons/hint_buttons_layout.h"
 #include "client/widgets/hint_buttons/hint_buttons_window.h"
 
@@ -21,9 +21,7 @@ class hint_buttons_part : public main_window_part {
     for (auto& key : hint_buttons_config_keys()) config_->register_key(std::move(key));
     panel_ = std::make_unique<krel_hint_buttons>(&window.frame(), window);
     // Preferences: the last of the button rows' switches, after the direction buttons'.
-    menu_item_.emplace(window.frame(), "Preferences", "&Hint Buttons", [this] {
-      config_->set(hint_buttons_shown_element, config_->get(hint_buttons_shown_element) ? 0 : 1);
-    }, "&Direction Buttons");
+    switch_.emplace(window, setting_switch_item{"&Hint Buttons", "&Direction Buttons", hint_buttons_shown_element});
   }
   void attach(event_hub& events) override {
     krel_hint_buttons* p = panel_.get();
@@ -49,12 +47,12 @@ class hint_buttons_part : public main_window_part {
     if (r.shown != panel_->shown() || r.shown) panel_->set_shown(r.shown);
   }
   void registered_key_changed(std::string_view element, const character_config& config) override {
-    if (element == hint_buttons_shown_element) apply_all_settings(config);
+    if (switch_ && switch_->is(element)) switch_->mark(config);
   }
   void apply_all_settings(const character_config& config) override {
-    if (menu_item_) menu_item_->check(config.get_extra(hint_buttons_shown_element) != 0);
+    if (switch_) switch_->mark(config);
   }
-  void release() override { menu_item_.reset(); }
+  void release() override { switch_.reset(); }
 
  private:
   // The buttons themselves are children of the frame, which destroys them.
@@ -62,7 +60,7 @@ class hint_buttons_part : public main_window_part {
   std::unique_ptr<krel_hint_buttons> panel_;
   play_state last_state_ = play_state::disconnected;
   int request_ = -1;  // the index of the panel's request in the last layout pass
-  std::optional<part_menu_item> menu_item_;
+  std::optional<setting_switch> switch_;
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "client/input/shortcut_table.h"
 #include "client/layout/main_window_layout.h"
 #include "client/widget_base/part_menu_item.h"
+#include "client/widgets/setting_switch.h"
 #include "core/log.h"
 #include "client/widgets/popups/popup_windows.h"
 #include "client/widgets/popups/popups_layout.h"
@@ -27,18 +28,9 @@ class popups_part : public main_window_part {
     manager_ = std::make_unique<krel_popup_manager>(&window.frame(), window);
     window.offer_named_displays(manager_.get());
     // Preferences: after the colour flash entry; the channel window, made later, puts its own in
-    // between.
-    shown_item_.emplace(window.frame(), "Preferences", "&Popup Buttons", [this] {
-      TConfig& config = window_->config();
-      config.set(popup_buttons_shown_element, config.get(popup_buttons_shown_element) ? 0 : 1);
-    }, "Show &Color Flash Events");
-    // Control Shift 8 switches the button row.
-    if (shortcut_table* keys = window.shortcuts()) {
-      toggle_keys_.push_back(keys->add(shortcut_character('8', true, true, false), [this] {
-        TConfig& config = window_->config();
-        config.set(popup_buttons_shown_element, config.get(popup_buttons_shown_element) ? 0 : 1);
-      }));
-    }
+    // between. Control Shift 8 switches the button row too.
+    shown_switch_.emplace(window, setting_switch_item{"&Popup Buttons", "Show &Color Flash Events",
+                                                      popup_buttons_shown_element, '8'});
     // The menu is made again at the next tick: the change may come from one of its own entries.
     manager_->menu_changed = [this] { menu_pending_ = true; };
     rebuild_menu();
@@ -70,10 +62,10 @@ class popups_part : public main_window_part {
     manager_->set_shown(r.shown);
   }
   void registered_key_changed(std::string_view element, const character_config& config) override {
-    if (element == popup_buttons_shown_element) apply_all_settings(config);
+    if (shown_switch_ && shown_switch_->is(element)) shown_switch_->mark(config);
   }
   void apply_all_settings(const character_config& config) override {
-    if (shown_item_) shown_item_->check(config.get_extra(popup_buttons_shown_element) != 0);
+    if (shown_switch_) shown_switch_->mark(config);
   }
   void after_main_loop() override {
     if (!menu_pending_) return;
@@ -84,8 +76,9 @@ class popups_part : public main_window_part {
   void release() override {
     manager_->menu_changed = nullptr;
     menu_items_.clear();
-    shown_item_.reset();
+    shown_switch_.reset();
     toggle_keys_.clear();
+    menu_pending_ = false;
     // The main window has taken the output target back from the popup displays already.
     if (window_) window_->offer_named_displays(nullptr);
     manager_->destroy_all();
@@ -123,7 +116,7 @@ class popups_part : public main_window_part {
   int request_ = -1;  // the index of the buttons' request in the last layout pass
   std::unique_ptr<krel_popup_manager> manager_;
   std::vector<shortcut_table::registration> toggle_keys_;
-  std::optional<part_menu_item> shown_item_;
+  std::optional<setting_switch> shown_switch_;
   std::vector<std::unique_ptr<part_menu_item>> menu_items_;  // the "&Popups" menu
   bool menu_pending_ = false;
 };

@@ -8,7 +8,7 @@
 #include "client/config/tconfig.h"
 #include "client/events/events.h"
 #include "client/layout/main_window_layout.h"
-#include "client/widget_base/part_menu_item.h"
+#include "client/widgets/setting_switch.h"
 #include "client/widgets/status_bar/status_bar_keys.h"
 #include "client/widgets/status_bar/status_bar_layout.h"
 #include "client/widgets/status_bar/status_bar_window.h"
@@ -22,10 +22,8 @@ class status_bar_part : public main_window_part {
     services_ = &services;
     for (auto& key : status_bar_config_keys()) services.config().register_key(std::move(key));
     // The first two switches of Preferences, after the Group Display submenu.
-    bar_item_.emplace(services.frame(), "Preferences", "&Status Bar", [this] { toggle(status_bar_shown_element); },
-                      "Group Display");
-    sky_item_.emplace(services.frame(), "Preferences", "S&ky Bar", [this] { toggle(sky_bar_shown_element); },
-                      "&Status Bar");
+    bar_switch_.emplace(services, setting_switch_item{"&Status Bar", "Group Display", status_bar_shown_element});
+    sky_switch_.emplace(services, setting_switch_item{"S&ky Bar", "&Status Bar", sky_bar_shown_element});
     window_ = new krel_status_bar(&services.frame(), services.config());
     window_->focus_back = [this](wxWindow* w) { services_->transfer_focus_main(w); };
     window_->scrollback = [this] { return services_->main_output_window(); };
@@ -56,8 +54,8 @@ class status_bar_part : public main_window_part {
     if (element == status_bar_shown_element || element == sky_bar_shown_element) apply_all_settings(config);
   }
   void apply_all_settings(const character_config& config) override {
-    if (bar_item_) bar_item_->check(config.get_extra(status_bar_shown_element) != 0);
-    if (sky_item_) sky_item_->check(config.get_extra(sky_bar_shown_element) != 0);
+    if (bar_switch_) bar_switch_->mark(config);
+    if (sky_switch_) sky_switch_->mark(config);
     window_->show_sky_bar(config.get_extra(sky_bar_shown_element));
     if (services_->current_play_state() == play_state::playing) window_->show(config.get_extra(status_bar_shown_element));
   }
@@ -70,20 +68,15 @@ class status_bar_part : public main_window_part {
   void after_main_loop() override { window_->tick(); }
 
   void release() override {
-    bar_item_.reset();
-    sky_item_.reset();
+    bar_switch_.reset();
+    sky_switch_.reset();
   }
 
  private:
-  void toggle(const char* element) {
-    TConfig& config = services_->config();
-    config.set(element, config.get(element) ? 0 : 1);
-  }
-
   main_window_services* services_ = nullptr;
   int request_ = -1;  // the index of the bar's request in the last layout pass
-  std::optional<part_menu_item> bar_item_;
-  std::optional<part_menu_item> sky_item_;
+  std::optional<setting_switch> bar_switch_;
+  std::optional<setting_switch> sky_switch_;
   krel_status_bar* window_ = nullptr;  // owned by the frame
 };
 

@@ -11,7 +11,7 @@
 #include "client/events/events.h"
 #include "client/input/shortcut_table.h"
 #include "client/layout/main_window_layout.h"
-#include "client/widget_base/part_menu_item.h"
+#include "client/widgets/setting_switch.h"
 #include "client/widgets/status_display/status_display_layout.h"
 #include "client/widgets/status_display/status_display_window.h"
 #include "core/log.h"
@@ -25,24 +25,18 @@ class status_display_part : public main_window_part {
     for (auto& key : status_display_config_keys()) services.config().register_key(std::move(key));
     window_ = new krel_status_display(&services.frame(), services.config());
     window_->focus_back = [this](wxWindow* w) { services_->transfer_focus_main(w); };
-    // Preferences, after the Group Display submenu (the status bar puts its switches in between).
+    // Preferences, after the Group Display submenu (the status bar puts its switches in between);
+    // Control Shift 3, 4 and 5 switch the bars, Control P (with or without Shift) the health bars.
     const char* after = "Group Display";
     for (size_t i = 0; i < std::size(switches); ++i) {
-      menu_items_[i].emplace(services.frame(), "Preferences", switches[i].label,
-                             [this, element = switches[i].element] { toggle(element); }, after);
+      switches_[i].emplace(services, setting_switch_item{switches[i].label, after, switches[i].element,
+                                                         static_cast<char>('3' + i)});
       after = switches[i].label;
     }
-    // Control Shift 3, 4 and 5 switch the bars; Control P (with or without Shift) the health bars.
     if (shortcut_table* keys = services.shortcuts()) {
-      for (size_t i = 0; i < std::size(switches); ++i) {
-        const char* element = switches[i].element;
-        switch_keys_.push_back(keys->add(shortcut_character(static_cast<char>('3' + i), true, true, false),
-                                         [this, element] { toggle(element); }));
-      }
-      for (bool shift : {false, true}) {
-        switch_keys_.push_back(
-            keys->add(shortcut_character('P', true, shift, false), [this] { toggle(health_bars_element); }));
-      }
+      for (bool shift : {false, true})
+        health_keys_.push_back(
+            keys->add(shortcut_character('P', true, shift, false), [this] { switches_[0]->toggle(); }));
     }
   }
   void attach(event_hub& events) override {
@@ -95,37 +89,32 @@ class status_display_part : public main_window_part {
     const int vitals = config.get_extra(health_bars_element);
     window_->set_parts(enemy, exp, vitals);
     if (services_->current_play_state() == play_state::playing) window_->show(enemy || exp || vitals);
-    for (size_t i = 0; i < std::size(switches); ++i) {
-      if (menu_items_[i]) menu_items_[i]->check(config.get_extra(switches[i].element) != 0);
+    for (auto& entry : switches_) {
+      if (entry) entry->mark(config);
     }
   }
 
   void after_main_loop() override { window_->refresh_if_dirty(); }
 
   void release() override {
-    switch_keys_.clear();
-    for (auto& item : menu_items_) item.reset();
+    health_keys_.clear();
+    for (auto& entry : switches_) entry.reset();
   }
 
  private:
-  // The display's three switches in menu order.
+  // The display's three switches in menu order; the first is the health bars'.
   static constexpr struct {
     const char* label;
     const char* element;
   } switches[] = {{"HP Bar", health_bars_element}, {"Enemy HP Bar", enemy_bar_element}, {"E&xp Bar", exp_bar_element}};
-
-  void toggle(const char* element) {
-    TConfig& config = services_->config();
-    config.set(element, config.get(element) ? 0 : 1);
-  }
 
   main_window_services* services_ = nullptr;
   krel_status_display* window_ = nullptr;  // owned by the frame
   // The rows drawn and the index of the display's request, as the last layout pass was asked.
   bool enemy_ = false, vitals_ = false, exp_ = false;
   int request_ = -1;
-  std::optional<part_menu_item> menu_items_[std::size(switches)];
-  std::vector<shortcut_table::registration> switch_keys_;
+  std::optional<setting_switch> switches_[std::size(switches)];
+  std::vector<shortcut_table::registration> health_keys_;
 };
 
 }  // namespace
