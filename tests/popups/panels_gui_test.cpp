@@ -478,6 +478,9 @@ TEST_F(panels, the_parts_control_keys_switch_and_step_their_settings) {
   }
   EXPECT_FALSE(services->keys.run(control_key('=', true)));
   EXPECT_FALSE(services->keys.run(control_key('1', false)));
+  // The windows go before the parts that serve them, as in the main window: the map's windows
+  // call back into their part while they live.
+  frame->DestroyChildren();
   parts.clear();
   pump();
 }
